@@ -1,0 +1,76 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Assert.h"
+
+#include <algorithm>
+
+namespace wh {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() : _previous(g_current) { g_current = this; }
+
+Engine::~Engine() {
+    // Services go first, newest first, while the engine is still current for their destructors.
+    while (!_services.empty()) _services.pop_back();
+    if (g_current == this) g_current = _previous;
+}
+
+Engine& Engine::Current() {
+    WH_ASSERT(g_current != nullptr, "no engine exists");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::MissingService() { WH_ASSERT(false, "engine service not installed"); }
+
+int Engine::AddHook(FrameStep step, Hook hook, int order) {
+    auto& list = _hooks[static_cast<size_t>(step)];
+    const int id = _nextHookId++;
+    auto at = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const HookEntry& e) { return o < e.Order; });
+    list.insert(at, HookEntry{id, order, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    for (auto& list : _hooks) std::erase_if(list, [id](const HookEntry& e) { return e.Id == id; });
+}
+
+void Engine::RunStep(FrameStep step) {
+    // Index loop: a hook may add hooks (they run from the next frame on, being appended or inserted).
+    const auto& list = _hooks[static_cast<size_t>(step)];
+    for (size_t i = 0; i < list.size(); ++i) list[i].Fn();
+}
+
+void Engine::Frame(float realDeltaSeconds) {
+    Clock& c = _clock;
+    const float real = realDeltaSeconds < 0 ? 0 : realDeltaSeconds;
+    c.RealTime += real;
+    c.UnscaledDeltaTime = std::min(real, c.MaxDeltaTime);
+    c.DeltaTime = c.UnscaledDeltaTime * c.TimeScale;
+    c.Time += c.DeltaTime;
+    ++c.FrameCount;
+
+    RunStep(FrameStep::Input);
+
+    _fixedAccumulator += c.DeltaTime;
+    // A small tolerance keeps 50 steps in one second of 0.02 s frames despite rounding.
+    while (c.FixedDeltaTime > 0 && _fixedAccumulator + 1e-7 >= c.FixedDeltaTime) {
+        _fixedAccumulator -= c.FixedDeltaTime;
+        c.FixedTime += c.FixedDeltaTime;
+        c.InPhysicsStep = true;
+        RunStep(FrameStep::PhysicsStep);
+        RunStep(FrameStep::Simulate);
+        RunStep(FrameStep::Contacts);
+        c.InPhysicsStep = false;
+    }
+
+    for (auto step : {FrameStep::Update, FrameStep::Routines, FrameStep::Tweens, FrameStep::Animation,
+                      FrameStep::LateUpdate, FrameStep::Destruction, FrameStep::Render})
+        RunStep(step);
+}
+
+} // namespace wh

@@ -1,0 +1,121 @@
+// The engine object: the frame loop, the clock and the registry of engine services.
+//
+// Modules install themselves by registering hooks on the steps of a frame (see FrameStep) and by adding
+// a service object that the game can fetch by type. The core knows none of them.
+#pragma once
+
+#include "engine/core/Clock.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wh {
+
+enum class FrameStep : uint8_t {
+    Input,       // poll input, dispatch pointer events
+    PhysicsStep, // behaviours' physics-step callbacks, once per due fixed step
+    Simulate,    // the physics simulation, once per due fixed step
+    Contacts,    // trigger and collision callbacks, once per due fixed step
+    Update,      // before-first-frame, then every-frame callbacks
+    Routines,
+    Tweens,
+    Animation,   // animators and particles
+    LateUpdate,
+    Destruction, // deferred destruction
+    Render,
+    Count
+};
+
+class Engine {
+public:
+    using Hook = std::function<void()>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine most recently created and still alive; scene-side code reaches services through it.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Runs one frame whose real duration was `realDeltaSeconds`.
+    void Frame(float realDeltaSeconds);
+
+    // Hooks of one step run in ascending `order`, then in registration order. Returns an id.
+    int AddHook(FrameStep step, Hook hook, int order = 0);
+    void RemoveHook(int id);
+
+    Clock& Time() { return _clock; }
+    const Clock& Time() const { return _clock; }
+
+    // The frame rate the platform should aim at (-1: the platform's default) and vertical sync.
+    int TargetFrameRate = -1;
+    bool VSync = true;
+    // Set by the game to ask the platform to end the main loop.
+    bool QuitRequested = false;
+
+    // Services: one object per type, owned by the engine and destroyed in reverse order of addition.
+    template <class T, class... Args>
+    T& AddService(Args&&... args) {
+        auto holder = std::make_unique<ServiceHolder<T>>(std::forward<Args>(args)...);
+        T& ref = holder->Value;
+        _services.push_back({TypeKey<T>(), std::move(holder)});
+        return ref;
+    }
+    template <class T>
+    T* FindService() {
+        for (auto& s : _services)
+            if (s.Key == TypeKey<T>()) return &static_cast<ServiceHolder<T>*>(s.Holder.get())->Value;
+        return nullptr;
+    }
+    template <class T>
+    T& Service();
+
+private:
+    struct HookEntry {
+        int Id;
+        int Order;
+        Hook Fn;
+    };
+    struct ServiceBase {
+        virtual ~ServiceBase() = default;
+    };
+    template <class T>
+    struct ServiceHolder : ServiceBase {
+        template <class... Args>
+        explicit ServiceHolder(Args&&... args) : Value(std::forward<Args>(args)...) {}
+        T Value;
+    };
+    struct ServiceEntry {
+        const void* Key;
+        std::unique_ptr<ServiceBase> Holder;
+    };
+    template <class T>
+    static const void* TypeKey() {
+        static const char key = 0;
+        return &key;
+    }
+    [[noreturn]] static void MissingService();
+
+    void RunStep(FrameStep step);
+
+    Clock _clock;
+    double _fixedAccumulator = 0;
+    std::array<std::vector<HookEntry>, static_cast<size_t>(FrameStep::Count)> _hooks;
+    std::vector<ServiceEntry> _services;
+    int _nextHookId = 1;
+    Engine* _previous = nullptr;
+};
+
+template <class T>
+T& Engine::Service() {
+    T* service = FindService<T>();
+    if (!service) MissingService();
+    return *service;
+}
+
+} // namespace wh

@@ -1,0 +1,36 @@
+// Math aliases over glm used across the engine and the game.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace wh {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4 = glm::mat4;
+
+struct Color {
+    float R = 1, G = 1, B = 1, A = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+namespace math {
+inline constexpr float Pi = 3.14159265358979f;
+inline constexpr float Deg2Rad = Pi / 180.0f;
+inline constexpr float Rad2Deg = 180.0f / Pi;
+
+inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+// Rotation from Euler angles in degrees, applied z, then x, then y (roll, pitch, yaw).
+Quaternion FromEuler(const Vector3& degrees);
+Vector3 ToEuler(const Quaternion& q);
+// Rotation whose forward (+z) looks along `forward` with `up` as close to up as possible.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = {0, 1, 0});
+float MoveTowards(float current, float target, float maxDelta);
+inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+} // namespace math
+
+} // namespace wh

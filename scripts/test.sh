@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything and passes every test: the unit tests (debug and under the address and undefined-
+# behaviour sanitizers), the benchmarks' build, and the desktop and browser tests where they exist.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+run_suite() {
+    local preset=$1
+    echo "== $preset: configure and build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    echo "== $preset: tests"
+    ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --no-tests=error
+}
+
+run_suite debug
+run_suite asan
+run_suite release
+
+for extra in scripts/test-desktop.sh scripts/test-web.sh; do
+    if [[ -x "$extra" ]]; then
+        echo "== $extra"
+        "$extra"
+    fi
+done
+echo "== all tests passed"

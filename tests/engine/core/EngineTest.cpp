@@ -1,0 +1,105 @@
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace wh {
+namespace {
+
+TEST(Engine, RunsTheStepsOfAFrameInOrder) {
+    Engine engine;
+    std::vector<std::string> order;
+    const std::pair<FrameStep, const char*> steps[] = {
+        {FrameStep::Render, "render"},         {FrameStep::Destruction, "destroy"},
+        {FrameStep::LateUpdate, "late"},       {FrameStep::Animation, "anim"},
+        {FrameStep::Tweens, "tweens"},         {FrameStep::Routines, "routines"},
+        {FrameStep::Update, "update"},         {FrameStep::Contacts, "contacts"},
+        {FrameStep::Simulate, "simulate"},     {FrameStep::PhysicsStep, "physics"},
+        {FrameStep::Input, "input"},
+    };
+    for (auto [step, name] : steps) engine.AddHook(step, [&order, n = std::string(name)] { order.push_back(n); });
+    engine.Frame(0.02f);
+    const std::vector<std::string> expected{"input",    "physics", "simulate", "contacts", "update", "routines",
+                                            "tweens",   "anim",    "late",     "destroy",  "render"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(Engine, HooksOfOneStepRunByOrderThenRegistration) {
+    Engine engine;
+    std::string seen;
+    engine.AddHook(FrameStep::Update, [&] { seen += "b"; }, 5);
+    engine.AddHook(FrameStep::Update, [&] { seen += "a"; }, -1);
+    engine.AddHook(FrameStep::Update, [&] { seen += "c"; }, 5);
+    const int removed = engine.AddHook(FrameStep::Update, [&] { seen += "x"; }, 0);
+    engine.RemoveHook(removed);
+    engine.Frame(0.01f);
+    EXPECT_EQ(seen, "abc");
+}
+
+TEST(Engine, FixedStepsFollowTheAccumulator) {
+    struct Case {
+        float FrameDelta;
+        int Frames;
+        int ExpectedSteps;
+    };
+    const Case cases[] = {{0.02f, 50, 50}, {0.01f, 10, 5}, {1.0f / 60, 60, 50}, {0.05f, 4, 10}};
+    for (const Case& c : cases) {
+        Engine engine;
+        int steps = 0;
+        engine.AddHook(FrameStep::PhysicsStep, [&] { ++steps; });
+        for (int i = 0; i < c.Frames; ++i) engine.Frame(c.FrameDelta);
+        EXPECT_EQ(steps, c.ExpectedSteps) << "frame delta " << c.FrameDelta;
+    }
+}
+
+TEST(Engine, ClockCapsTheDeltaAndScalesIt) {
+    Engine engine;
+    engine.Frame(2.0f);
+    EXPECT_FLOAT_EQ(engine.Time().DeltaTime, 1.0f / 3.0f);
+    EXPECT_DOUBLE_EQ(engine.Time().RealTime, 2.0);
+    engine.Time().TimeScale = 0.5f;
+    engine.Frame(0.1f);
+    EXPECT_FLOAT_EQ(engine.Time().DeltaTime, 0.05f);
+    EXPECT_FLOAT_EQ(engine.Time().UnscaledDeltaTime, 0.1f);
+    EXPECT_NEAR(engine.Time().Time, 1.0 / 3.0 + 0.05, 1e-6);
+    EXPECT_EQ(engine.Time().FrameCount, 2u);
+}
+
+TEST(Engine, PhysicsStepSeesTheFixedDelta) {
+    Engine engine;
+    float seen = -1;
+    bool inStep = false;
+    engine.AddHook(FrameStep::PhysicsStep, [&] {
+        seen = engine.Time().CurrentDelta();
+        inStep = engine.Time().InPhysicsStep;
+    });
+    engine.Frame(0.03f);
+    EXPECT_FLOAT_EQ(seen, 0.02f);
+    EXPECT_TRUE(inStep);
+    EXPECT_FALSE(engine.Time().InPhysicsStep);
+    EXPECT_FLOAT_EQ(engine.Time().CurrentDelta(), 0.03f);
+}
+
+struct Counter {
+    int* Destroyed;
+    explicit Counter(int* d) : Destroyed(d) {}
+    ~Counter() { ++*Destroyed; }
+};
+
+TEST(Engine, ServicesAreFoundByTypeAndDestroyedWithTheEngine) {
+    int destroyed = 0;
+    {
+        Engine engine;
+        EXPECT_EQ(engine.FindService<Counter>(), nullptr);
+        Counter& c = engine.AddService<Counter>(&destroyed);
+        EXPECT_EQ(&engine.Service<Counter>(), &c);
+        EXPECT_EQ(&Engine::Current(), &engine);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(Engine::HasCurrent());
+}
+
+} // namespace
+} // namespace wh

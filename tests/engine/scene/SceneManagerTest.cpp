@@ -1,0 +1,68 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+namespace wh::scene {
+namespace {
+
+struct Marker : Behaviour {
+    static inline int Created = 0;
+    void OnCreated() override { ++Created; }
+};
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Marker::Created = 0;
+        manager.SetBuildScene(0, "Init", [](Scene& scene, std::string&) {
+            SceneObject& o = Runtime::Current().CreateObject("app", nullptr, &scene);
+            o.AddComponent<Marker>();
+            Runtime::Current().KeepAcrossLoads(o);
+            Runtime::Current().CreateObject("init-only", nullptr, &scene);
+            return true;
+        });
+        manager.SetBuildScene(1, "Game", [](Scene& scene, std::string&) {
+            Runtime::Current().CreateObject("game", nullptr, &scene).AddComponent<Marker>();
+            return true;
+        });
+        manager.SetBuildScene(2, "Broken", [](Scene& scene, std::string& error) {
+            Runtime::Current().CreateObject("half", nullptr, &scene);
+            error = "bad content";
+            return false;
+        });
+    }
+    Engine engine;
+    Runtime& runtime = Runtime::Install(engine);
+    SceneManager& manager = SceneManager::Install(engine);
+};
+
+TEST_F(SceneManagerTest, ReplacingLoadHappensAtTheEndOfTheFrame) {
+    ASSERT_TRUE(manager.LoadSceneNow(0));
+    EXPECT_EQ(runtime.ActiveScene()->Name(), "Init");
+    EXPECT_EQ(runtime.ObjectCount(), 2u);
+    manager.LoadScene(1);
+    EXPECT_EQ(runtime.ActiveScene()->BuildIndex(), 0);
+    engine.Frame(0.016f);
+    EXPECT_EQ(runtime.ActiveScene()->BuildIndex(), 1);
+    ASSERT_EQ(runtime.LoadedScenes().size(), 1u);
+    EXPECT_NE(runtime.KeptScene().Find("app"), nullptr);
+    EXPECT_EQ(runtime.ActiveScene()->Find("init-only"), nullptr);
+    EXPECT_NE(runtime.ActiveScene()->Find("game"), nullptr);
+    EXPECT_EQ(Marker::Created, 2);
+}
+
+TEST_F(SceneManagerTest, FailedBuildIsRolledBackAndLogged) {
+    ASSERT_TRUE(manager.LoadSceneNow(1));
+    LogCapture log;
+    EXPECT_FALSE(manager.LoadSceneNow(2));
+    EXPECT_TRUE(log.Contains("bad content"));
+    EXPECT_EQ(runtime.ObjectCount(), 0u);
+    EXPECT_FALSE(manager.LoadSceneNow(7));
+    EXPECT_TRUE(log.Contains("7 is not in the build list"));
+}
+
+} // namespace
+} // namespace wh::scene
