@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and passes every test: the unit tests (debug and under the address and undefined-
-# behaviour sanitizers), the benchmarks' build, and the desktop and browser tests where they exist.
+# Builds everything and passes every test: the unit tests (release build, then again under the address
+# and undefined-behaviour sanitizers), the benchmarks' build, and the desktop and browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,9 +15,8 @@ run_suite() {
     ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --no-tests=error
 }
 
-run_suite debug
-run_suite asan
 run_suite release
+run_suite asan
 
 for extra in scripts/test-desktop.sh scripts/test-web.sh; do
     if [[ -x "$extra" ]]; then
