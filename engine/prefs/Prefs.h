@@ -1,0 +1,89 @@
+// Integer key-value preferences with an explicit flush. The game talks to the static `Prefs` facade; the
+// platform picks the store behind it (a file on desktop, browser storage on the web, memory in tests).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace wh::prefs {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual int GetInt(std::string_view key, int def = 0) = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual bool HasKey(std::string_view key) = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    // Makes every change so far durable.
+    virtual void Save() = 0;
+};
+
+// Values held in memory only; Save counts flushes so tests can see them.
+class MemoryStore : public Store {
+public:
+    int GetInt(std::string_view key, int def = 0) override;
+    void SetInt(std::string_view key, int value) override;
+    bool HasKey(std::string_view key) override;
+    void DeleteKey(std::string_view key) override;
+    void Save() override { ++_saves; }
+
+    int SaveCount() const { return _saves; }
+    const std::map<std::string, int, std::less<>>& Values() const { return _values; }
+
+protected:
+    std::map<std::string, int, std::less<>> _values;
+
+private:
+    int _saves = 0;
+};
+
+// Values kept in `<folder>/prefs.txt`, one `key=value` line each, keys percent-escaped. The file is read
+// once at construction; Save writes a temporary file, syncs it and renames it over the old one, so a crash
+// at any point leaves either the old or the new file whole. A file that cannot be read or is damaged is
+// reported in the log (path and what was wrong), kept aside as `prefs.txt.corrupt`, and read as empty.
+class FileStore : public MemoryStore {
+public:
+    explicit FileStore(std::string folder);
+
+    void SetInt(std::string_view key, int value) override;
+    void DeleteKey(std::string_view key) override;
+    // Writes only when something changed since the last successful save. Failures are logged as errors
+    // and leave the values in memory (a later Save tries again).
+    void Save() override;
+
+    const std::string& FilePath() const { return _path; }
+    const std::string& Folder() const { return _folder; }
+
+    // `$XDG_DATA_HOME/wrenhollow`, else `$HOME/.local/share/wrenhollow`, else `./wrenhollow-data`.
+    static std::string DefaultFolder();
+
+private:
+    void Load();
+
+    std::string _folder;
+    std::string _path;
+    bool _dirty = false;
+};
+
+// The file format, exposed for tests and tools. Parse returns false and says why for a damaged text.
+std::string EscapeKey(std::string_view key);
+bool UnescapeKey(std::string_view text, std::string& key);
+std::string Serialize(const std::map<std::string, int, std::less<>>& values);
+bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values, std::string& error);
+
+// The store the game uses. Until SetStore is called, a process-wide MemoryStore serves.
+class Prefs {
+public:
+    static void SetStore(Store& store);
+    static void ResetStore(); // back to the built-in memory store
+    static Store& CurrentStore();
+
+    static int GetInt(std::string_view key, int def = 0) { return CurrentStore().GetInt(key, def); }
+    static void SetInt(std::string_view key, int value) { CurrentStore().SetInt(key, value); }
+    static bool HasKey(std::string_view key) { return CurrentStore().HasKey(key); }
+    static void DeleteKey(std::string_view key) { CurrentStore().DeleteKey(key); }
+    static void Save() { CurrentStore().Save(); }
+};
+
+} // namespace wh::prefs

@@ -1,0 +1,204 @@
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace wh::prefs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "wh_prefs_XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+    std::string Path;
+};
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(FileStore, RoundTripKeepsEveryKeyAndValue) {
+    TempFolder dir;
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"ls_current_level", 7},
+        {"c_wallet_0", -2147483647 - 1},
+        {"WH_diamondsNumber", 2147483647},
+        {"", 1},
+        {"with space=and%#hash\nnewline", 42},
+        {std::string("bin\x01\xff\0x", 7), 3},
+        {"ünïcode", 5},
+    };
+    {
+        FileStore store(dir.Path);
+        for (const auto& [k, v] : cases) store.SetInt(k, v);
+        store.Save();
+    }
+    FileStore reread(dir.Path);
+    for (const auto& [k, v] : cases) {
+        EXPECT_TRUE(reread.HasKey(k)) << k;
+        EXPECT_EQ(reread.GetInt(k, -1), v) << k;
+    }
+    EXPECT_EQ(reread.Values().size(), cases.size());
+    EXPECT_FALSE(fs::exists(dir.Path + "/prefs.txt.tmp"));
+}
+
+TEST(FileStore, UnsavedChangesAreNotOnDisk) {
+    TempFolder dir;
+    {
+        FileStore store(dir.Path);
+        store.SetInt("a", 1);
+        store.Save();
+        store.SetInt("a", 2);
+        store.SetInt("b", 3);
+    }
+    FileStore reread(dir.Path);
+    EXPECT_EQ(reread.GetInt("a"), 1);
+    EXPECT_FALSE(reread.HasKey("b"));
+}
+
+TEST(FileStore, DeleteKeyAndHasKey) {
+    TempFolder dir;
+    FileStore store(dir.Path);
+    EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_EQ(store.GetInt("k", 9), 9);
+    store.SetInt("k", 0);
+    EXPECT_TRUE(store.HasKey("k"));
+    store.Save();
+    store.DeleteKey("k");
+    store.DeleteKey("never-there");
+    EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_EQ(store.GetInt("k", 9), 9);
+    store.Save();
+    FileStore reread(dir.Path);
+    EXPECT_FALSE(reread.HasKey("k"));
+}
+
+TEST(FileStore, CrashBetweenWriteAndRenameKeepsLastSavedState) {
+    TempFolder dir;
+    {
+        FileStore store(dir.Path);
+        store.SetInt("ls_current_level", 4);
+        store.Save();
+    }
+    // What a crash after writing the new file but before the rename leaves: a stale (here half-written)
+    // temporary file beside the intact old one.
+    WriteFile(dir.Path + "/prefs.txt.tmp", "# wrenhollow preferences\nls_current_level=5\nls_cur");
+    LogCapture log;
+    FileStore store(dir.Path);
+    EXPECT_EQ(store.GetInt("ls_current_level"), 4);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    // The next save replaces the stale file and goes through.
+    store.SetInt("ls_current_level", 6);
+    store.Save();
+    EXPECT_FALSE(fs::exists(dir.Path + "/prefs.txt.tmp"));
+    EXPECT_EQ(FileStore(dir.Path).GetInt("ls_current_level"), 6);
+}
+
+TEST(FileStore, DamagedFileIsLoggedAndReadAsEmpty) {
+    const std::string good = "# wrenhollow preferences\nc_wallet_0=10\nc_wallet_1=20\n# end 2\n";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "empty"},
+        {"truncated mid line", good.substr(0, 40), "truncated"},
+        {"truncated at a line end", good.substr(0, good.find("c_wallet_1")), "truncated"},
+        {"wrong end count", "# wrenhollow preferences\nc_wallet_0=10\n# end 2\n", "end line"},
+        {"no header", "c_wallet_0=10\n# end 1\n", "header"},
+        {"not an integer", "# wrenhollow preferences\nc_wallet_0=ten\n# end 1\n", "not a 32-bit integer"},
+        {"out of range", "# wrenhollow preferences\nc_wallet_0=2147483648\n# end 1\n", "not a 32-bit integer"},
+        {"no equals sign", "# wrenhollow preferences\nc_wallet_0\n# end 1\n", "key=value"},
+        {"bad escape", "# wrenhollow preferences\nc%4=1\n# end 1\n", "key=value"},
+        {"garbage bytes", std::string("\x00\x13\xff\xfe", 4), "header"},
+        {"text after end", good + "x=1\n", "after the end"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.Path + "/prefs.txt";
+        WriteFile(path, c.Text);
+        LogCapture log;
+        FileStore store(dir.Path);
+        EXPECT_TRUE(store.Values().empty()) << c.Name;
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.Name;
+        EXPECT_NE(log.Lines()[0].Text.find(path), std::string::npos) << c.Name << ": " << log.Lines()[0].Text;
+        EXPECT_NE(log.Lines()[0].Text.find(c.Expected), std::string::npos) << c.Name << ": " << log.Lines()[0].Text;
+        // The damaged file is kept aside for a person to look at.
+        EXPECT_EQ(ReadFile(path + ".corrupt"), c.Text) << c.Name;
+    }
+}
+
+TEST(FileStore, UnreadablePathIsLoggedAndReadAsEmpty) {
+    TempFolder dir;
+    fs::create_directory(dir.Path + "/prefs.txt");
+    LogCapture log;
+    FileStore store(dir.Path);
+    EXPECT_TRUE(store.Values().empty());
+    EXPECT_TRUE(log.Contains(dir.Path + "/prefs.txt"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    // Saving cannot replace a folder; it says so instead of claiming success.
+    store.SetInt("a", 1);
+    store.Save();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(store.GetInt("a"), 1);
+}
+
+TEST(FileStore, MissingFolderIsCreatedOnSave) {
+    TempFolder dir;
+    const std::string nested = dir.Path + "/a/b";
+    LogCapture log;
+    FileStore store(nested);
+    EXPECT_EQ(log.Lines().size(), 0u);
+    store.SetInt("x", 1);
+    store.Save();
+    EXPECT_EQ(FileStore(nested).GetInt("x"), 1);
+}
+
+TEST(FileStore, FileIsReadableByAPerson) {
+    TempFolder dir;
+    FileStore store(dir.Path);
+    store.SetInt("vibro_enabled", 1);
+    store.SetInt("a b", -3);
+    store.Save();
+    EXPECT_EQ(ReadFile(store.FilePath()), "# wrenhollow preferences\na%20b=-3\nvibro_enabled=1\n# end 2\n");
+}
+
+TEST(Prefs, FacadeUsesTheStoreItIsGiven) {
+    MemoryStore memory;
+    Prefs::SetStore(memory);
+    Prefs::SetInt("k", 3);
+    Prefs::Save();
+    EXPECT_EQ(memory.GetInt("k"), 3);
+    EXPECT_EQ(memory.SaveCount(), 1);
+    EXPECT_TRUE(Prefs::HasKey("k"));
+    Prefs::DeleteKey("k");
+    EXPECT_FALSE(memory.HasKey("k"));
+    EXPECT_EQ(Prefs::GetInt("k", 8), 8);
+    Prefs::ResetStore();
+    EXPECT_EQ(&Prefs::CurrentStore() == &memory, false);
+}
+
+} // namespace
+} // namespace wh::prefs
