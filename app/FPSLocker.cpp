@@ -1,0 +1,19 @@
+#include "app/FPSLocker.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Runtime.h"
+
+namespace wh::app {
+
+void FPSLocker::Reflect(serial::TypeInfo<FPSLocker>& t) {
+    t.Field("_targetFPS", &FPSLocker::_targetFPS).Field("_lockInEditor", &FPSLocker::_lockInEditor);
+}
+
+void FPSLocker::OnCreated() {
+    Engine& engine = Engine::Current();
+    engine.VSync = false;
+    engine.TargetFrameRate = _targetFPS;
+    scene::Runtime::Current().Destroy(*this);
+}
+
+} // namespace wh::app
