@@ -1,0 +1,631 @@
+#include "engine/tween/Tween.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wh::tween {
+
+namespace {
+TweenManager* g_manager = nullptr;
+
+enum Kind : uint8_t { KMove, KLocalMove, KLookAt, KRotate, KLocalRotate, KScale, KScaleAxis, KFade, KFloat, KSequence };
+constexpr uint32_t NoChild = UINT32_MAX;
+
+bool Gone(const scene::ObjectRef& ref) {
+    const scene::SceneObject* o = ref.Get();
+    return o == nullptr || o->IsDestroyed();
+}
+} // namespace
+
+// ---- easing ---------------------------------------------------------------------------------------
+
+float Evaluate(Ease ease, float t) {
+    if (!(t > 0)) return 0; // also catches NaN
+    if (t >= 1) return 1;
+    constexpr float c1 = 1.70158f;
+    constexpr float c3 = c1 + 1;
+    switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return t * (2 - t);
+    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic: return t * t * t;
+    case Ease::OutCubic: {
+        const float u = t - 1;
+        return u * u * u + 1;
+    }
+    case Ease::InOutCubic: {
+        if (t < 0.5f) return 4 * t * t * t;
+        const float u = 2 * t - 2;
+        return 0.5f * u * u * u + 1;
+    }
+    case Ease::InSine: return 1 - std::cos(t * math::Pi * 0.5f);
+    case Ease::OutSine: return std::sin(t * math::Pi * 0.5f);
+    case Ease::InOutSine: return -(std::cos(math::Pi * t) - 1) * 0.5f;
+    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack: {
+        const float u = t - 1;
+        return 1 + c3 * u * u * u + c1 * u * u;
+    }
+    case Ease::OutBounce: {
+        constexpr float n1 = 7.5625f, d1 = 2.75f;
+        if (t < 1 / d1) return n1 * t * t;
+        if (t < 2 / d1) {
+            t -= 1.5f / d1;
+            return n1 * t * t + 0.75f;
+        }
+        if (t < 2.5f / d1) {
+            t -= 2.25f / d1;
+            return n1 * t * t + 0.9375f;
+        }
+        t -= 2.625f / d1;
+        return n1 * t * t + 0.984375f;
+    }
+    }
+    return t;
+}
+
+// ---- records --------------------------------------------------------------------------------------
+
+struct TweenManager::Item {
+    float Start = 0;
+    float Duration = 0;
+    uint32_t Child = NoChild; // record index, or NoChild for a callback
+    std::function<void()> Callback;
+    bool Done = false;
+};
+
+struct TweenManager::Record {
+    uint32_t Generation = 1;
+    uint32_t Index = 0;
+    bool InUse = false;
+    bool Killed = false;
+    bool CompleteRequested = false; // Kill(true) from inside this tween's own callbacks
+    bool Busy = false;
+    bool Paused = false;
+    bool IsChild = false;
+    bool Started = false; // start values captured
+    bool Unscaled = false;
+    uint8_t Kind = KMove;
+    Ease EaseType = Ease::OutQuad;
+    int Axis = 0;
+    int Loops = 1;
+    int LoopsDone = 0;
+    float Duration = 0;
+    float Delay = 0;
+    float DelayLeft = 0;
+    float Elapsed = 0;
+    float Prev = -1;       // sequence playhead after the last apply; -1 before the cycle's first
+    float LastStart = 0;   // start of the last appended item, for Join
+    scene::ObjectRef Target;
+    scene::ObjectRef Link;
+    scene::Ref<scene::Behaviour> FadeOwner;
+    IFadeable* Fadeable = nullptr;
+    Vector3 FromV{0}, ToV{0};
+    Quaternion FromQ{1, 0, 0, 0}, ToQ{1, 0, 0, 0};
+    float FromF = 0, ToF = 0;
+    std::function<float()> Getter;
+    std::function<void(float)> Setter;
+    std::function<void()> Completed;
+    std::vector<Item> Items; // sorted by Start, insertion order among equal starts
+};
+
+TweenManager::TweenManager() {
+    _free.reserve(256);
+    _active.reserve(256);
+    g_manager = this;
+}
+
+TweenManager::~TweenManager() {
+    if (g_manager == this) g_manager = nullptr;
+}
+
+TweenManager& TweenManager::Install(Engine& engine) {
+    TweenManager& m = engine.AddService<TweenManager>();
+    engine.AddHook(FrameStep::Tweens, [&m, &engine] {
+        m.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime);
+    });
+    return m;
+}
+
+TweenManager& TweenManager::Current() {
+    WH_ASSERT(g_manager != nullptr, "no tween manager installed");
+    return *g_manager;
+}
+
+bool TweenManager::Exists() { return g_manager != nullptr; }
+
+TweenManager::Record* TweenManager::Find(TweenId id) {
+    if (id.Generation == 0 || id.Index >= _records.size()) return nullptr;
+    Record& r = _records[id.Index];
+    return r.InUse && r.Generation == id.Generation ? &r : nullptr;
+}
+
+const TweenManager::Record* TweenManager::Find(TweenId id) const {
+    return const_cast<TweenManager*>(this)->Find(id);
+}
+
+TweenManager::Record& TweenManager::Allocate(uint8_t kind) {
+    uint32_t index;
+    if (!_free.empty()) {
+        index = _free.back();
+        _free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(_records.size());
+        _records.emplace_back();
+    }
+    Record& r = _records[index];
+    const uint32_t generation = r.Generation;
+    std::vector<Item> items = std::move(r.Items); // keep the capacity
+    r = Record{};
+    r.Generation = generation;
+    r.Index = index;
+    r.Items = std::move(items);
+    r.InUse = true;
+    r.Kind = kind;
+    return r;
+}
+
+Tween TweenManager::Make(uint8_t kind, scene::ObjectRef target, float duration) {
+    Record& r = Allocate(kind);
+    r.Target = target;
+    r.Duration = duration > 0 ? duration : 0;
+    _active.push_back(r.Index);
+    return Tween(this, TweenId{r.Index, r.Generation});
+}
+
+void TweenManager::Release(Record& r) {
+    for (Item& it : r.Items)
+        if (it.Child != NoChild) Release(_records[it.Child]);
+    r.Items.clear();
+    r.Getter = nullptr;
+    r.Setter = nullptr;
+    r.Completed = nullptr;
+    r.InUse = false;
+    r.Killed = true;
+    if (++r.Generation == 0) r.Generation = 1;
+    _free.push_back(r.Index);
+}
+
+// ---- creation -------------------------------------------------------------------------------------
+
+Tween TweenManager::Move(scene::TransformRef target, const Vector3& to, float duration, Space space) {
+    Tween t = Make(space == Space::World ? KMove : KLocalMove, target.Object(), duration);
+    Find(t.Id())->ToV = to;
+    return t;
+}
+
+Tween TweenManager::LookAt(scene::TransformRef target, const Vector3& worldPoint, float duration) {
+    Tween t = Make(KLookAt, target.Object(), duration);
+    Find(t.Id())->ToV = worldPoint;
+    return t;
+}
+
+Tween TweenManager::Rotate(scene::TransformRef target, const Quaternion& to, float duration, Space space) {
+    Tween t = Make(space == Space::World ? KRotate : KLocalRotate, target.Object(), duration);
+    Find(t.Id())->ToQ = to;
+    return t;
+}
+
+Tween TweenManager::Scale(scene::TransformRef target, const Vector3& to, float duration) {
+    Tween t = Make(KScale, target.Object(), duration);
+    Find(t.Id())->ToV = to;
+    return t;
+}
+
+Tween TweenManager::Scale(scene::TransformRef target, float to, float duration) {
+    return Scale(target, Vector3(to), duration);
+}
+
+Tween TweenManager::ScaleAxis(scene::TransformRef target, int axis, float to, float duration) {
+    WH_ASSERT(axis >= 0 && axis < 3, "scale axis must be 0, 1 or 2");
+    Tween t = Make(KScaleAxis, target.Object(), duration);
+    Record* r = Find(t.Id());
+    r->Axis = axis;
+    r->ToF = to;
+    return t;
+}
+
+Tween TweenManager::Fade(scene::Behaviour& target, float to, float duration) {
+    auto* fadeable = dynamic_cast<IFadeable*>(&target);
+    WH_ASSERT(fadeable != nullptr, "Fade needs a behaviour that implements IFadeable");
+    Tween t = Make(KFade, scene::ObjectRef(), duration);
+    Record* r = Find(t.Id());
+    r->FadeOwner = scene::Ref<scene::Behaviour>(&target);
+    r->Fadeable = fadeable;
+    r->ToF = to;
+    return t;
+}
+
+Tween TweenManager::Float(std::function<float()> getter, std::function<void(float)> setter, float to,
+                          float duration) {
+    WH_ASSERT(getter && setter, "Float needs a getter and a setter");
+    Tween t = Make(KFloat, scene::ObjectRef(), duration);
+    Record* r = Find(t.Id());
+    r->Getter = std::move(getter);
+    r->Setter = std::move(setter);
+    r->ToF = to;
+    return t;
+}
+
+Sequence TweenManager::CreateSequence() {
+    Tween t = Make(KSequence, scene::ObjectRef(), 0);
+    return Sequence(this, t.Id());
+}
+
+void TweenManager::AddItem(Record& s, Tween child, float at, bool join) {
+    WH_ASSERT(s.Kind == KSequence, "not a sequence");
+    WH_ASSERT(!s.Started && s.Prev < 0 && s.Elapsed == 0, "a sequence cannot change once it has started");
+    Record* c = child._manager == this ? Find(child.Id()) : nullptr;
+    if (!c || c->Killed) return;
+    WH_ASSERT(c != &s && !c->IsChild, "a tween belongs to one sequence at most");
+    WH_ASSERT(c->Loops == 1, "tweens inside a sequence play once; loop the sequence instead");
+    WH_ASSERT(c->Elapsed == 0 && !c->Started, "a tween that has started cannot join a sequence");
+    c->IsChild = true;
+    Item item;
+    item.Start = (join ? s.LastStart : at) + c->Delay;
+    item.Duration = c->Duration;
+    item.Child = child.Id().Index;
+    s.LastStart = join ? s.LastStart : at;
+    auto pos = std::upper_bound(s.Items.begin(), s.Items.end(), item.Start,
+                                [](float v, const Item& i) { return v < i.Start; });
+    s.Items.insert(pos, std::move(item));
+    s.Duration = std::max(s.Duration, (join ? s.LastStart : at) + c->Delay + c->Duration);
+}
+
+// ---- stepping -------------------------------------------------------------------------------------
+
+bool TweenManager::ApplyValue(Record& r, float t) {
+    const float u = r.Duration > 0 ? t / r.Duration : 1.0f;
+    const float e = Evaluate(r.EaseType, u);
+    if (r.Kind == KFloat) {
+        if (!r.Started) {
+            r.FromF = r.Getter();
+            r.Started = true;
+        }
+        r.Setter(r.FromF + (r.ToF - r.FromF) * e);
+        return true;
+    }
+    if (r.Kind == KFade) {
+        const scene::Behaviour* b = r.FadeOwner.Get();
+        if (!b || b->IsDestroyed()) return false;
+        if (!r.Started) {
+            r.FromF = r.Fadeable->Alpha();
+            r.Started = true;
+        }
+        r.Fadeable->SetAlpha(r.FromF + (r.ToF - r.FromF) * e);
+        return true;
+    }
+    if (Gone(r.Target)) return false;
+    scene::Transform& tr = r.Target.Get()->GetTransform();
+    switch (r.Kind) {
+    case KMove:
+        if (!r.Started) r.FromV = tr.Position();
+        tr.SetPosition(r.FromV + (r.ToV - r.FromV) * e);
+        break;
+    case KLocalMove:
+        if (!r.Started) r.FromV = tr.LocalPosition();
+        tr.SetLocalPosition(r.FromV + (r.ToV - r.FromV) * e);
+        break;
+    case KLookAt:
+        if (!r.Started) {
+            r.FromQ = tr.Rotation();
+            const Vector3 dir = r.ToV - tr.Position();
+            r.ToQ = glm::dot(dir, dir) > 1e-12f ? math::LookRotation(dir) : r.FromQ;
+        }
+        tr.SetRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        break;
+    case KRotate:
+        if (!r.Started) r.FromQ = tr.Rotation();
+        tr.SetRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        break;
+    case KLocalRotate:
+        if (!r.Started) r.FromQ = tr.LocalRotation();
+        tr.SetLocalRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        break;
+    case KScale:
+        if (!r.Started) r.FromV = tr.LocalScale();
+        tr.SetLocalScale(r.FromV + (r.ToV - r.FromV) * e);
+        break;
+    case KScaleAxis: {
+        if (!r.Started) r.FromF = tr.LocalScale()[r.Axis];
+        Vector3 s = tr.LocalScale();
+        s[r.Axis] = r.FromF + (r.ToF - r.FromF) * e;
+        tr.SetLocalScale(s);
+        break;
+    }
+    default: break;
+    }
+    r.Started = true;
+    return true;
+}
+
+bool TweenManager::Apply(Record& r, float t) {
+    if (!r.Link.Id().IsNull() && Gone(r.Link)) return false;
+    if (r.Kind != KSequence) return ApplyValue(r, t);
+    r.Started = true;
+    r.Busy = true;
+    bool alive = true;
+    // Index loop and re-fetch: callbacks may create tweens, which never touch this record's items.
+    for (size_t i = 0; i < r.Items.size(); ++i) {
+        Item& it = r.Items[i];
+        if (it.Child == NoChild) {
+            if (it.Callback && r.Prev < it.Start && it.Start <= t) r.Items[i].Callback();
+        } else if (!it.Done && t >= it.Start) {
+            Record& child = _records[it.Child];
+            const float local = std::min(t - it.Start, it.Duration);
+            if (!Apply(child, local)) {
+                alive = false;
+                break;
+            }
+            if (local >= it.Duration) {
+                r.Items[i].Done = true;
+                if (child.Completed) child.Completed();
+            }
+        }
+        if (r.Killed || r.CompleteRequested) break;
+    }
+    r.Prev = t;
+    r.Busy = false;
+    return alive;
+}
+
+void TweenManager::RestartCycle(Record& r) {
+    r.Prev = -1;
+    for (Item& it : r.Items) {
+        it.Done = false;
+        if (it.Child != NoChild) RestartCycle(_records[it.Child]);
+    }
+}
+
+void TweenManager::Finish(Record& r, bool fireCompletion) {
+    r.Killed = true;
+    if (fireCompletion && r.Completed) r.Completed();
+}
+
+void TweenManager::CompleteNow(Record& r) {
+    r.CompleteRequested = false;
+    r.DelayLeft = 0;
+    r.Elapsed = r.Duration;
+    const bool alive = Apply(r, r.Duration);
+    Finish(r, alive);
+}
+
+bool TweenManager::Advance(Record& r, float delta) {
+    if (r.Killed) return false;
+    if (r.Paused) return true;
+    if (r.DelayLeft > 0) {
+        r.DelayLeft -= delta;
+        if (r.DelayLeft > 0) return true;
+        delta = -r.DelayLeft;
+        r.DelayLeft = 0;
+    }
+    r.Elapsed += delta;
+    for (;;) {
+        const float t = std::min(r.Elapsed, r.Duration);
+        if (!Apply(r, t)) {
+            Finish(r, false);
+            return false;
+        }
+        if (r.CompleteRequested) {
+            CompleteNow(r);
+            return false;
+        }
+        if (r.Killed) return false;
+        if (r.Elapsed < r.Duration) return true;
+        ++r.LoopsDone;
+        if (r.Loops >= 0 && r.LoopsDone >= r.Loops) {
+            Finish(r, true);
+            return false;
+        }
+        r.Elapsed -= r.Duration;
+        RestartCycle(r);
+        if (r.Duration <= 0) return true; // an empty infinite loop runs one cycle per frame
+    }
+}
+
+void TweenManager::Step(float scaledDelta, float unscaledDelta) {
+    ++_stepping;
+    const size_t count = _active.size(); // tweens created during the step start next frame
+    for (size_t i = 0; i < count; ++i) {
+        Record& r = _records[_active[i]];
+        if (!r.InUse || r.Killed || r.IsChild) continue;
+        Advance(r, r.Unscaled ? unscaledDelta : scaledDelta);
+    }
+    --_stepping;
+    size_t w = 0;
+    for (size_t i = 0; i < _active.size(); ++i) {
+        const uint32_t index = _active[i];
+        Record& r = _records[index];
+        if (r.IsChild) continue;
+        if (r.Killed) {
+            Release(r);
+            continue;
+        }
+        _active[w++] = index;
+    }
+    _active.resize(w);
+}
+
+size_t TweenManager::ActiveCount() const {
+    size_t n = 0;
+    for (uint32_t index : _active) {
+        const Record& r = _records[index];
+        if (r.InUse && !r.Killed && !r.IsChild) ++n;
+    }
+    return n;
+}
+
+int TweenManager::KillTweensOf(scene::ObjectRef object, bool complete) {
+    if (object.Id().IsNull()) return 0;
+    int n = 0;
+    const size_t count = _active.size();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t index = _active[i];
+        Record& r = _records[index];
+        if (!r.InUse || r.Killed || r.IsChild) continue;
+        if (r.Target == object || r.Link == object) {
+            Tween(this, TweenId{index, r.Generation}).Kill(complete);
+            ++n;
+        }
+    }
+    return n;
+}
+
+void TweenManager::KillAll(bool complete) {
+    const size_t count = _active.size();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t index = _active[i];
+        Record& r = _records[index];
+        if (r.InUse && !r.Killed && !r.IsChild) Tween(this, TweenId{index, r.Generation}).Kill(complete);
+    }
+}
+
+// ---- handles --------------------------------------------------------------------------------------
+
+Tween& Tween::SetEase(Ease ease) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->EaseType = ease;
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) {
+            WH_ASSERT(!r->IsChild, "set a tween's delay before adding it to a sequence");
+            r->Delay = seconds > 0 ? seconds : 0;
+            r->DelayLeft = r->Delay;
+        }
+    return *this;
+}
+
+Tween& Tween::SetLoops(int count) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) {
+            WH_ASSERT(!r->IsChild, "tweens inside a sequence play once; loop the sequence instead");
+            r->Loops = count < 0 ? -1 : (count == 0 ? 1 : count);
+        }
+    return *this;
+}
+
+Tween& Tween::SetUnscaled(bool unscaled) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->Unscaled = unscaled;
+    return *this;
+}
+
+Tween& Tween::SetLink(scene::ObjectRef object) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->Link = object;
+    return *this;
+}
+
+Tween& Tween::OnComplete(std::function<void()> callback) {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->Completed = std::move(callback);
+    return *this;
+}
+
+void Tween::Kill(bool complete) {
+    if (_manager != g_manager || !_manager) return;
+    auto* r = _manager->Find(_id);
+    if (!r || r->Killed || r->IsChild) return;
+    if (!complete) {
+        r->Killed = true;
+        return;
+    }
+    if (r->Busy) {
+        r->CompleteRequested = true; // finished by Advance once the running callback returns
+        return;
+    }
+    _manager->CompleteNow(*r);
+}
+
+void Tween::Pause() {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->Paused = true;
+}
+
+void Tween::Play() {
+    if (_manager == g_manager && _manager)
+        if (auto* r = _manager->Find(_id)) r->Paused = false;
+}
+
+bool Tween::IsActive() const {
+    if (_manager != g_manager || !_manager) return false;
+    const auto* r = _manager->Find(_id);
+    return r && !r->Killed;
+}
+
+bool Tween::IsPlaying() const {
+    if (_manager != g_manager || !_manager) return false;
+    const auto* r = _manager->Find(_id);
+    return r && !r->Killed && !r->Paused;
+}
+
+float Tween::Duration() const {
+    if (_manager != g_manager || !_manager) return 0;
+    const auto* r = _manager->Find(_id);
+    return r ? r->Duration : 0;
+}
+
+float Tween::Elapsed() const {
+    if (_manager != g_manager || !_manager) return 0;
+    const auto* r = _manager->Find(_id);
+    return r ? std::min(r->Elapsed, r->Duration) : 0;
+}
+
+Sequence& Sequence::Append(Tween tween) {
+    if (_manager == g_manager && _manager)
+        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, s->Duration, false);
+    return *this;
+}
+
+Sequence& Sequence::Join(Tween tween) {
+    if (_manager == g_manager && _manager)
+        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, s->LastStart, true);
+    return *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, Tween tween) {
+    if (_manager == g_manager && _manager)
+        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, atSeconds > 0 ? atSeconds : 0, false);
+    return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (_manager == g_manager && _manager)
+        if (auto* s = _manager->Find(_id)) {
+            WH_ASSERT(!s->Started, "a sequence cannot change once it has started");
+            s->LastStart = s->Duration;
+            s->Duration += seconds > 0 ? seconds : 0;
+        }
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+    if (_manager == g_manager && _manager)
+        if (auto* s = _manager->Find(_id)) return InsertCallback(s->Duration, std::move(callback));
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
+    if (_manager != g_manager || !_manager) return *this;
+    auto* s = _manager->Find(_id);
+    if (!s) return *this;
+    WH_ASSERT(!s->Started, "a sequence cannot change once it has started");
+    TweenManager::Item item;
+    item.Start = atSeconds > 0 ? atSeconds : 0;
+    item.Callback = std::move(callback);
+    auto pos = std::upper_bound(s->Items.begin(), s->Items.end(), item.Start,
+                                [](float v, const TweenManager::Item& i) { return v < i.Start; });
+    s->Items.insert(pos, std::move(item));
+    s->Duration = std::max(s->Duration, atSeconds);
+    return *this;
+}
+
+} // namespace wh::tween
