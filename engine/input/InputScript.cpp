@@ -1,0 +1,202 @@
+#include "engine/input/InputScript.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace wh::input {
+namespace {
+
+using Json = nlohmann::json;
+
+// Reports the first problem of one line; every reader returns false once `error` is set.
+struct LineReader {
+    std::string& Error;
+    std::string_view Source;
+    size_t Line;
+
+    bool Fail(const std::string& what) {
+        Error = Format("%.*s:%zu: %s", static_cast<int>(Source.size()), Source.data(), Line, what.c_str());
+        return false;
+    }
+
+    static std::string Describe(const Json& v) {
+        std::string s = v.dump();
+        if (s.size() > 40) s = s.substr(0, 37) + "...";
+        return s;
+    }
+
+    bool Vec2(const Json& v, const char* field, Vector2& out) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            return Fail(Format("\"%s\": expected [x, y], got %s", field, Describe(v).c_str()));
+        out = Vector2(v[0].get<float>(), v[1].get<float>());
+        return true;
+    }
+
+    bool Count(const Json& obj, const char* field, int64_t def, int64_t min, int64_t& out) {
+        auto it = obj.find(field);
+        if (it == obj.end()) {
+            out = def;
+            return true;
+        }
+        if (!it->is_number_integer() || it->get<int64_t>() < min)
+            return Fail(Format("\"%s\": expected an integer of at least %lld, got %s", field,
+                               static_cast<long long>(min), Describe(*it).c_str()));
+        out = it->get<int64_t>();
+        return true;
+    }
+};
+
+bool IsAction(const std::string& key) {
+    static const char* const actions[] = {"down", "move", "up", "tap", "drag", "key", "screen", "safeArea"};
+    return std::find(std::begin(actions), std::end(actions), key) != std::end(actions);
+}
+
+struct Ordered {
+    ScriptEvent Event;
+    size_t Sequence; // position of its entry in the file, then within the entry
+};
+
+bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t& sequence) {
+    if (!obj.is_object()) return r.Fail("expected a JSON object");
+    auto frameIt = obj.find("frame");
+    if (frameIt == obj.end()) return r.Fail("\"frame\": missing");
+    if (!frameIt->is_number_integer() || frameIt->get<int64_t>() < 0)
+        return r.Fail("\"frame\": expected a frame number of at least 0, got " + LineReader::Describe(*frameIt));
+    const auto frame = static_cast<uint64_t>(frameIt->get<int64_t>());
+
+    std::string action;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "frame" || key == "pointer" || key == "hold" || key == "pressed") continue;
+        if (!IsAction(key)) return r.Fail("\"" + key + "\": unknown field");
+        if (!action.empty()) return r.Fail("\"" + key + "\": one action per line, already have \"" + action + "\"");
+        action = key;
+    }
+    if (action.empty())
+        return r.Fail("expected an action: \"down\", \"move\", \"up\", \"tap\", \"drag\", \"key\", \"screen\" or \"safeArea\"");
+
+    int64_t pointer = 0;
+    if (!r.Count(obj, "pointer", 0, 0, pointer)) return false;
+    auto add = [&](uint64_t f, ScriptEvent::Kind kind, Vector2 pixel) {
+        ScriptEvent e;
+        e.Frame = f;
+        e.Type = kind;
+        e.Pixel = pixel;
+        e.PointerId = static_cast<int>(pointer);
+        out.push_back({e, sequence++});
+    };
+    const Json& v = obj.at(action);
+
+    if (action == "down" || action == "move" || action == "up") {
+        Vector2 p;
+        if (!r.Vec2(v, action.c_str(), p)) return false;
+        add(frame, action == "down" ? ScriptEvent::Kind::Down : action == "move" ? ScriptEvent::Kind::Move : ScriptEvent::Kind::Up, p);
+        return true;
+    }
+    if (action == "tap") {
+        Vector2 p;
+        int64_t hold = 1;
+        if (!r.Vec2(v, "tap", p) || !r.Count(obj, "hold", 1, 0, hold)) return false;
+        add(frame, ScriptEvent::Kind::Down, p);
+        add(frame + static_cast<uint64_t>(hold), ScriptEvent::Kind::Up, p);
+        return true;
+    }
+    if (action == "drag") {
+        if (!v.is_object()) return r.Fail("\"drag\": expected {\"from\": [x, y], \"to\": [x, y], \"frames\": n}");
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (it.key() != "from" && it.key() != "to" && it.key() != "frames" && it.key() != "hold")
+                return r.Fail("\"drag/" + it.key() + "\": unknown field");
+        if (!v.contains("from") || !v.contains("to")) return r.Fail("\"drag\": needs \"from\" and \"to\"");
+        Vector2 from, to;
+        int64_t frames = 1, hold = 1;
+        if (!r.Vec2(v["from"], "drag/from", from) || !r.Vec2(v["to"], "drag/to", to) ||
+            !r.Count(v, "frames", 1, 1, frames) || !r.Count(v, "hold", 1, 0, hold))
+            return false;
+        add(frame, ScriptEvent::Kind::Down, from);
+        for (int64_t i = 1; i <= frames; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            add(frame + static_cast<uint64_t>(i), ScriptEvent::Kind::Move, from + (to - from) * t);
+        }
+        add(frame + static_cast<uint64_t>(frames + hold), ScriptEvent::Kind::Up, to);
+        return true;
+    }
+    if (action == "key") {
+        if (!v.is_string()) return r.Fail("\"key\": expected a key name, got " + LineReader::Describe(v));
+        const std::optional<Key> key = FindKey(v.get<std::string>());
+        if (!key) return r.Fail("\"key\": unknown key " + LineReader::Describe(v));
+        auto pressed = obj.find("pressed");
+        if (pressed == obj.end() || !pressed->is_boolean()) return r.Fail("\"pressed\": expected true or false");
+        ScriptEvent e;
+        e.Frame = frame;
+        e.Type = ScriptEvent::Kind::Key;
+        e.KeyCode = *key;
+        e.Pressed = pressed->get<bool>();
+        out.push_back({e, sequence++});
+        return true;
+    }
+    if (action == "screen") {
+        Vector2 size;
+        if (!r.Vec2(v, "screen", size)) return false;
+        if (size.x <= 0 || size.y <= 0) return r.Fail("\"screen\": expected a positive width and height");
+        add(frame, ScriptEvent::Kind::Screen, size);
+        return true;
+    }
+    // safeArea
+    if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
+        return r.Fail("\"safeArea\": expected [x, y, width, height], got " + LineReader::Describe(v));
+    if (v[2].get<float>() < 0 || v[3].get<float>() < 0) return r.Fail("\"safeArea\": expected a width and height of at least 0");
+    ScriptEvent e;
+    e.Frame = frame;
+    e.Type = ScriptEvent::Kind::SafeArea;
+    e.Pixel = Vector2(v[0].get<float>(), v[1].get<float>());
+    e.Size = Vector2(v[2].get<float>(), v[3].get<float>());
+    out.push_back({e, sequence++});
+    return true;
+}
+
+} // namespace
+
+bool InputScript::Parse(std::string_view text, std::string_view source, InputScript& out, std::string& error) {
+    std::vector<Ordered> events;
+    size_t sequence = 0;
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        LineReader reader{error, source, lineNumber};
+        const Json obj = Json::parse(line.begin(), line.end(), nullptr, false);
+        if (obj.is_discarded()) return reader.Fail("malformed JSON");
+        if (!ParseLine(obj, reader, events, sequence)) return false;
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Ordered& a, const Ordered& b) {
+        return a.Event.Frame != b.Event.Frame ? a.Event.Frame < b.Event.Frame : a.Sequence < b.Sequence;
+    });
+    out.Events.clear();
+    out.Events.reserve(events.size());
+    for (const Ordered& o : events) out.Events.push_back(o.Event);
+    return true;
+}
+
+bool InputScript::LoadFile(const std::string& path, InputScript& out, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot open the file";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    return Parse(buffer.str(), path, out, error);
+}
+
+} // namespace wh::input
