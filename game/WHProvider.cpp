@@ -1,0 +1,93 @@
+#include "game/WHProvider.h"
+
+#include "app/MonoContainer.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "flow/GameInit.h"
+#include "flow/StateCleanupSystem.h"
+#include "flow/States.h"
+#include "game/LevelDataHolder.h"
+#include "game/Vibration.h"
+
+#include <memory>
+
+namespace wh::game {
+namespace {
+
+// Owns the run's LevelDataHolder inside the group that uses it, so the holder lives exactly as long
+// as the systems it was injected into.
+class LevelDataHolderOwner : public ecs::ISystem {
+public:
+    std::string Name() const override { return "LevelDataHolderOwner"; }
+    LevelDataHolder Holder;
+};
+
+} // namespace
+
+void AddGameSystems(ecs::Systems& g) {
+    g.Add<flow::GameInit>();            //  1
+                                        //  2 MoveForwardSystem
+                                        //  3 HorizontalMovementSystem
+                                        //  4 LevelDataFillingSystem
+                                        //  5 CooldownSystem
+                                        //  6 DelayRagdollEnableSystem
+                                        //  7 NurseInjectSystem
+                                        //  8 HealthCollisionSystem
+                                        //  9 DiamondCollisionSystem
+                                        // 10 AppearanceChangeSystem
+                                        // 11 PedestalSystem
+                                        // 12 HighwaySystem
+                                        // 13 CarDamageSystem
+                                        // 14 StunEffectSystem
+                                        // 15 GirlsMovingSystem
+                                        // 16 MoneyCounterUpdateSystem
+                                        // 17 WealthPanelUpdateSystem
+                                        // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();  // 19
+                                        // 20 OnRestartRoundEnter
+                                        // 21 OnNextLevelEnter
+                                        // 22 OnGamePlayStateEnter
+                                        // 23 RoundBarrierSystem
+                                        // 24 RoundFinishEnterSystem
+                                        // 25 RoundFinishSprintSystem
+                                        // 26 OnRoundCompletedEnter
+                                        // 27 OnRoundFailedEnter
+                                        // 28 TimedDestructorSystem
+}
+
+std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,
+                                                     ecs::Systems& mainSystems) {
+    auto group = std::make_unique<ecs::Systems>(world, "WHGame");
+    auto owner = std::make_unique<LevelDataHolderOwner>();
+    LevelDataHolder& holder = owner->Holder;
+
+    if (app::AppContainer::Instance() == nullptr) {
+        // The game scene was started on its own: go through the init scene, which loads it again.
+        Log::Warning(MissingContainerWarning);
+        Vibration::Vibrate();
+        scene::SceneManager::Current().LoadScene(0);
+        return group;
+    }
+
+    AddGameSystems(*group);
+    group->Add(std::move(owner));
+
+    GameConfig* config = gameConfig.Get();
+    if (!config) {
+        Log::Error(Format("%s: WHProvider: gameConfig names no GameConfig asset%s%s; the defaults are used",
+                          AssetName().empty() ? "<WHProvider>" : AssetName().c_str(),
+                          gameConfig.Address.empty() ? "" : " at ", gameConfig.Address.c_str()));
+        config = &_fallbackConfig;
+    }
+    group->Inject<GameConfig>(*config);
+    group->Inject<LevelDataHolder>(holder);
+
+    endFrame.OneFrame<flow::StateEnter>();
+    // Later: HealthCollisionSignal, DiamondCollisionSignal, StopArrowSignal, MiniGameResultSignal,
+    // SprintButtonClickSignal, StunEffectSignal, in this order.
+    return group;
+}
+
+void WHProvider::Reflect(serial::TypeInfo<WHProvider>& t) { t.Field("gameConfig", &WHProvider::gameConfig); }
+
+} // namespace wh::game

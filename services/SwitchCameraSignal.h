@@ -1,0 +1,17 @@
+// A request to make the cameras with one id live, following and looking at the given transforms.
+// Handled and removed by CameraSwitchSystem; the emptied request entity disappears with it.
+#pragma once
+
+#include "engine/scene/Handle.h"
+
+#include <cstdint>
+
+namespace wh::services {
+
+struct SwitchCameraSignal {
+    scene::TransformRef LookAt; // may be empty
+    scene::TransformRef Follow; // may be empty
+    int32_t CameraId = 0;
+};
+
+} // namespace wh::services
