@@ -14,7 +14,7 @@ SceneContainer* SceneContainer::_instance = nullptr;
 namespace {
 
 std::string Where(const scene::Behaviour& b, const char* field, size_t index) {
-    return Format("%s on '%s': %s[%zu]", std::string(b.TypeName()).c_str(), b.Object().Name().c_str(), field, index);
+    return Format("%s on '%s': %s[%zu]", TypeFullName(typeid(b)).c_str(), b.Object().Name().c_str(), field, index);
 }
 
 } // namespace
