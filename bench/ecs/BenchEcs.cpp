@@ -1,0 +1,159 @@
+// Entity-component framework benchmarks; each reports items processed, so figures read per entity/event.
+#include "engine/ecs/Ecs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace wh::ecs;
+
+struct Position {
+    float X = 0, Y = 0, Z = 0;
+};
+struct Velocity {
+    float X = 0, Y = 0, Z = 0;
+};
+struct Frozen {};
+struct Tag {};
+struct Event {};
+
+std::vector<Entity> MakeMovers(World& world, int count) {
+    std::vector<Entity> entities;
+    entities.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<Position>() = {float(i), 0, 0};
+        e.Get<Velocity>() = {1, 2, 3};
+        entities.push_back(e);
+    }
+    return entities;
+}
+
+template <class F>
+void Move(const F& filter, float dt) {
+    for (int i : filter) {
+        Position& p = filter.Get1(i);
+        const Velocity& v = filter.Get2(i);
+        p.X += v.X * dt;
+        p.Y += v.Y * dt;
+        p.Z += v.Z * dt;
+    }
+}
+
+void Iterate2(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    MakeMovers(world, count);
+    auto filter = world.GetFilter<Inc<Position, Velocity>>();
+    for (auto _ : state) {
+        Move(filter, 0.016f);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(Iterate2)->Arg(1000000);
+
+void FilterChurn(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    auto filter = world.GetFilter<Inc<Position, Velocity>, Exc<Frozen>>();
+    const int churn = count / 100;
+    uint32_t random = 12345;
+    for (auto _ : state) {
+        for (int k = 0; k < churn; ++k) {
+            random = random * 1664525u + 1013904223u;
+            Entity e = entities[(random >> 8) % static_cast<uint32_t>(count)];
+            if (e.Has<Frozen>())
+                e.Del<Frozen>();
+            else
+                e.Get<Frozen>();
+        }
+        Move(filter, 0.016f);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(FilterChurn)->Arg(100000);
+
+void AddRemoveTag(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    for (auto _ : state) {
+        for (Entity e : entities) e.Get<Tag>();
+        for (Entity e : entities) e.Del<Tag>();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(AddRemoveTag)->Arg(100000);
+
+void CreateDestroy(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities;
+    entities.reserve(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            Entity e = world.NewEntity();
+            e.Get<Position>().X = float(i);
+            e.Get<Velocity>().Y = 1;
+            entities.push_back(e);
+        }
+        for (Entity e : entities) e.Destroy();
+        entities.clear();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(CreateDestroy)->Arg(100000);
+
+void GetExisting(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    for (auto _ : state) {
+        float sum = 0;
+        for (Entity e : entities) sum += world.Get<Position>(e).X;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(GetExisting)->Arg(100000);
+
+// A system that reacts to the event, as the game's systems do; the end group removes it.
+struct EventCounter : IRunSystem {
+    void Inject(Injector& in) override { in(_events); }
+    void Run() override { Seen += _events.Count(); }
+    Filter<Inc<Event>> _events;
+    int64_t Seen = 0;
+};
+
+void OneFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int events = count / 100;
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    Systems systems(world);
+    systems.Add<EventCounter>().OneFrame<Event>();
+    systems.Init();
+    uint32_t random = 777;
+    for (auto _ : state) {
+        for (int k = 0; k < events; ++k) {
+            random = random * 1664525u + 1013904223u;
+            entities[(random >> 8) % static_cast<uint32_t>(count)].Get<Event>();
+        }
+        systems.Run();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * events);
+}
+BENCHMARK(OneFrame)->Arg(100000);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+// Filters: the entities that hold every included component type and none of the excluded ones.
+#pragma once
+
+#include "engine/ecs/World.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <tuple>
+#include <vector>
+
+namespace wh::ecs {
+
+namespace detail {
+
+struct FilterEnd {};
+
+// The range-for iterator over a filter's indices. While one exists the filter's list is locked: entries
+// that stop matching are skipped, entities that start matching join when the last iterator is gone.
+class FilterIterator {
+public:
+    explicit FilterIterator(FilterData& data) : _data(&data) {
+        data.Lock();
+        _count = data.Count();
+        if (data.HasLeavers()) SkipLeavers();
+    }
+    FilterIterator(const FilterIterator& other) : _data(other._data), _index(other._index), _count(other._count) {
+        _data->Lock();
+    }
+    FilterIterator& operator=(const FilterIterator&) = delete;
+    ~FilterIterator() { _data->Unlock(); }
+
+    int operator*() const { return static_cast<int>(_index); }
+    FilterIterator& operator++() {
+        ++_index;
+        if (_data->HasLeavers()) [[unlikely]]
+            SkipLeavers();
+        return *this;
+    }
+    bool operator==(FilterEnd) const { return _index >= _count; }
+
+private:
+    void SkipLeavers() {
+        while (_index < _count && _data->LeftAt(_index)) ++_index;
+    }
+
+    FilterData* _data;
+    uint32_t _index = 0;
+    uint32_t _count = 0;
+};
+
+} // namespace detail
+
+// A typed view of a world's shared filter; a system declares it as a member and receives it at Init.
+//   for (int i : _filter) { auto& position = _filter.Get1(i); ... }
+// While a range-for runs, the entities that enter or leave the filter because of changes made in the loop
+// join or leave at the end of the loop; an entity that leaves is not visited after it left. Entities are
+// kept in the order of their indices. A plain index loop sees changes at once (no deferral).
+template <class... I, class... E>
+class Filter<Inc<I...>, Exc<E...>> {
+    static_assert(sizeof...(I) >= 1 && sizeof...(I) <= 3, "a filter includes one to three component types");
+
+public:
+    Filter() = default;
+    explicit Filter(World& world)
+        : _data(&world.FilterFor({&world.PoolOf<I>()...}, {&world.PoolOf<E>()...})),
+          _pools(&world.PoolOf<I>()...) {}
+
+    bool IsBound() const { return _data != nullptr; }
+    World& GetWorld() const { return _data->GetWorld(); }
+
+    int Count() const { return static_cast<int>(_data->Count()); }
+    bool IsEmpty() const { return _data->Count() == 0; }
+    Entity GetEntity(int i) const { return _data->GetWorld().HandleOf(_data->EntityAt(i)); }
+
+    auto& Get1(int i) const { return GetAt<0>(i); }
+    auto& Get2(int i) const
+        requires(sizeof...(I) >= 2)
+    {
+        return GetAt<1>(i);
+    }
+    auto& Get3(int i) const
+        requires(sizeof...(I) >= 3)
+    {
+        return GetAt<2>(i);
+    }
+
+    detail::FilterIterator begin() const { return detail::FilterIterator(*_data); }
+    detail::FilterEnd end() const { return {}; }
+
+private:
+    template <std::size_t N>
+    auto& GetAt(int i) const {
+        auto* pool = std::get<N>(_pools);
+        const uint32_t entity = _data->Entities()[i];
+        WH_ECS_DEBUG_CHECK(static_cast<uint32_t>(i) < _data->Count() && pool->Has(entity),
+                           "filter access to a component the entity no longer holds");
+        return pool->At(pool->SlotOfPresent(entity));
+    }
+
+    detail::FilterData* _data = nullptr;
+    std::tuple<detail::Pool<I>*...> _pools{};
+};
+
+template <class IncList, class ExcList>
+Filter<IncList, ExcList> World::GetFilter() {
+    return Filter<IncList, ExcList>(*this);
+}
+
+} // namespace wh::ecs

@@ -1,0 +1,139 @@
+#include "engine/ecs/World.h"
+
+#include <algorithm>
+
+namespace wh::ecs {
+
+World::World() = default;
+
+World::~World() {
+    // Filters are torn down with the world, so nobody can observe them during the teardown: skip their
+    // updates, but run every reset routine.
+    _tearingDown = true;
+    for (uint32_t index = 0; index < _records.size(); ++index)
+        if (_records[index].Generation & 1u) Destroy(HandleOf(index));
+    _filters.clear();
+    _pools.clear();
+}
+
+Entity World::NewEntity() {
+    uint32_t index;
+    if (!_freeIndices.empty()) {
+        index = _freeIndices.back();
+        _freeIndices.pop_back();
+    } else {
+        WH_ASSERT(_records.size() < detail::kNone, "too many entities");
+        index = static_cast<uint32_t>(_records.size());
+        _records.push_back(Record{});
+    }
+    Record& record = _records[index];
+    ++record.Generation;
+    record.Components = 0;
+    ++_alive;
+    return Entity{index, record.Generation, this};
+}
+
+void World::Destroy(Entity e) {
+    if (!IsAlive(e)) return;
+    Record& record = _records[e.Index];
+    record.Components |= kDying;
+    for (auto& pool : _pools) {
+        if ((record.Components & ~kDying) == 0) break;
+        if (pool->Has(e.Index)) Remove(*pool, e.Index);
+    }
+    FreeIndex(e.Index);
+}
+
+void World::Added(detail::PoolBase& pool, uint32_t entity) {
+    ++_records[entity].Components;
+    for (detail::FilterData* filter : pool._includedBy)
+        if (filter->Matches(entity)) filter->Enter(entity);
+    for (detail::FilterData* filter : pool._excludedBy) filter->Leave(entity);
+}
+
+void World::Remove(detail::PoolBase& pool, uint32_t entity) {
+    const uint32_t slot = pool._sparse[entity];
+    pool._sparse[entity] = detail::kNone;
+    pool._owners[slot] = detail::kNone;
+    --pool._count;
+    pool.ClearSlot(slot);
+    pool._free.push_back(slot);
+    if (!_tearingDown) {
+        for (detail::FilterData* filter : pool._includedBy) filter->Leave(entity);
+        for (detail::FilterData* filter : pool._excludedBy)
+            if (filter->Matches(entity)) filter->Enter(entity);
+    }
+    Record& record = _records[entity];
+    --record.Components;
+    if (record.Components == 0) FreeIndex(entity);
+}
+
+void World::RemoveAll(detail::PoolBase& pool) {
+    // Walking the slots from the top leaves the free stack with the lowest slots on top.
+    for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
+        const uint32_t entity = pool._owners[slot];
+        if (entity != detail::kNone) Remove(pool, entity);
+    }
+}
+
+void World::FreeIndex(uint32_t entity) {
+    Record& record = _records[entity];
+    record.Components = 0;
+    ++record.Generation;
+    --_alive;
+    // An index freed while a filter is iterated is not reused before the iteration ends, so a list entry
+    // of the iteration never comes to name a different entity.
+    if (_iterationLocks > 0)
+        _pendingFree.push_back(entity);
+    else
+        _freeIndices.push_back(entity);
+}
+
+void World::UnlockIteration() {
+    WH_ASSERT(_iterationLocks > 0, "unbalanced filter unlock");
+    if (--_iterationLocks == 0 && !_pendingFree.empty()) {
+        _freeIndices.insert(_freeIndices.end(), _pendingFree.begin(), _pendingFree.end());
+        _pendingFree.clear();
+    }
+}
+
+void World::RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id) {
+    if (id >= _poolsById.size()) _poolsById.resize(id + 1, nullptr);
+    _poolsById[id] = pool.get();
+    _pools.push_back(std::move(pool));
+}
+
+detail::FilterData& World::FilterFor(std::vector<detail::PoolBase*> included, std::vector<detail::PoolBase*> excluded) {
+    std::vector<uint32_t> includedIds, excludedIds;
+    for (auto* pool : included) includedIds.push_back(pool->TypeIdValue());
+    for (auto* pool : excluded) excludedIds.push_back(pool->TypeIdValue());
+    std::sort(includedIds.begin(), includedIds.end());
+    std::sort(excludedIds.begin(), excludedIds.end());
+    WH_ASSERT(std::adjacent_find(includedIds.begin(), includedIds.end()) == includedIds.end(),
+              "a filter includes a type twice");
+    WH_ASSERT(std::adjacent_find(excludedIds.begin(), excludedIds.end()) == excludedIds.end(),
+              "a filter excludes a type twice");
+    for (uint32_t id : excludedIds)
+        WH_ASSERT(!std::binary_search(includedIds.begin(), includedIds.end(), id),
+                  "a filter includes and excludes the same type");
+    for (auto& filter : _filters)
+        if (filter->SameKey(includedIds, excludedIds)) return *filter;
+    auto filter = std::make_unique<detail::FilterData>(*this, std::move(included), std::move(excluded));
+    detail::FilterData& ref = *filter;
+    _filters.push_back(std::move(filter));
+    for (auto* pool : ref._included) pool->_includedBy.push_back(&ref);
+    for (auto* pool : ref._excluded) pool->_excludedBy.push_back(&ref);
+    ref.Populate();
+    return ref;
+}
+
+namespace detail {
+
+void PoolBase::GrowSparse(uint32_t entity) {
+    const std::size_t size = std::max<std::size_t>({std::size_t{entity} + 1, _sparse.size() * 2,
+                                                    _world->_records.capacity()});
+    _sparse.resize(size, kNone);
+}
+
+} // namespace detail
+} // namespace wh::ecs
