@@ -1,6 +1,7 @@
 #include "game/ViewElement.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 
@@ -29,6 +30,15 @@ void ViewElement::OnSpawn(ecs::Entity entity, ecs::World& world) {
     UnityView& view = world.Get<UnityView>(entity);
     view.SceneObject = object.Handle();
     view.Transform = scene::TransformRef(&object);
+}
+
+void ViewElement::Allocate(ecs::Entity entity, ecs::World& world) {
+    // A root copy at the original's world placement, like any object copy made at run time.
+    const scene::Transform& t = GetTransform();
+    scene::CopyMap map;
+    scene::SceneObject& copy = scene::Instantiate(Object(), nullptr, nullptr, &map);
+    copy.GetTransform().SetPositionAndRotation(t.Position(), t.Rotation());
+    if (auto* element = dynamic_cast<ViewElement*>(map.BehaviourOf(Id()))) element->Spawn(entity, world);
 }
 
 void ViewElement::Reflect(serial::TypeInfo<ViewElement>& t) { t.Field("_components", &ViewElement::_components); }
