@@ -1,0 +1,90 @@
+// Scene-side drawing components: a mesh renderer draws one built-in primitive in a material colour;
+// a material is a shared stored asset; render settings set the light, the sky and the fog of a scene.
+// These exist in every build (headless too, so that level files load the same everywhere); only the GL
+// renderer (Renderer.h) is absent without a display.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Primitives.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/serial/Registry.h"
+
+#include <vector>
+
+namespace wh::render {
+
+// A surface look shared by many renderers (`{"asset": "materials/Road"}` in files).
+class Material : public serial::StoredAsset {
+public:
+    wh::Color BaseColor{1, 1, 1, 1}; // "Color"; alpha below 1 draws blended
+    bool Unlit = false;              // ignores the light (signs, glowing things)
+};
+
+class MeshRenderer : public scene::Behaviour {
+public:
+    Primitive Shape = Primitive::Box;         // "Primitive"
+    wh::Color BaseColor{0.8f, 0.8f, 0.8f, 1}; // "Color": used when no material is set
+    serial::AssetRef<render::Material> SharedMaterial; // "Material"
+    Vector3 Size{1, 1, 1};   // the mesh's scale inside the object, before the object's own transform
+    Vector3 Center{0, 0, 0}; // the mesh's offset inside the object
+    bool CastsShadow = false;    // draws a soft blob on the ground below it (characters)
+    bool ReceivesShadow = true;  // boxes, planes and cylinders that may be the ground under a blob
+    bool Unlit = false;
+
+    std::string_view TypeName() const override { return "MeshRenderer"; }
+    void OnEnabled() override;
+    void OnDisabled() override;
+    ~MeshRenderer() override;
+
+    void SetMaterial(const serial::AssetRef<render::Material>& material) { SharedMaterial = material; }
+    wh::Color EffectiveColor() const { return SharedMaterial ? SharedMaterial->BaseColor : BaseColor; }
+    bool EffectiveUnlit() const { return Unlit || (SharedMaterial && SharedMaterial->Unlit); }
+    // Object transform times the mesh's own offset and size.
+    Matrix4 ModelMatrix() const;
+
+    // Every enabled renderer of every live object, in enabling order (read by the renderer each frame).
+    static const std::vector<MeshRenderer*>& Enabled();
+
+private:
+    int _listIndex = -1;
+};
+
+// The light and the atmosphere of a scene: by default a warm sun from behind the left shoulder, a pale
+// blue sky and fog from 40 to 140 units.
+struct Environment {
+    Vector3 LightDirection{-0.35f, -0.85f, 0.4f}; // the way the light travels
+    wh::Color LightColor{1.0f, 0.96f, 0.88f, 1};
+    wh::Color AmbientColor{0.42f, 0.46f, 0.55f, 1}; // from the sky; the ground side gets less
+    wh::Color SkyColor{0.62f, 0.80f, 0.95f, 1};     // clear colour and fog colour
+    float FogStart = 40;
+    float FogEnd = 140;
+    float ShadowOpacity = 0.45f;
+};
+
+// A scene's environment; the renderer uses the first enabled one, else the defaults above.
+class RenderSettings : public scene::Behaviour {
+public:
+    Vector3 LightDirection = Environment{}.LightDirection;
+    wh::Color LightColor = Environment{}.LightColor;
+    wh::Color AmbientColor = Environment{}.AmbientColor;
+    wh::Color SkyColor = Environment{}.SkyColor;
+    float FogStart = Environment{}.FogStart;
+    float FogEnd = Environment{}.FogEnd;
+    float ShadowOpacity = Environment{}.ShadowOpacity;
+
+    std::string_view TypeName() const override { return "RenderSettings"; }
+    void OnEnabled() override;
+    void OnDisabled() override;
+    ~RenderSettings() override;
+
+    Environment Get() const {
+        return {LightDirection, LightColor, AmbientColor, SkyColor, FogStart, FogEnd, ShadowOpacity};
+    }
+    // The environment of the first enabled settings component, or the defaults.
+    static Environment Current();
+};
+
+// MeshRenderer, Material, RenderSettings and the Primitive enum, plus the procedural figure motion.
+void RegisterTypes(serial::Registry& r);
+
+} // namespace wh::render

@@ -1,0 +1,222 @@
+// Renders small scenes offscreen (EGL surfaceless, llvmpipe) and reads the pixels back.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OffscreenContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace wh::render {
+namespace {
+
+constexpr int W = 160, H = 120;
+
+struct Pixel {
+    int R, G, B;
+};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!context.Create(W, H)) GTEST_SKIP() << "no offscreen GL: " << context.Error();
+        renderer = &Renderer::Install(engine);
+        ASSERT_TRUE(renderer->Ready());
+        renderer->SetFramebufferSize(W, H);
+        // Looking along +z from the origin's front, level.
+        renderer->FallbackCamera.Position = {0, 0, -5};
+        renderer->FallbackCamera.Rotation = math::LookRotation({0, 0, 1});
+        settings = &runtime.CreateObject("settings").AddComponent<RenderSettings>();
+        settings->SkyColor = {0, 0, 0, 1};
+        settings->FogStart = 100;
+        settings->FogEnd = 200;
+        settings->ShadowOpacity = 0.8f;
+    }
+    Pixel At(int x, int y) { // y from the top
+        renderer->ReadPixels(pixels);
+        const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    MeshRenderer& Add(Primitive p, Vector3 position, Color c) {
+        auto& o = runtime.CreateObject(std::string(ToString(p)));
+        o.GetTransform().SetLocalPosition(position);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.Shape = p;
+        r.BaseColor = c;
+        return r;
+    }
+
+    OffscreenContext context;
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    Renderer* renderer = nullptr;
+    RenderSettings* settings = nullptr;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(RendererTest, EveryPrimitiveIsDrawnInItsColourAndLit) {
+    for (int k = 0; k < static_cast<int>(Primitive::Count); ++k) {
+        const auto kind = static_cast<Primitive>(k);
+        SCOPED_TRACE(std::string(ToString(kind)));
+        auto& r = Add(kind, {0, 0, 0}, {1, 0.5f, 0, 1});
+        if (kind == Primitive::Plane) r.GetTransform().SetLocalRotation(math::FromEuler({-90, 0, 0}));
+        engine.Frame(1.0f / 60);
+        const Pixel p = At(W / 2, H / 2);
+        EXPECT_GT(p.R, 60);
+        EXPECT_NEAR(p.G * 2.0, p.R, 0.15 * p.R + 6); // the hue of the material survives the lighting
+        EXPECT_LT(p.B, 40);
+        EXPECT_EQ(At(2, 2).R, 0); // sky in the corner
+        runtime.DestroyImmediate(r.Object());
+    }
+}
+
+TEST_F(RendererTest, SceneIsNotMirrored) {
+    // +x is to the right of a camera looking along +z.
+    Add(Primitive::Box, {1.5f, 0, 0}, {1, 0, 0, 1});
+    Add(Primitive::Box, {-1.5f, 0, 0}, {0, 0, 1, 1});
+    Add(Primitive::Sphere, {0, 1.5f, 0}, {0, 1, 0, 1});
+    engine.Frame(1.0f / 60);
+    const Pixel right = At(W / 2 + 30, H / 2), left = At(W / 2 - 30, H / 2), top = At(W / 2, H / 2 - 30);
+    EXPECT_GT(right.R, 60);
+    EXPECT_LT(right.B, 20);
+    EXPECT_GT(left.B, 60);
+    EXPECT_GT(top.G, 60);
+}
+
+TEST_F(RendererTest, NearerObjectHidesFartherOneAndFogFadesDistance) {
+    Add(Primitive::Box, {0, 0, 5}, {0, 0, 1, 1}).Size = {3, 3, 1};
+    Add(Primitive::Box, {0, 0, 0}, {1, 0, 0, 1});
+    engine.Frame(1.0f / 60);
+    EXPECT_GT(At(W / 2, H / 2).R, 60);
+    EXPECT_LT(At(W / 2, H / 2).B, 20);
+    EXPECT_GT(At(W / 2 + 14, H / 2).B, 40); // the far box around the near one
+
+    settings->SkyColor = {0, 1, 0, 1};
+    settings->FogStart = 0;
+    settings->FogEnd = 5.5f; // the near box's face (4.5 away) mostly fogged, the far one wholly
+    engine.Frame(1.0f / 60);
+    const Pixel near = At(W / 2, H / 2), far = At(W / 2 + 14, H / 2);
+    EXPECT_GT(near.G, 150);
+    EXPECT_GT(far.G, 245);
+    EXPECT_LT(far.B, 10);
+}
+
+TEST_F(RendererTest, BlobShadowDarkensTheGroundUnderACharacterOnly) {
+    renderer->FallbackCamera.Position = {0, 6, -0.01f};
+    renderer->FallbackCamera.Rotation = math::LookRotation({0, -1, 0.0f}, {0, 0, 1});
+    auto& ground = Add(Primitive::Box, {0, -0.5f, 0}, {1, 1, 1, 1});
+    ground.Size = {20, 1, 20};
+    settings->LightDirection = {0, -1, 0};
+    engine.Frame(1.0f / 60);
+    const Pixel lit = At(W / 2 + 30, H / 2);
+    ASSERT_GT(lit.R, 150);
+
+    auto& body = Add(Primitive::Capsule, {2.5f, 1.0f, 0}, {1, 1, 1, 1});
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Shadows, 0);
+    std::vector<uint8_t> without;
+    renderer->ReadPixels(without);
+
+    body.CastsShadow = true;
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Shadows, 1);
+    renderer->ReadPixels(pixels);
+    int darker = 0, changedFarAway = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+            const bool changed = pixels[i] + 20 < without[i];
+            darker += changed;
+            if (x < W / 2) changedFarAway += changed; // the capsule stands right of the middle
+        }
+    EXPECT_GT(darker, 20);
+    EXPECT_EQ(changedFarAway, 0);
+
+    // High above the ground the blob fades out.
+    body.GetTransform().SetLocalPosition({2.5f, 5.5f, 0});
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Shadows, 0);
+}
+
+TEST_F(RendererTest, CullsWhatIsBehindTheCameraAndBatchesByPrimitive) {
+    for (int i = 0; i < 50; ++i) Add(Primitive::Box, {static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5) * 2}, {1, 1, 1, 1});
+    for (int i = 0; i < 10; ++i) Add(Primitive::Sphere, {0, 0, -20.0f - i}, {1, 1, 1, 1}); // behind
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Culled, 10);
+    EXPECT_EQ(renderer->Stats().DrawCalls, 1);
+    EXPECT_EQ(renderer->Stats().MeshInstances, 50);
+}
+
+TEST_F(RendererTest, TranslucentColoursBlendOverWhatIsBehind) {
+    Add(Primitive::Box, {0, 0, 3}, {0, 0, 1, 1}).Size = {4, 4, 1};
+    Add(Primitive::Box, {0, 0, 0}, {1, 0, 0, 0.5f});
+    engine.Frame(1.0f / 60);
+    const Pixel p = At(W / 2, H / 2);
+    EXPECT_GT(p.R, 30);
+    EXPECT_GT(p.B, 30);
+}
+
+TEST_F(RendererTest, UiQuadsAndTextDrawOverTheScene) {
+    ASSERT_TRUE(renderer->Font().Loaded());
+    Add(Primitive::Box, {0, 0, 0}, {0, 0, 1, 1}).Size = {10, 10, 1};
+    const int id = renderer->AddOverlay([](Renderer& r) {
+        r.AddUiQuad({.X = 10, .Y = 10, .Width = 40, .Height = 20, .Tint = {1, 1, 0, 1}, .CornerRadius = 8});
+        r.AddText("HI", 80, 20, 40, {1, 1, 1, 1});
+    });
+    engine.Frame(1.0f / 60);
+    // Quad: y up from the bottom edge, so its centre is at row H - 20 from the top.
+    const Pixel inside = At(30, H - 20);
+    EXPECT_GT(inside.R, 240);
+    EXPECT_GT(inside.G, 240);
+    EXPECT_LT(inside.B, 20);
+    const Pixel roundedCorner = At(10, H - 11); // the very corner is cut off by the radius
+    EXPECT_GT(roundedCorner.B, 100);
+    // The text "HI": some white pixels right of x = 80 above the baseline at y = 20.
+    renderer->ReadPixels(pixels);
+    int white = 0;
+    for (int y = H - 50; y < H - 20; ++y)
+        for (int x = 80; x < 130; ++x) {
+            const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+            white += pixels[i] > 200 && pixels[i + 2] > 200 && pixels[i + 1] > 200;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(renderer->Stats().UiQuads, 3);
+    renderer->RemoveOverlay(id);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().UiQuads, 0);
+}
+
+TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
+    Add(Primitive::Box, {0, 0, 0}, {0, 1, 0, 1});
+    const auto path = (std::filesystem::temp_directory_path() / "wh_render_shot.png").string();
+    std::filesystem::remove(path);
+    renderer->RequestScreenshot(path);
+    engine.Frame(1.0f / 60);
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    const unsigned char* centre = data + (static_cast<size_t>(H / 2) * W + W / 2) * 3;
+    EXPECT_GT(centre[1], 60);
+    EXPECT_LT(centre[0], 20);
+    stbi_image_free(data);
+    // Only the next frame: the request is used up.
+    std::filesystem::remove(path);
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    LogCapture log;
+    EXPECT_FALSE(renderer->WriteScreenshot("/nonexistent-dir/x.png"));
+    EXPECT_TRUE(log.Contains("/nonexistent-dir/x.png"));
+}
+
+} // namespace
+} // namespace wh::render
