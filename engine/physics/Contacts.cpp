@@ -1,0 +1,149 @@
+// Contacts, computed after the simulation and delivered after it.
+//
+// Requirements: every touching pair reports begin once, continue every step it stays, end once when it
+// stops (triggers); solid pairs report begin only. The same inputs give the same events in the same order.
+// Callbacks may switch colliders off, destroy objects or add colliders without breaking delivery.
+//
+// Algorithm: the broad phase's candidates come sorted by pair key (the two colliders' registration serials,
+// lower first). The narrow phase keeps those that touch, so this step's pairs are sorted too; merging them
+// with the last step's sorted pairs yields begins, continues and ends in key order. Delivery walks that list,
+// re-finding every collider and object through its handle, so nothing destroyed meanwhile is called.
+#include "engine/physics/WorldState.h"
+
+#include "engine/scene/SceneObject.h"
+
+namespace wh::physics::detail {
+namespace {
+
+Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
+    if (p.Body < 0) return Vector3(0);
+    const Body& b = w.Bodies[static_cast<size_t>(p.Body)];
+    return b.Kind == Motion::Dynamic ? b.Owner->Velocity : b.KinematicVelocity;
+}
+
+bool StillInWorld(scene::SlotId collider) {
+    const auto* c = dynamic_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
+    return c && c->InWorld() && !c->IsDestroyed();
+}
+
+void Push(WorldState& w, EventKind kind, int32_t current, const PairRecord& pair) {
+    w.Events.push_back({kind, current, pair});
+}
+
+template <class Fn>
+void NotifyObject(scene::SlotId objectId, Fn&& call) {
+    // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
+    for (size_t i = 0;; ++i) {
+        scene::SceneObject* o = scene::detail::LookupObject(objectId);
+        if (!o || i >= o->Behaviours().size()) return;
+        scene::Behaviour* b = o->Behaviours()[i].get();
+        if (b->IsActiveAndEnabled()) call(*b);
+    }
+}
+
+// Tells one side (its collider's object, then its body's object if that is another one) about the other.
+void NotifySide(const ContactEvent& e, bool sideA) {
+    const PairRecord& p = e.Pair;
+    const scene::SlotId self = sideA ? p.ObjectA : p.ObjectB;
+    const scene::SlotId selfBody = sideA ? p.BodyObjectA : p.BodyObjectB;
+    const scene::SlotId otherCollider = sideA ? p.ColliderB : p.ColliderA;
+    const scene::SlotId otherObject = sideA ? p.ObjectB : p.ObjectA;
+    scene::TriggerContact trigger;
+    scene::CollisionContact collision;
+    auto call = [&](scene::Behaviour& b) {
+        switch (e.Kind) {
+        case EventKind::TriggerBegin: b.OnTriggerBegin(trigger); break;
+        case EventKind::TriggerContinue: b.OnTriggerContinue(trigger); break;
+        case EventKind::TriggerEnd: b.OnTriggerEnd(trigger); break;
+        case EventKind::CollisionBegin: b.OnCollisionBegin(collision); break;
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const scene::SlotId target = pass == 0 ? self : selfBody;
+        if (target.IsNull() || (pass == 1 && target == self)) continue;
+        // Rebuilt for each receiver, since a callback may have destroyed the other side meanwhile.
+        trigger.OtherCollider = scene::Ref<scene::Behaviour>::FromId(otherCollider);
+        trigger.Other = scene::ObjectRef(scene::detail::LookupObject(otherObject));
+        if (!trigger.OtherCollider) trigger.OtherCollider = {};
+        collision.OtherCollider = trigger.OtherCollider;
+        collision.Other = trigger.Other;
+        collision.Point = p.Point;
+        collision.Normal = sideA ? p.Normal : -p.Normal;
+        collision.RelativeVelocity = sideA ? p.RelativeVelocity : -p.RelativeVelocity;
+        NotifyObject(target, call);
+    }
+}
+
+} // namespace
+
+void ComputePairs(WorldState& w, float dt) {
+    for (const Candidate& c : w.Candidates) {
+        const Proxy& pa = w.Proxies[static_cast<size_t>(c.A)];
+        const Proxy& pb = w.Proxies[static_cast<size_t>(c.B)];
+        const Separation s = Separate(pa.Shape, pb.Shape);
+        const float reach = c.Kind == PairKind::Trigger ? 0.0f : PhysicsWorld::ContactOffset;
+        if (s.Distance > reach) continue;
+        PairRecord r;
+        r.Key = c.Key;
+        r.Kind = c.Kind;
+        r.ColliderA = pa.Owner->Id();
+        r.ColliderB = pb.Owner->Id();
+        r.ObjectA = pa.Owner->Object().Id();
+        r.ObjectB = pb.Owner->Object().Id();
+        if (pa.Body >= 0) r.BodyObjectA = w.Bodies[static_cast<size_t>(pa.Body)].Object;
+        if (pb.Body >= 0) r.BodyObjectB = w.Bodies[static_cast<size_t>(pb.Body)].Object;
+        r.Point = s.Point;
+        r.Normal = s.Normal;
+        r.RelativeVelocity = VelocityOf(w, pa) - VelocityOf(w, pb);
+        w.Current.push_back(r);
+    }
+}
+
+void DiffPairs(WorldState& w) {
+    auto begin = [&](size_t j) {
+        PairRecord& r = w.Current[j];
+        r.Live = true;
+        Push(w, r.Kind == PairKind::Trigger ? EventKind::TriggerBegin : EventKind::CollisionBegin,
+             static_cast<int32_t>(j), r);
+    };
+    auto end = [&](const PairRecord& r) {
+        if (r.Live && r.Kind == PairKind::Trigger) Push(w, EventKind::TriggerEnd, -1, r);
+    };
+    size_t i = 0, j = 0;
+    const size_t np = w.Previous.size(), nc = w.Current.size();
+    while (i < np || j < nc) {
+        if (j == nc || (i < np && w.Previous[i].Key < w.Current[j].Key)) {
+            end(w.Previous[i++]);
+        } else if (i == np || w.Current[j].Key < w.Previous[i].Key) {
+            begin(j++);
+        } else {
+            const PairRecord& before = w.Previous[i++];
+            if (before.Kind != w.Current[j].Kind || !before.Live) {
+                end(before); // a trigger flag flipped: the old contact ends, a new one begins
+                begin(j++);
+            } else {
+                if (before.Kind == PairKind::Trigger) Push(w, EventKind::TriggerContinue, static_cast<int32_t>(j), w.Current[j]);
+                ++j;
+            }
+        }
+    }
+}
+
+void Deliver(WorldState& w) {
+    w.Delivering = true;
+    for (size_t i = 0; i < w.Events.size(); ++i) {
+        const ContactEvent& e = w.Events[i];
+        if (e.Kind != EventKind::TriggerEnd && (!StillInWorld(e.Pair.ColliderA) || !StillInWorld(e.Pair.ColliderB))) {
+            // Switched off or destroyed by an earlier callback of this step: stale, and a dropped begin
+            // leaves no contact behind to end.
+            if (e.Kind != EventKind::TriggerContinue) w.Current[static_cast<size_t>(e.Current)].Live = false;
+            continue;
+        }
+        NotifySide(e, true);
+        NotifySide(e, false);
+    }
+    w.Events.clear();
+    w.Delivering = false;
+}
+
+} // namespace wh::physics::detail

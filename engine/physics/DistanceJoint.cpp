@@ -1,0 +1,19 @@
+#include "engine/physics/DistanceJoint.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace wh::physics {
+
+void DistanceJoint::OnEnabled() {
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+}
+
+void DistanceJoint::OnDisabled() {
+    if (_world) _world->Remove(*this);
+}
+
+void DistanceJoint::OnDestroyed() {
+    if (_world) _world->Remove(*this);
+}
+
+} // namespace wh::physics

@@ -1,0 +1,200 @@
+// Dynamics: position-based, translation only. Each step is split into substeps; a substep moves every
+// dynamic body by its velocity (gravity first), then projects the joints and the contacts, then takes the
+// velocity from the distance moved. Contacts push only along their normal and take away sliding motion up
+// to a friction limit, so a body or a ragdoll that lands comes to rest. Bodies keep their orientation.
+#include "engine/physics/WorldState.h"
+
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wh::physics::detail {
+namespace {
+
+constexpr int Substeps = 4;
+constexpr float Friction = 0.6f;
+
+uint64_t ObjectKey(scene::SlotId id) { return (static_cast<uint64_t>(id.Index) << 32) | id.Generation; }
+
+int32_t BodyOn(const WorldState& w, const scene::SceneObject& object) {
+    const uint64_t key = ObjectKey(object.Id());
+    auto it = std::lower_bound(w.BodyByObject.begin(), w.BodyByObject.end(), key,
+                               [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+    return it != w.BodyByObject.end() && it->first == key ? it->second : -1;
+}
+
+float WeightOf(const WorldState& w, int32_t body) {
+    if (body < 0) return 0;
+    const Body& b = w.Bodies[static_cast<size_t>(body)];
+    return b.Kind == Motion::Dynamic ? b.InverseMass : 0;
+}
+
+// The distance a body moved during the current substep.
+Vector3 SubstepMotion(const WorldState& w, int32_t body, float h) {
+    if (body < 0) return Vector3(0);
+    const Body& b = w.Bodies[static_cast<size_t>(body)];
+    return b.Kind == Motion::Dynamic ? b.Position - b.Previous : b.KinematicVelocity * h;
+}
+
+WorldShape ShapeNow(const WorldState& w, const Proxy& p) {
+    WorldShape s = p.Shape;
+    if (p.Body >= 0) {
+        const Body& b = w.Bodies[static_cast<size_t>(p.Body)];
+        if (b.Kind == Motion::Dynamic) s.Translate(b.Position - b.StepStart);
+    }
+    return s;
+}
+
+void PredictBounds(WorldState& w, float dt) {
+    for (Proxy& p : w.Proxies) {
+        if (!p.Owner || p.Body < 0) continue;
+        const Body& b = w.Bodies[static_cast<size_t>(p.Body)];
+        if (b.Kind != Motion::Dynamic) continue;
+        const Rigidbody& rb = *b.Owner;
+        const Vector3 motion = rb.Velocity * dt + (rb.UseGravity ? w.Gravity * (dt * dt) : Vector3(0));
+        const float margin = PhysicsWorld::ContactOffset + glm::length(motion);
+        const Vector3 m(margin, margin, margin);
+        p.SweptBounds.Min = glm::min(p.Bounds.Min, p.Bounds.Min + motion) - m;
+        p.SweptBounds.Max = glm::max(p.Bounds.Max, p.Bounds.Max + motion) + m;
+    }
+}
+
+void SolveJoints(WorldState& w) {
+    for (const JointRow& row : w.JointRows) {
+        const float wa = WeightOf(w, row.A), wb = WeightOf(w, row.B);
+        if (wa + wb <= 0) continue;
+        Body& a = w.Bodies[static_cast<size_t>(row.A)];
+        const Vector3 pa = a.Position + row.OffsetA;
+        const Vector3 pb = row.B >= 0 ? w.Bodies[static_cast<size_t>(row.B)].Position + row.OffsetB : row.OffsetB;
+        const Vector3 d = pa - pb;
+        const float len = glm::length(d);
+        if (len < 1e-9f) continue;
+        const Vector3 correction = d * ((len - row.Length) / (len * (wa + wb)));
+        a.Position -= correction * wa;
+        if (row.B >= 0) w.Bodies[static_cast<size_t>(row.B)].Position += correction * wb;
+    }
+}
+
+void SolveContacts(WorldState& w, float h) {
+    for (const Candidate& c : w.Candidates) {
+        if (c.Kind != PairKind::Collision) continue;
+        const Proxy& pa = w.Proxies[static_cast<size_t>(c.A)];
+        const Proxy& pb = w.Proxies[static_cast<size_t>(c.B)];
+        const float wa = WeightOf(w, pa.Body), wb = WeightOf(w, pb.Body);
+        const float wsum = wa + wb;
+        if (wsum <= 0) continue;
+        const Separation s = Separate(ShapeNow(w, pa), ShapeNow(w, pb));
+        if (s.Distance >= 0) continue;
+        const float depth = -s.Distance;
+        Vector3 moveA = s.Normal * (depth * wa / wsum);
+        Vector3 moveB = -s.Normal * (depth * wb / wsum);
+        // Friction: cancel the sliding of this substep, at most Friction times the depth pushed out.
+        const Vector3 relative = SubstepMotion(w, pa.Body, h) - SubstepMotion(w, pb.Body, h);
+        const Vector3 sliding = relative - s.Normal * glm::dot(relative, s.Normal);
+        const float slide = glm::length(sliding);
+        if (slide > 1e-9f) {
+            const float f = std::min(1.0f, Friction * depth / slide);
+            moveA -= sliding * (f * wa / wsum);
+            moveB += sliding * (f * wb / wsum);
+        }
+        if (wa > 0) w.Bodies[static_cast<size_t>(pa.Body)].Position += moveA;
+        if (wb > 0) w.Bodies[static_cast<size_t>(pb.Body)].Position += moveB;
+    }
+}
+
+int DepthOf(const scene::SceneObject& o) {
+    int depth = 0;
+    for (const scene::SceneObject* p = o.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+
+void WriteBack(WorldState& w) {
+    // Parents first: writing a parent moves its children, whose own positions are written after.
+    w.WriteOrder.clear();
+    for (int32_t i : w.DynamicBodies)
+        w.WriteOrder.emplace_back(DepthOf(w.Bodies[static_cast<size_t>(i)].Owner->Object()), i);
+    std::sort(w.WriteOrder.begin(), w.WriteOrder.end());
+    for (const auto& [depth, i] : w.WriteOrder) {
+        Body& b = w.Bodies[static_cast<size_t>(i)];
+        b.Owner->GetTransform().SetPosition(b.Position);
+    }
+    for (int32_t i : w.DynamicBodies) {
+        Body& b = w.Bodies[static_cast<size_t>(i)];
+        b.WrittenVersion = b.Owner->GetTransform().Version();
+    }
+    for (Proxy& p : w.Proxies) {
+        if (!p.Owner || p.Body < 0 || w.Bodies[static_cast<size_t>(p.Body)].Kind != Motion::Dynamic) continue;
+        const scene::Transform& t = p.Owner->GetTransform();
+        p.Shape = MakeShape(p.Params, t.LocalToWorld());
+        p.Bounds = BoundsOf(p.Shape);
+        p.TransformVersion = t.Version();
+    }
+}
+
+} // namespace
+
+void BuildJointRows(WorldState& w) {
+    w.JointRows.clear();
+    w.JoinedBodies.clear();
+    for (const Joint& j : w.Joints) {
+        if (!j.Owner) continue;
+        DistanceJoint& joint = *j.Owner;
+        JointRow row;
+        row.A = BodyOn(w, joint.Object());
+        if (row.A < 0) continue; // a joint acts through the body on its own object
+        const scene::Transform& ta = joint.GetTransform();
+        row.OffsetA = ta.TransformPoint(joint.Anchor) - ta.Position();
+        Vector3 anchorB = joint.ConnectedAnchor;
+        if (!joint.ConnectedBody.Id().IsNull()) {
+            const Rigidbody* other = joint.ConnectedBody.Get();
+            if (!other) continue; // the connected body is gone: the joint is broken
+            row.B = BodyOn(w, other->Object());
+            if (row.B < 0 || row.B == row.A) continue;
+            const scene::Transform& tb = other->GetTransform();
+            anchorB = tb.TransformPoint(joint.ConnectedAnchor);
+            row.OffsetB = anchorB - tb.Position();
+        } else {
+            row.OffsetB = anchorB;
+        }
+        if (joint.Distance < 0) joint.Distance = glm::length(ta.TransformPoint(joint.Anchor) - anchorB);
+        row.Length = joint.Distance;
+        w.JointRows.push_back(row);
+        if (row.B >= 0 && !joint.EnableCollision) {
+            const uint64_t lo = static_cast<uint64_t>(std::min(row.A, row.B));
+            const uint64_t hi = static_cast<uint64_t>(std::max(row.A, row.B));
+            w.JoinedBodies.push_back((lo << 32) | hi);
+        }
+    }
+    std::sort(w.JoinedBodies.begin(), w.JoinedBodies.end());
+}
+
+void SolveDynamics(WorldState& w, float dt) {
+    w.DynamicBodies.clear();
+    for (size_t i = 0; i < w.Bodies.size(); ++i)
+        if (w.Bodies[i].Owner && w.Bodies[i].Kind == Motion::Dynamic) w.DynamicBodies.push_back(static_cast<int32_t>(i));
+    if (!w.DynamicBodies.empty()) PredictBounds(w, dt);
+    FindCandidates(w);
+    if (w.DynamicBodies.empty() || !(dt > 0)) return;
+
+    const float h = dt / Substeps;
+    for (int32_t i : w.DynamicBodies) w.Bodies[static_cast<size_t>(i)].StepStart = w.Bodies[static_cast<size_t>(i)].Position;
+    for (int s = 0; s < Substeps; ++s) {
+        for (int32_t i : w.DynamicBodies) {
+            Body& b = w.Bodies[static_cast<size_t>(i)];
+            Rigidbody& rb = *b.Owner;
+            b.Previous = b.Position;
+            if (rb.UseGravity) rb.Velocity += w.Gravity * h;
+            b.Position += rb.Velocity * h;
+        }
+        SolveJoints(w);
+        SolveContacts(w, h);
+        for (int32_t i : w.DynamicBodies) {
+            Body& b = w.Bodies[static_cast<size_t>(i)];
+            b.Owner->Velocity = (b.Position - b.Previous) / h;
+        }
+    }
+    WriteBack(w);
+}
+
+} // namespace wh::physics::detail

@@ -1,0 +1,46 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/serial/Registry.h"
+
+namespace wh::physics {
+namespace {
+
+// The fields every collider shares, named through the concrete type (the registry wants T's members).
+template <class T>
+serial::TypeInfo<T>& ColliderFields(serial::TypeInfo<T>& t) {
+    return t.Field("Center", static_cast<Vector3 T::*>(&Collider::Center))
+        .Field("IsTrigger", static_cast<bool T::*>(&Collider::IsTrigger));
+}
+
+} // namespace
+
+void RegisterTypes(serial::Registry& r) {
+    r.Enum<CapsuleDirection>("CapsuleDirection",
+                             {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
+    ColliderFields(r.Behaviour<BoxCollider>("BoxCollider"))
+        .Field("Size", &BoxCollider::Size);
+    ColliderFields(r.Behaviour<SphereCollider>("SphereCollider"))
+        .Field("Radius", &SphereCollider::Radius);
+    ColliderFields(r.Behaviour<CapsuleCollider>("CapsuleCollider"))
+        .Field("Radius", &CapsuleCollider::Radius)
+        .Field("Height", &CapsuleCollider::Height)
+        .Field("Direction", &CapsuleCollider::Direction);
+    r.Behaviour<Rigidbody>("Rigidbody")
+        .Field("Mass", &Rigidbody::Mass)
+        .Field("IsKinematic", &Rigidbody::IsKinematic)
+        .Field("UseGravity", &Rigidbody::UseGravity)
+        .Field("Velocity", &Rigidbody::Velocity);
+    r.Behaviour<DistanceJoint>("DistanceJoint")
+        .Field("ConnectedBody", &DistanceJoint::ConnectedBody)
+        .Field("Anchor", &DistanceJoint::Anchor)
+        .Field("ConnectedAnchor", &DistanceJoint::ConnectedAnchor)
+        .Field("Distance", &DistanceJoint::Distance)
+        .Field("EnableCollision", &DistanceJoint::EnableCollision);
+    r.Record<LayerPair>("LayerPair").Field("A", &LayerPair::A).Field("B", &LayerPair::B);
+    r.Asset<PhysicsSettings>("PhysicsSettings")
+        .Field("Gravity", &PhysicsSettings::Gravity)
+        .Field("FixedTimestep", &PhysicsSettings::FixedTimestep)
+        .Field("IgnoredLayerPairs", &PhysicsSettings::IgnoredLayerPairs);
+}
+
+} // namespace wh::physics

@@ -1,0 +1,389 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Assert.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/WorldState.h"
+#include "engine/scene/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wh::physics {
+namespace {
+
+PhysicsWorld* g_world = nullptr;
+
+// Rebuild the grid when this many settled colliders wait outside it.
+constexpr int RebuildThreshold = 32;
+
+uint64_t ObjectKey(scene::SlotId id) { return (static_cast<uint64_t>(id.Index) << 32) | id.Generation; }
+
+} // namespace
+
+using namespace detail;
+
+// ---- life of the world --------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine* engine)
+    : _state(std::make_unique<WorldState>()), _engine(engine), _previous(g_world) {
+    g_world = this;
+    _state->Current.reserve(64);
+    _state->Previous.reserve(64);
+    _state->Events.reserve(64);
+    // Colliders enabled before the world existed join it now, in creation order.
+    if (scene::Runtime::Exists()) {
+        for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours()) {
+            if (!b || !b->IsActiveAndEnabled()) continue;
+            if (auto* c = dynamic_cast<Collider*>(b)) Add(*c);
+            else if (auto* r = dynamic_cast<Rigidbody*>(b)) Add(*r);
+            else if (auto* j = dynamic_cast<DistanceJoint*>(b)) Add(*j);
+        }
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Proxy& p : _state->Proxies)
+        if (p.Owner) p.Owner->_world = nullptr, p.Owner->_proxy = -1;
+    for (Body& b : _state->Bodies)
+        if (b.Owner) b.Owner->_world = nullptr, b.Owner->_body = -1;
+    for (Joint& j : _state->Joints)
+        if (j.Owner) j.Owner->_world = nullptr, j.Owner->_joint = -1;
+    if (g_world == this) g_world = _previous;
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return g_world; }
+
+PhysicsWorld& Install(Engine& engine) {
+    PhysicsWorld& world = engine.AddService<PhysicsWorld>(&engine);
+    engine.AddHook(FrameStep::Simulate, [&world, &engine] { world.Simulate(engine.Time().FixedDeltaTime); });
+    engine.AddHook(FrameStep::Contacts, [&world] { world.DeliverContacts(); });
+    return world;
+}
+
+// ---- settings -----------------------------------------------------------------------------------------
+
+void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
+    _state->Gravity = settings.Gravity;
+    _state->Masks = settings.CollisionMasks();
+    if (!(settings.FixedTimestep > 0)) {
+        Log::Error(Format("PhysicsSettings \"%s\": FixedTimestep: expected a duration above 0, got %g; the step "
+                          "stays as it was",
+                          settings.AssetName().c_str(), static_cast<double>(settings.FixedTimestep)));
+    } else if (_engine) {
+        _engine->Time().FixedDeltaTime = settings.FixedTimestep;
+    }
+}
+
+Vector3 PhysicsWorld::Gravity() const { return _state->Gravity; }
+void PhysicsWorld::SetGravity(const Vector3& gravity) { _state->Gravity = gravity; }
+
+bool PhysicsWorld::LayersMeet(int a, int b) const {
+    if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) return false;
+    return (_state->Masks[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayersMeet(int a, int b, bool meet) {
+    WH_ASSERT(a >= 0 && a < LayerCount && b >= 0 && b < LayerCount, "layers are 0..31");
+    auto set = [&](int row, int column) {
+        uint32_t& m = _state->Masks[static_cast<size_t>(row)];
+        m = meet ? (m | (1u << column)) : (m & ~(1u << column));
+    };
+    set(a, b);
+    set(b, a);
+}
+
+// ---- registration -------------------------------------------------------------------------------------
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c._world) return;
+    WorldState& w = *_state;
+    int32_t index;
+    if (!w.FreeProxies.empty()) {
+        index = w.FreeProxies.back();
+        w.FreeProxies.pop_back();
+    } else {
+        index = static_cast<int32_t>(w.Proxies.size());
+        w.Proxies.emplace_back();
+    }
+    if (c._serial == 0) c._serial = ++w.NextSerial;
+    Proxy& p = w.Proxies[static_cast<size_t>(index)];
+    p = Proxy{};
+    p.Owner = &c;
+    p.Serial = c._serial;
+    p.Where = Tier::Loose;
+    c._world = this;
+    c._proxy = index;
+    ++w.ColliderCount;
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c._world != this) return;
+    WorldState& w = *_state;
+    Proxy& p = w.Proxies[static_cast<size_t>(c._proxy)];
+    if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+    p = Proxy{};
+    w.FreeProxies.push_back(c._proxy);
+    c._world = nullptr;
+    c._proxy = -1;
+    --w.ColliderCount;
+}
+
+void PhysicsWorld::Add(Rigidbody& b) {
+    if (b._world) return;
+    WorldState& w = *_state;
+    int32_t index;
+    if (!w.FreeBodies.empty()) {
+        index = w.FreeBodies.back();
+        w.FreeBodies.pop_back();
+    } else {
+        index = static_cast<int32_t>(w.Bodies.size());
+        w.Bodies.emplace_back();
+    }
+    Body& body = w.Bodies[static_cast<size_t>(index)];
+    body = Body{};
+    body.Owner = &b;
+    body.Object = b.Object().Id();
+    body.Kind = b.IsKinematic ? Motion::Kinematic : Motion::Dynamic;
+    b._world = this;
+    b._body = index;
+    ++w.BodyCount;
+    w.BodiesChanged = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& b) {
+    if (b._world != this) return;
+    WorldState& w = *_state;
+    w.Bodies[static_cast<size_t>(b._body)] = Body{};
+    w.FreeBodies.push_back(b._body);
+    b._world = nullptr;
+    b._body = -1;
+    --w.BodyCount;
+    w.BodiesChanged = true;
+}
+
+void PhysicsWorld::Add(DistanceJoint& j) {
+    if (j._world) return;
+    WorldState& w = *_state;
+    int32_t index;
+    if (!w.FreeJoints.empty()) {
+        index = w.FreeJoints.back();
+        w.FreeJoints.pop_back();
+    } else {
+        index = static_cast<int32_t>(w.Joints.size());
+        w.Joints.emplace_back();
+    }
+    w.Joints[static_cast<size_t>(index)].Owner = &j;
+    j._world = this;
+    j._joint = index;
+}
+
+void PhysicsWorld::Remove(DistanceJoint& j) {
+    if (j._world != this) return;
+    _state->Joints[static_cast<size_t>(j._joint)].Owner = nullptr;
+    _state->FreeJoints.push_back(j._joint);
+    j._world = nullptr;
+    j._joint = -1;
+}
+
+size_t PhysicsWorld::ColliderCount() const { return _state->ColliderCount; }
+size_t PhysicsWorld::BodyCount() const { return _state->BodyCount; }
+size_t PhysicsWorld::ContactCount() const { return _state->Current.size(); }
+
+// ---- keeping the world in step with the scene ---------------------------------------------------------
+
+namespace {
+
+// Recomputes the proxy's shape when its transform or its parameters changed; true when the transform did.
+bool RefreshProxy(Proxy& p) {
+    const Collider& c = *p.Owner;
+    const scene::Transform& t = c.GetTransform();
+    const uint32_t version = t.Version();
+    const ShapeParams params = c.Params();
+    if (version == p.TransformVersion && params == p.Params) return false;
+    const bool transformChanged = version != p.TransformVersion;
+    p.TransformVersion = version;
+    p.Params = params;
+    p.Shape = MakeShape(params, t.LocalToWorld());
+    const Aabb bounds = BoundsOf(p.Shape);
+    if (!(bounds == p.Bounds)) {
+        p.Bounds = bounds;
+        p.Moved = true;
+    }
+    // A changed transform may also mean a new parent, and so a new body.
+    if (transformChanged) p.OwnerEpoch = 0;
+    return transformChanged;
+}
+
+int32_t OwnerOf(const WorldState& w, const scene::SceneObject& object) {
+    if (w.BodyByObject.empty()) return -1;
+    for (const scene::SceneObject* o = &object; o; o = o->Parent()) {
+        const uint64_t key = ObjectKey(o->Id());
+        auto it = std::lower_bound(w.BodyByObject.begin(), w.BodyByObject.end(), key,
+                                   [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+        if (it != w.BodyByObject.end() && it->first == key) return it->second;
+    }
+    return -1;
+}
+
+void SyncBodies(WorldState& w, float dt) {
+    if (w.BodiesChanged) {
+        w.BodyByObject.clear();
+        for (size_t i = 0; i < w.Bodies.size(); ++i)
+            if (w.Bodies[i].Owner) w.BodyByObject.emplace_back(ObjectKey(w.Bodies[i].Object), static_cast<int32_t>(i));
+        // Two enabled bodies on one object: the first registered one owns the colliders.
+        std::stable_sort(w.BodyByObject.begin(), w.BodyByObject.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        ++w.OwnerEpoch;
+        w.BodiesChanged = false;
+    }
+    for (Body& b : w.Bodies) {
+        if (!b.Owner) continue;
+        Rigidbody& rb = *b.Owner;
+        const scene::Transform& t = rb.GetTransform();
+        const Motion kind = rb.IsKinematic ? Motion::Kinematic : Motion::Dynamic;
+        if (kind != b.Kind) {
+            b.Kind = kind;
+            b.HasPosition = false;
+            b.KinematicVelocity = Vector3(0);
+        }
+        b.InverseMass = rb.Mass > 1e-6f ? 1.0f / rb.Mass : 1e6f;
+        if (kind == Motion::Kinematic) {
+            const Vector3 position = t.Position();
+            b.KinematicVelocity = b.HasPosition && dt > 0 ? (position - b.Position) / dt : Vector3(0);
+            b.Position = position;
+            b.HasPosition = true;
+        } else if (!b.HasPosition || t.Version() != b.WrittenVersion) {
+            // First step, or something outside the simulation moved it (teleport, a moving parent).
+            b.Position = t.Position();
+            b.HasPosition = true;
+        }
+    }
+}
+
+void SyncProxies(WorldState& w) {
+    int settled = 0;
+    for (Proxy& p : w.Proxies) {
+        if (!p.Owner) continue;
+        const scene::SceneObject& object = p.Owner->Object();
+        RefreshProxy(p);
+        if (p.OwnerEpoch != w.OwnerEpoch) {
+            const int32_t body = OwnerOf(w, object);
+            if (body != p.Body) {
+                p.Body = body;
+                p.Moved = true;
+            }
+            p.OwnerEpoch = w.OwnerEpoch;
+        }
+        const int layer = object.Layer();
+        if (layer != p.Layer || (p.LayerBit == 0 && !p.WarnedLayer)) {
+            p.Layer = layer;
+            const bool valid = layer >= 0 && layer < LayerCount;
+            p.LayerBit = valid ? 1u << layer : 0u;
+            if (!valid && !p.WarnedLayer) {
+                p.WarnedLayer = true;
+                Log::Warning(Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
+                                    object.Name().c_str(), layer));
+            }
+        }
+        if (p.Body >= 0 || p.Moved) {
+            if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+            p.Where = Tier::Loose;
+            p.StableSteps = 0;
+        } else if (p.Where == Tier::Loose) {
+            if (p.StableSteps < 0xFFFF) ++p.StableSteps;
+            if (p.StableSteps >= SettleSteps) ++settled;
+        }
+        p.Moved = false;
+        p.SweptBounds = p.Bounds;
+    }
+    const Grid& g = w.StaticGrid;
+    if (settled >= RebuildThreshold || (g.Stale > 16 && g.Stale * 4 > g.Members.size())) RebuildGrid(w);
+}
+
+} // namespace
+
+// ---- the step ---------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Simulate(float dt) {
+    WorldState& w = *_state;
+    WH_ASSERT(!w.Delivering, "a physics step cannot run from a contact callback");
+    w.Previous.swap(w.Current);
+    w.Current.clear();
+    w.Events.clear();
+    SyncBodies(w, dt);
+    SyncProxies(w);
+    BuildJointRows(w);
+    SolveDynamics(w, dt); // broad phase inside: it needs the step's motion
+    ComputePairs(w, dt);
+    DiffPairs(w);
+}
+
+void PhysicsWorld::DeliverContacts() { Deliver(*_state); }
+
+// ---- queries ----------------------------------------------------------------------------------------------
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                uint32_t layerMask, bool hitTriggers) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance >= 0)) return std::nullopt;
+    const Vector3 dir = direction / len;
+    const Vector3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    std::optional<RaycastHit> best;
+    float bestT = maxDistance;
+    uint32_t bestSerial = 0;
+    for (Proxy& p : _state->Proxies) {
+        if (!p.Owner) continue;
+        const int layer = p.Owner->Object().Layer();
+        if (layer < 0 || layer >= LayerCount || !((layerMask >> layer) & 1u)) continue;
+        RefreshProxy(p);
+        if (!hitTriggers && p.Params.IsTrigger) continue;
+        // Slab test on the bounds first; infinities from zero components compare correctly.
+        float t0 = 0, t1 = bestT;
+        bool miss = false;
+        for (int i = 0; i < 3 && !miss; ++i) {
+            if (dir[i] == 0) {
+                miss = origin[i] < p.Bounds.Min[i] || origin[i] > p.Bounds.Max[i];
+                continue;
+            }
+            float a = (p.Bounds.Min[i] - origin[i]) * inv[i], b = (p.Bounds.Max[i] - origin[i]) * inv[i];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            miss = t0 > t1;
+        }
+        if (miss) continue;
+        float t;
+        Vector3 normal;
+        if (!detail::RayCast(p.Shape, origin, dir, bestT, t, normal)) continue;
+        if (best && (t > bestT || (t == bestT && p.Serial > bestSerial))) continue;
+        RaycastHit hit;
+        hit.Collider = p.Owner;
+        hit.Object = p.Owner->Object();
+        hit.Point = origin + dir * t;
+        hit.Normal = normal;
+        hit.Distance = t;
+        best = hit;
+        bestT = t;
+        bestSerial = p.Serial;
+    }
+    return best;
+}
+
+Ray ScreenPointToRay(const Matrix4& viewProjection, const Vector2& screenPoint, const Vector2& screenSize) {
+    const Matrix4 inverse = glm::inverse(viewProjection);
+    const float x = screenSize.x > 0 ? 2 * screenPoint.x / screenSize.x - 1 : 0;
+    const float y = screenSize.y > 0 ? 2 * screenPoint.y / screenSize.y - 1 : 0;
+    Vector4 nearPoint = inverse * Vector4(x, y, -1, 1);
+    Vector4 farPoint = inverse * Vector4(x, y, 1, 1);
+    nearPoint /= nearPoint.w;
+    farPoint /= farPoint.w;
+    Ray ray;
+    ray.Origin = Vector3(nearPoint);
+    const Vector3 d = Vector3(farPoint) - ray.Origin;
+    const float len = glm::length(d);
+    ray.Direction = len > 0 ? d / len : Vector3(0, 0, 1);
+    return ray;
+}
+
+} // namespace wh::physics

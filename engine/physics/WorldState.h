@@ -1,0 +1,174 @@
+// The physics world's data (internal). Colliders, bodies and joints live in slot arrays with free lists;
+// iteration is always in slot order, so the same sequence of operations gives the same results.
+//
+// Broad phase: static colliders (no body) that have kept still for a few steps sit in a uniform grid that
+// is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
+// moving static colliders) is "loose" and is swept-and-pruned each step. Loose colliders of bodies query
+// the grid. Two static colliders are never paired, since no rule lets them report or push.
+#pragma once
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/DistanceJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Shapes.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace wh::physics::detail {
+
+// A static collider that kept still this many steps may join the grid at its next rebuild.
+inline constexpr uint16_t SettleSteps = 4;
+
+enum class Motion : uint8_t { Static, Kinematic, Dynamic };
+enum class Tier : uint8_t { None, Loose, Grid };
+enum class PairKind : uint8_t { Trigger, Collision };
+enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, CollisionBegin };
+
+struct Proxy {
+    Collider* Owner = nullptr; // null: a free slot
+    uint32_t Serial = 0;
+    ShapeParams Params;
+    WorldShape Shape;
+    Aabb Bounds;
+    Aabb SweptBounds; // broad-phase bounds: grown by a dynamic body's motion over the step
+    uint32_t TransformVersion = 0; // 0: never computed
+    uint32_t OwnerEpoch = 0;
+    int32_t Body = -1;
+    int32_t Layer = 0;
+    uint32_t LayerBit = 0; // 0 for a layer outside 0..31: meets nothing
+    Tier Where = Tier::None;
+    bool Moved = true;
+    bool WarnedLayer = false;
+    uint16_t StableSteps = 0;
+    uint32_t QueryStamp = 0;
+};
+
+struct Body {
+    Rigidbody* Owner = nullptr; // null: a free slot
+    scene::SlotId Object;
+    Motion Kind = Motion::Kinematic;
+    float InverseMass = 1;
+    Vector3 Position{0, 0, 0};
+    Vector3 Previous{0, 0, 0};  // before the current substep
+    Vector3 StepStart{0, 0, 0}; // at the start of the step
+    Vector3 KinematicVelocity{0, 0, 0};
+    uint32_t WrittenVersion = 0; // the transform's version after the simulation last wrote it
+    bool HasPosition = false;
+};
+
+struct Joint {
+    DistanceJoint* Owner = nullptr; // null: a free slot
+};
+
+// A joint as the solver sees it for one step.
+struct JointRow {
+    int32_t A = -1, B = -1;         // bodies; B may be -1 (world anchor)
+    Vector3 OffsetA{0, 0, 0};       // world anchor minus the body's position
+    Vector3 OffsetB{0, 0, 0};       // the same for B, or the world anchor itself
+    float Length = 0;
+};
+
+struct Candidate {
+    uint64_t Key; // lower serial in the high half
+    int32_t A, B; // proxies; A has the lower serial
+    PairKind Kind;
+};
+
+struct PairRecord {
+    uint64_t Key = 0;
+    PairKind Kind = PairKind::Trigger;
+    bool Live = true; // its begin was delivered (or will be): it ends with an end event
+    scene::SlotId ColliderA, ColliderB;
+    scene::SlotId ObjectA, ObjectB;
+    scene::SlotId BodyObjectA, BodyObjectB; // the bodies' objects; null for static colliders
+    Vector3 Point{0, 0, 0};
+    Vector3 Normal{0, 1, 0};             // from B towards A
+    Vector3 RelativeVelocity{0, 0, 0};   // A's velocity minus B's
+};
+
+struct ContactEvent {
+    EventKind Kind;
+    int32_t Current; // index in the current pairs; -1 for end events
+    PairRecord Pair;
+};
+
+struct GridCell {
+    int32_t X = 0, Y = 0, Z = 0;
+    uint32_t Start = 0, Count = 0;
+    bool Used = false;
+};
+
+struct GridEntry {
+    int32_t X, Y, Z, Proxy;
+};
+
+struct Grid {
+    float CellSize = 1;
+    std::vector<GridCell> Table; // open addressing, power-of-two size
+    std::vector<int32_t> Items;  // proxies, grouped by cell
+    std::vector<int32_t> Oversized; // too large for cells: tested against every query
+    std::vector<int32_t> Members;
+    size_t Stale = 0; // members that left the grid since it was built
+};
+
+struct WorldState {
+    Vector3 Gravity{0, -9.81f, 0};
+    std::array<uint32_t, LayerCount> Masks;
+
+    std::vector<Proxy> Proxies;
+    std::vector<int32_t> FreeProxies;
+    std::vector<Body> Bodies;
+    std::vector<int32_t> FreeBodies;
+    std::vector<Joint> Joints;
+    std::vector<int32_t> FreeJoints;
+    size_t ColliderCount = 0, BodyCount = 0;
+    uint32_t NextSerial = 0;
+
+    // Which object carries which body, sorted by object key; rebuilt when bodies come or go.
+    std::vector<std::pair<uint64_t, int32_t>> BodyByObject;
+    uint32_t OwnerEpoch = 1;
+    bool BodiesChanged = true;
+
+    Grid StaticGrid;
+    uint32_t QueryStamp = 0;
+
+    // Per-step scratch, kept between steps so that a steady state allocates nothing.
+    std::vector<int32_t> Loose;
+    std::vector<float> SortKeys;
+    std::vector<int32_t> Sorted;
+    std::vector<Candidate> Candidates;
+    std::vector<JointRow> JointRows;
+    std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
+    std::vector<int32_t> DynamicBodies;
+    std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
+    std::vector<GridEntry> GridBuild;
+
+    std::vector<PairRecord> Previous, Current;
+    std::vector<ContactEvent> Events;
+    bool Delivering = false;
+
+    WorldState() { Masks.fill(AllLayers); }
+
+    bool Meet(const Proxy& a, const Proxy& b) const {
+        return a.LayerBit != 0 && b.LayerBit != 0 && (Masks[static_cast<size_t>(a.Layer)] & b.LayerBit) != 0;
+    }
+    Motion MotionOf(const Proxy& p) const { return p.Body < 0 ? Motion::Static : Bodies[p.Body].Kind; }
+};
+
+// Broad phase (BroadPhase.cpp).
+void RebuildGrid(WorldState& w);
+void FindCandidates(WorldState& w);
+// Pair rules: whether two proxies can meet and as what.
+bool Classify(const WorldState& w, int32_t a, int32_t b, PairKind& kind);
+// Dynamics (Dynamics.cpp): moves the dynamic bodies over one step.
+void BuildJointRows(WorldState& w);
+void SolveDynamics(WorldState& w, float dt);
+// Contacts (Contacts.cpp).
+void ComputePairs(WorldState& w, float dt);
+void DiffPairs(WorldState& w);
+void Deliver(WorldState& w);
+
+} // namespace wh::physics::detail
