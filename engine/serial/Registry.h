@@ -307,11 +307,15 @@ public:
     // True when some field (recursively) is an object, transform or behaviour reference.
     bool HoldsReferences() const;
 
-    // Behaviours: a new default-constructed instance, and the registered type's view of one.
-    std::unique_ptr<scene::Behaviour> NewBehaviour() const { return _newBehaviour(); }
+    // Behaviours: a new default-constructed instance (null for abstract types), and the registered type's
+    // view of one.
+    bool IsAbstract() const { return _kind == TypeKind::Behaviour ? !_newBehaviour : (_kind == TypeKind::Asset && !_newAsset); }
+    std::unique_ptr<scene::Behaviour> NewBehaviour() const { return _newBehaviour ? _newBehaviour() : nullptr; }
     void* SelfOf(scene::Behaviour* b) const { return _behaviourSelf(b); }
+    // Whether `b` is of this type or derived from it.
+    bool IsInstance(const scene::Behaviour* b) const { return _behaviourSelf && _behaviourSelf(const_cast<scene::Behaviour*>(b)); }
     // Stored assets.
-    std::unique_ptr<StoredAsset> NewAsset() const { return _newAsset(); }
+    std::unique_ptr<StoredAsset> NewAsset() const { return _newAsset ? _newAsset() : nullptr; }
     void* SelfOf(StoredAsset* a) const { return _assetSelf(a); }
 
     // Enums.
@@ -394,12 +398,14 @@ public:
     template <class T>
     TypeInfo<T>& Behaviour(std::string name) {
         static_assert(std::is_base_of_v<scene::Behaviour, T>, "Behaviour<T>: T must derive from scene::Behaviour");
-        static_assert(std::is_default_constructible_v<T>, "Behaviour<T>: T must be default-constructible");
+        static_assert(std::is_abstract_v<T> || std::is_default_constructible_v<T>,
+                      "Behaviour<T>: T must be default-constructible (or abstract, as a base of others)");
         bool fresh = false;
         TypeInfo<T>& info = Add<T>(std::move(name), TypeKind::Behaviour, fresh);
         if (fresh) {
             TypeRecord& r = RecordOf(info);
-            r._newBehaviour = []() -> std::unique_ptr<scene::Behaviour> { return std::make_unique<T>(); };
+            if constexpr (!std::is_abstract_v<T>)
+                r._newBehaviour = []() -> std::unique_ptr<scene::Behaviour> { return std::make_unique<T>(); };
             r._behaviourSelf = [](scene::Behaviour* b) -> void* { return dynamic_cast<T*>(b); };
             CallReflect<T>(info);
         }
@@ -409,12 +415,14 @@ public:
     template <class T>
     TypeInfo<T>& Asset(std::string name) {
         static_assert(std::is_base_of_v<StoredAsset, T>, "Asset<T>: T must derive from serial::StoredAsset");
-        static_assert(std::is_default_constructible_v<T>, "Asset<T>: T must be default-constructible");
+        static_assert(std::is_abstract_v<T> || std::is_default_constructible_v<T>,
+                      "Asset<T>: T must be default-constructible (or abstract, as a base of others)");
         bool fresh = false;
         TypeInfo<T>& info = Add<T>(std::move(name), TypeKind::Asset, fresh);
         if (fresh) {
             TypeRecord& r = RecordOf(info);
-            r._newAsset = []() -> std::unique_ptr<StoredAsset> { return std::make_unique<T>(); };
+            if constexpr (!std::is_abstract_v<T>)
+                r._newAsset = []() -> std::unique_ptr<StoredAsset> { return std::make_unique<T>(); };
             r._assetSelf = [](StoredAsset* a) -> void* { return dynamic_cast<T*>(a); };
             CallReflect<T>(info);
         }

@@ -1,0 +1,72 @@
+// Copies of object trees (templates and live objects alike).
+//
+// The scene layer knows objects, transforms and children; which fields a behaviour has is known to the
+// serial registry, which installs a BehaviourCopier. A copy gets the same names, active flags, layers, local
+// transforms and behaviours (their registered fields copied); every object, transform or behaviour
+// reference inside the copy that pointed into the original tree points to the matching part of the copy,
+// while references to anything outside the original tree are kept as they are.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Handle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace wh::scene {
+
+class Behaviour;
+class Scene;
+class SceneObject;
+
+// Original -> copy, for the objects and behaviours of one Instantiate.
+class CopyMap {
+public:
+    SceneObject* Object(SlotId original) const;
+    Behaviour* BehaviourOf(SlotId original) const;
+    size_t ObjectCount() const { return _objects.size(); }
+
+    void AddObject(SlotId original, SceneObject* copy) { _objects[Key(original)] = copy; }
+    void AddBehaviour(SlotId original, Behaviour* copy) { _behaviours[Key(original)] = copy; }
+    void Clear() {
+        _objects.clear();
+        _behaviours.clear();
+    }
+    void Reserve(size_t objects, size_t behaviours) {
+        _objects.reserve(objects);
+        _behaviours.reserve(behaviours);
+    }
+
+private:
+    static uint64_t Key(SlotId id) { return (uint64_t(id.Index) << 32) | id.Generation; }
+    std::unordered_map<uint64_t, SceneObject*> _objects;
+    std::unordered_map<uint64_t, Behaviour*> _behaviours;
+};
+
+class BehaviourCopier {
+public:
+    virtual ~BehaviourCopier() = default;
+    // A new behaviour of the dynamic type of `original`, its registered fields copied (references still
+    // aiming at their original targets); null when the type cannot be copied, with `error` saying why.
+    virtual std::unique_ptr<Behaviour> Copy(const Behaviour& original, std::string& error) = 0;
+    // Points the references of `copy` that aim into the original tree at the matching copies.
+    virtual void Retarget(Behaviour& copy, const CopyMap& map) = 0;
+};
+
+// The copier Instantiate uses; the serial module installs one (serial::UseForInstantiate).
+void SetBehaviourCopier(BehaviourCopier* copier);
+BehaviourCopier* GetBehaviourCopier();
+
+// Copies `original` and its subtree under `parent` (a root of `scene`, or of the active scene, when
+// `parent` is null), keeping its local placement. The copy is built as one unit: its behaviours get their
+// first callbacks once the whole copy exists and every reference is re-targeted. `map`, when given, receives
+// the original -> copy pairs. A behaviour that cannot be copied is a programming error (asserts).
+SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr, Scene* scene = nullptr,
+                         CopyMap* map = nullptr);
+// As above, placed at a world position and rotation.
+SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                         SceneObject* parent = nullptr);
+
+} // namespace wh::scene

@@ -1,0 +1,78 @@
+// Builds the objects of one parsed object-tree file, and reads registered fields from JSON. Private to the
+// serial module: the public face is AssetStore.
+#pragma once
+
+#include "engine/serial/AssetStore.h"
+#include "engine/serial/Json.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace wh::serial {
+
+class TreeReader {
+public:
+    TreeReader(AssetStore& store, const ParsedFile& file, std::string& error);
+
+    // Builds the file's single root tree under an inactive holder in the store's template scene.
+    bool BuildTemplate(Template& t);
+    // Builds the file's root objects into `scene`.
+    bool BuildScene(scene::Scene& scene);
+    // Reads the fields of a stored asset (every key but "type" and comments).
+    bool ReadAsset(const TypeRecord& record, StoredAsset& asset);
+
+private:
+    struct Component {
+        const TypeRecord* Record;
+        scene::Behaviour* Behaviour;
+        const Json* Source;
+        std::string Pointer;
+    };
+    struct Entry {
+        const Json* Source = nullptr;
+        size_t Index = 0;
+        int64_t Id = 0;
+        bool HasParent = false;
+        int64_t ParentId = 0;
+        size_t Parent = 0; // entry index of the parent
+        const std::string* TemplateAddress = nullptr;
+        Template* Nested = nullptr;
+        scene::SceneObject* Object = nullptr;
+        std::vector<uint32_t> ChildPath;
+        int Visit = 0; // 0 new, 1 on the stack, 2 created
+    };
+
+    bool Build(scene::Scene* scene, Template* t);
+    bool ReadEntries(bool singleRoot);
+    bool LoadNested();
+    bool CreateObjects(scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
+    bool CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
+    bool ApplyObjectKeys(scene::SceneObject& object, const Json& source, std::string& pointer, bool instance);
+    bool CreateComponents(Entry& e);
+    bool ReadComponentFields();
+    bool ApplyOverrides(const Entry& e);
+
+    bool ReadFields(const TypeRecord& record, void* self, const Json& object, std::string& pointer,
+                    const char* const* reserved);
+    bool ReadValue(const ValueType& type, const Json& value, void* out, std::string& pointer);
+    bool ReadTransform(scene::SceneObject& object, const Json& value, std::string& pointer);
+    bool ReadVector(const Json& value, float* out, size_t n, const char* expected, std::string& pointer);
+    bool ReadIdPath(const Json& value, std::vector<int64_t>& ids, std::string& pointer);
+    scene::SceneObject* ResolveObject(const Json& refValue, std::string& pointer);
+    bool ResolveAsset(const Json& value, StoredAsset*& out, std::string& pointer);
+    bool Fail(const std::string& pointer, const std::string& what);
+    std::string Expected(const char* what, const Json& got) const;
+    std::string TypeLabel(const std::type_info* type, const char* fallback) const;
+
+    AssetStore& _store;
+    Registry& _registry;
+    const ParsedFile& _file;
+    std::string& _error;
+    std::vector<Entry> _entries;
+    std::unordered_map<int64_t, size_t> _byId;
+    std::vector<Component> _components;
+    bool _objectsAllowed = true; // false while reading a stored asset
+};
+
+} // namespace wh::serial
