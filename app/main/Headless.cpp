@@ -1,0 +1,153 @@
+#include "app/main/Headless.h"
+
+#include "app/AppStartup.h"
+#include "app/EcsStartup.h"
+#include "app/FPSLocker.h"
+#include "app/MonoContainer.h"
+#include "app/RegisterTypes.h"
+#include "app/main/Trace.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/serial/Registry.h"
+#include "engine/spline/Spline.h"
+#include "engine/tween/Tween.h"
+
+#include <string>
+
+namespace wh::app {
+
+void InstallModules(Engine& engine) {
+    input::Input::Install(engine);
+    scene::Runtime::Install(engine);
+    scene::SceneManager::Install(engine);
+    tween::TweenManager::Install(engine);
+    spline::SplineService::Install(engine);
+}
+
+void RegisterAllTypes(serial::Registry& registry) {
+    input::RegisterTypes(registry);
+    spline::RegisterTypes(registry);
+    app::RegisterTypes(registry);
+}
+
+void AddCodeBuiltScenes(scene::SceneManager& manager) {
+    manager.SetBuildScene(0, "Init", [](scene::Scene&, std::string&) {
+        scene::Runtime& runtime = scene::Runtime::Current();
+        scene::SceneObject& app = runtime.CreateObject("AppContainer");
+        auto& container = app.AddComponent<AppContainer>();
+        auto& startup = app.AddComponent<AppStartup>();
+        container.MonoInstallers().push_back(&startup);
+        runtime.CreateObject("FPSLocker").AddComponent<FPSLocker>();
+        return true;
+    });
+    manager.SetBuildScene(1, "Game", [](scene::Scene&, std::string&) {
+        scene::Runtime::Current().CreateObject("EcsStartup").AddComponent<EcsStartup>();
+        return true;
+    });
+}
+
+namespace {
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+} // namespace
+
+int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
+    Trace trace;
+    if (!options.TracePath.empty()) {
+        std::string error;
+        if (!trace.Open(options.TracePath, error)) {
+            std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level >= LogLevel::Warning)
+            trace.Write(engine.Time().FrameCount, "log", {{"level", ToString(level)}, {"text", std::string(text)}});
+    });
+    struct SinkGuard {
+        int Id;
+        ~SinkGuard() { Log::RemoveSink(Id); }
+    } sinkGuard{sink};
+
+    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::SceneManager& manager = scene::SceneManager::Current();
+    trace.Write(0, "start", {{"seed", std::to_string(options.Seed)}, {"frames", int64_t{options.Frames}}});
+
+    int loads = 0;
+    // A replaced scene may get the same address as its successor, so a load is also recognised by the
+    // death of the shown scene's first root object.
+    const scene::Scene* shown = nullptr;
+    int shownIndex = -2;
+    scene::ObjectRef shownRoot;
+    bool shownHadRoot = false;
+    auto reportScene = [&](uint64_t frame) {
+        const scene::Scene* active = runtime.ActiveScene();
+        const bool replaced = shownHadRoot && !shownRoot;
+        if (active == shown && !replaced && (!active || active->BuildIndex() == shownIndex)) return;
+        shown = active;
+        shownIndex = active ? active->BuildIndex() : -2;
+        shownHadRoot = active && !active->Roots().empty();
+        shownRoot = shownHadRoot ? scene::ObjectRef(active->Roots().front()) : scene::ObjectRef();
+        if (!active) return;
+        ++loads;
+        std::fprintf(out, "wrenhollow: frame %llu: scene %d \"%s\" loaded\n", static_cast<unsigned long long>(frame),
+                     active->BuildIndex(), active->Name().c_str());
+        trace.Write(frame, "scene_loaded", {{"scene", active->Name()}, {"buildIndex", int64_t{active->BuildIndex()}}});
+        for (scene::SceneObject* root : active->Roots()) {
+            if (auto* ecs = root->GetComponent<EcsStartup>())
+                std::fprintf(out, "wrenhollow:   main pipeline: %s; fixed pipeline: %s\n", Join(ecs->MainLayout()).c_str(),
+                             Join(ecs->FixedLayout()).c_str());
+        }
+    };
+
+    if (!manager.LoadSceneNow(0)) {
+        std::fprintf(stderr, "wrenhollow: the init scene (build index 0) could not be loaded\n");
+        return 1;
+    }
+    reportScene(0);
+
+    const float delta = 1.0f / 60.0f;
+    int frames = 0;
+    while (frames < options.Frames && !engine.QuitRequested) {
+        engine.Frame(delta);
+        ++frames;
+        reportScene(engine.Time().FrameCount);
+    }
+
+    std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %d scene loads, %zu scene objects\n", frames,
+                 engine.Time().Time, loads, runtime.ObjectCount());
+    trace.Write(engine.Time().FrameCount, "end", {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
+    std::fflush(out);
+    return 0;
+}
+
+int RunApplication(const Options& options, std::FILE* out) {
+    Random::Seed(options.Seed);
+    // The store outlives the engine, so that anything saved while scenes tear down still lands.
+    prefs::FileStore store(options.PrefsDir.empty() ? prefs::FileStore::DefaultFolder() : options.PrefsDir);
+    prefs::Prefs::SetStore(store);
+    int code = 0;
+    {
+        Engine engine;
+        InstallModules(engine);
+        RegisterAllTypes(serial::Registry::Global());
+        AddCodeBuiltScenes(scene::SceneManager::Current());
+        code = RunHeadless(engine, options, out);
+    }
+    prefs::Prefs::Save();
+    prefs::Prefs::ResetStore();
+    return code;
+}
+
+} // namespace wh::app

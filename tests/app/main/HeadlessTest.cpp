@@ -1,0 +1,149 @@
+#include "app/MonoContainer.h"
+#include "app/main/Headless.h"
+#include "app/main/Options.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace wh::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ParseCase {
+    std::vector<const char*> Args;
+    bool Ok;
+    const char* ErrorPart;
+};
+
+TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
+    const std::vector<ParseCase> cases = {
+        {{}, true, ""},
+        {{"--frames", "10", "--seed", "18446744073709551615", "--prefs-dir", "/tmp/p", "--trace", "t.jsonl",
+          "--headless"},
+         true, ""},
+        {{"--frames"}, false, "--frames needs a value"},
+        {{"--frames", "-1"}, false, "whole number"},
+        {{"--frames", "2147483648"}, false, "whole number"},
+        {{"--frames", "12abc"}, false, "whole number"},
+        {{"--seed", "18446744073709551616"}, false, "--seed"},
+        {{"--prefs-dir", ""}, false, "--prefs-dir"},
+        {{"--bogus"}, false, "unknown option \"--bogus\""},
+    };
+    for (const ParseCase& c : cases) {
+        std::vector<const char*> argv = {"wrenhollow"};
+        argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+        Options o;
+        std::string error;
+        const bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+        EXPECT_EQ(ok, c.Ok) << (c.Args.empty() ? "(none)" : c.Args[0]) << ": " << error;
+        if (!c.Ok) {
+            EXPECT_NE(error.find(c.ErrorPart), std::string::npos) << error;
+        }
+    }
+    const char* argv[] = {"wrenhollow", "--frames", "10", "--seed", "18446744073709551615", "--prefs-dir", "/tmp/p",
+                          "--trace", "t.jsonl"};
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(9, argv, o, error));
+    EXPECT_EQ(o.Frames, 10);
+    EXPECT_EQ(o.Seed, 18446744073709551615ull);
+    EXPECT_EQ(o.PrefsDir, "/tmp/p");
+    EXPECT_EQ(o.TracePath, "t.jsonl");
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "wh_app_XXXXXX").string();
+        Path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(Path, ec);
+    }
+    std::string Path;
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    return text;
+}
+
+TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
+    TempFolder dir;
+    Options options;
+    options.Frames = 120;
+    options.PrefsDir = dir.Path + "/prefs";
+    options.TracePath = dir.Path + "/trace.jsonl";
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RunApplication(options, out), 0);
+    const std::string printed = ReadAll(out);
+    std::fclose(out);
+    EXPECT_NE(printed.find("frame 0: scene 0 \"Init\" loaded"), std::string::npos) << printed;
+    // 0.89 s after the first frame at 1/60 s per frame.
+    EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, EndFrame"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ran 120 frames, 2.000 s of game time"), std::string::npos) << printed;
+    // The application container is gone with the engine: nothing dangles for the next run.
+    EXPECT_EQ(AppContainer::Instance(), nullptr);
+
+    std::ifstream trace(options.TracePath);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(trace, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        ASSERT_TRUE(j.contains("frame") && j.contains("event")) << line;
+        lines.push_back(j);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2]["event"], "scene_loaded");
+    EXPECT_EQ(lines[2]["frame"], 55);
+    EXPECT_EQ(lines[2]["buildIndex"], 1);
+    EXPECT_EQ(lines[3]["event"], "end");
+    EXPECT_EQ(lines[3]["frames"], 120);
+}
+
+TEST(Headless, SameRunTwiceGivesTheSameTrace) {
+    TempFolder dir;
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        Options options;
+        options.Frames = 80;
+        options.PrefsDir = dir.Path;
+        options.TracePath = dir.Path + "/trace" + std::to_string(i) + ".jsonl";
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(RunApplication(options, out), 0);
+        std::fclose(out);
+        std::ifstream in(options.TracePath);
+        traces[i].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST(Headless, UnwritableTraceIsAnErrorExit) {
+    TempFolder dir;
+    Options options;
+    options.Frames = 1;
+    options.PrefsDir = dir.Path;
+    options.TracePath = dir.Path + "/missing-folder/trace.jsonl";
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(RunApplication(options, out), 1);
+    std::fclose(out);
+}
+
+} // namespace
+} // namespace wh::app
