@@ -6,7 +6,7 @@ void TriggerListener::OnTriggerBegin(const scene::TriggerContact& contact) {
     // Before its spawn, or after its level's entities were destroyed, there is nobody to tell.
     if (!Entity.IsAlive()) return;
     Triggered& report = Entity.Get<Triggered>();
-    report.Collider = contact.OtherCollider;
+    report.Collider = scene::Ref<physics::Collider>::FromId(contact.OtherCollider.Id());
     report.Other = FindEntity(contact.Other.Get());
 }
 
@@ -18,3 +18,4 @@ void CollisionListener::OnCollisionBegin(const scene::CollisionContact& contact)
 }
 
 } // namespace wh::game
+

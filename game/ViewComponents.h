@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/ecs/Ecs.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Events.h"
 #include "engine/scene/Handle.h"
@@ -20,7 +21,7 @@ struct UnityView {
 
 // A trigger contact began on the entity's object in the last physics steps; lives one pipeline run.
 struct Triggered {
-    scene::Ref<scene::Behaviour> Collider; // the other collider
+    scene::Ref<physics::Collider> Collider; // the other collider
     ecs::Entity Other;                     // the other object's entity, or null
 };
 

@@ -1,0 +1,11 @@
+#include "game/RigidbodyRef.h"
+
+#include "game/EntityComponents.h"
+
+namespace wh::game {
+
+void RigidbodyRef::EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) {
+    ecsWorld.Get<RigidbodyComponent>(ecsEntity).Rigidbody = _rb;
+}
+
+} // namespace wh::game
