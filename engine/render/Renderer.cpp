@@ -194,6 +194,11 @@ Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
 }
 
+void Renderer::Shutdown() {
+    _impl.reset();
+    _ready = false;
+}
+
 Renderer* Renderer::Current() { return g_current; }
 
 Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
@@ -552,7 +557,7 @@ void Renderer::DrawParticles() {
 }
 
 void Renderer::AddUiQuad(const UiQuad& q) {
-    if (!_impl || q.Width <= 0 || q.Height <= 0 || q.Tint.A <= 0) return;
+    if (!_ready || q.Width <= 0 || q.Height <= 0 || q.Tint.A <= 0) return;
     UiInstance u;
     u.Rect[0] = q.X;
     u.Rect[1] = q.Y;
@@ -643,6 +648,7 @@ void Renderer::ReadPixels(std::vector<uint8_t>& rgba) {
 }
 
 bool Renderer::WriteScreenshot(const std::string& path) {
+    if (!_ready) return false;
     std::vector<uint8_t> rgba;
     ReadPixels(rgba);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255; // the framebuffer's alpha is not a picture's

@@ -66,6 +66,8 @@ public:
     // when the GL context cannot do it. Install calls it.
     bool Initialise();
     bool Ready() const { return _ready; }
+    // Releases every GL object while the context still exists; the renderer then draws nothing.
+    void Shutdown();
 
     void SetFramebufferSize(int width, int height);
     int FramebufferWidth() const { return _width; }

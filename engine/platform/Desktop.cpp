@@ -1,0 +1,171 @@
+// The desktop backend: a GLFW window with an OpenGL ES 3.0 context (GLX or EGL, llvmpipe under Xvfb),
+// the mouse as the finger, keys for the axes, vsync and the target frame rate the game asks for.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/GlfwKeys.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Renderer.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace wh::platform {
+namespace {
+
+struct Desktop {
+    Engine* engine = nullptr;
+    GLFWwindow* window = nullptr;
+    render::Renderer* renderer = nullptr;
+    bool mouseHeld = false;
+    int framebufferWidth = 0, framebufferHeight = 0;
+    bool resized = true;
+    bool screenshotKey = false;
+};
+
+Vector2 CursorPixel(Desktop& d, double x, double y) {
+    // Cursor positions are in screen coordinates; the framebuffer may be larger (high-DPI).
+    int ww = 1, wh = 1;
+    glfwGetWindowSize(d.window, &ww, &wh);
+    const float sx = static_cast<float>(d.framebufferWidth) / static_cast<float>(ww > 0 ? ww : 1);
+    const float sy = static_cast<float>(d.framebufferHeight) / static_cast<float>(wh > 0 ? wh : 1);
+    return {static_cast<float>(x) * sx, static_cast<float>(d.framebufferHeight) - static_cast<float>(y) * sy};
+}
+
+Desktop& Of(GLFWwindow* w) { return *static_cast<Desktop*>(glfwGetWindowUserPointer(w)); }
+
+void OnFramebufferSize(GLFWwindow* w, int width, int height) {
+    Desktop& d = Of(w);
+    d.framebufferWidth = width;
+    d.framebufferHeight = height;
+    d.resized = true;
+}
+
+void OnMouseButton(GLFWwindow* w, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || !input::Input::Exists()) return;
+    Desktop& d = Of(w);
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    d.mouseHeld = action == GLFW_PRESS;
+    input::Input::Current().PushPointer(action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up,
+                                        CursorPixel(d, x, y));
+}
+
+void OnCursor(GLFWwindow* w, double x, double y) {
+    Desktop& d = Of(w);
+    if (!d.mouseHeld || !input::Input::Exists()) return;
+    input::Input::Current().PushPointer(input::PointerAction::Move, CursorPixel(d, x, y));
+}
+
+void OnKey(GLFWwindow* w, int key, int, int action, int) {
+    if (action == GLFW_REPEAT) return;
+    if (key == GLFW_KEY_F12 && action == GLFW_PRESS) Of(w).screenshotKey = true;
+    if (!input::Input::Exists()) return;
+    if (auto k = FromGlfwKey(key)) input::Input::Current().PushKey(*k, action == GLFW_PRESS);
+}
+
+void OnError(int code, const char* text) { Log::Warning(Format("platform: GLFW error 0x%x: %s", code, text)); }
+
+GLFWwindow* OpenWindow(const RunOptions& o) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    GLFWwindow* w = glfwCreateWindow(o.Width, o.Height, o.Title.c_str(), nullptr, nullptr);
+    if (w) return w;
+    // Some X servers offer GLES only through EGL.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    return glfwCreateWindow(o.Width, o.Height, o.Title.c_str(), nullptr, nullptr);
+}
+
+} // namespace
+
+int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
+    opened = false;
+    glfwSetErrorCallback(OnError);
+    if (!glfwInit()) return 1;
+    Desktop d;
+    d.engine = &engine;
+    d.window = OpenWindow(options);
+    if (!d.window) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(d.window);
+    glfwSetWindowUserPointer(d.window, &d);
+    glfwSetFramebufferSizeCallback(d.window, OnFramebufferSize);
+    glfwSetMouseButtonCallback(d.window, OnMouseButton);
+    glfwSetCursorPosCallback(d.window, OnCursor);
+    glfwSetKeyCallback(d.window, OnKey);
+    glfwGetFramebufferSize(d.window, &d.framebufferWidth, &d.framebufferHeight);
+
+    d.renderer = engine.FindService<render::Renderer>();
+    if (!d.renderer) d.renderer = &render::Renderer::Install(engine, options.Render);
+    if (!d.renderer->Ready()) {
+        Log::Error("platform: the renderer could not start on this GL context");
+        glfwDestroyWindow(d.window);
+        glfwTerminate();
+        return 1;
+    }
+    opened = true;
+    Log::Info(Format("platform: window %dx%d, GL %s on %s", d.framebufferWidth, d.framebufferHeight,
+                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                     reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+
+    using Clock = std::chrono::steady_clock;
+    bool vsync = !engine.VSync; // forces the first swap-interval call
+    auto last = Clock::now();
+    auto deadline = last;
+    uint64_t frames = 0;
+    while (!glfwWindowShouldClose(d.window) && !engine.QuitRequested &&
+           (options.MaxFrames == 0 || frames < options.MaxFrames)) {
+        glfwPollEvents();
+        if (d.resized) {
+            d.resized = false;
+            d.renderer->SetFramebufferSize(d.framebufferWidth, d.framebufferHeight);
+            if (input::Input::Exists())
+                input::Input::Current().SetScreenSize(
+                    {static_cast<float>(d.framebufferWidth), static_cast<float>(d.framebufferHeight)});
+        }
+        if (vsync != engine.VSync) {
+            vsync = engine.VSync;
+            glfwSwapInterval(vsync ? 1 : 0);
+        }
+        ++frames;
+        if (frames == options.MaxFrames && !options.ScreenshotPath.empty())
+            d.renderer->RequestScreenshot(options.ScreenshotPath);
+        if (d.screenshotKey) {
+            d.screenshotKey = false;
+            d.renderer->RequestScreenshot(Format("wrenhollow-%llu.png", static_cast<unsigned long long>(frames)));
+        }
+        const auto now = Clock::now();
+        const float delta = std::chrono::duration<float>(now - last).count();
+        last = now;
+        engine.Frame(delta);
+        glfwSwapBuffers(d.window);
+
+        // The target frame rate: sleep to the next frame's deadline (vsync alone cannot go below the display).
+        if (engine.TargetFrameRate > 0) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / engine.TargetFrameRate));
+            deadline += period;
+            const auto after = Clock::now();
+            if (deadline < after - period) deadline = after; // far behind: start again from now
+            else if (deadline > after) std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = Clock::now();
+        }
+    }
+    // The renderer's GL objects go while the context still exists.
+    d.renderer->Shutdown();
+    glfwDestroyWindow(d.window);
+    glfwTerminate();
+    return 0;
+}
+
+} // namespace wh::platform

@@ -1,0 +1,138 @@
+#include "engine/platform/Platform.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace wh::platform {
+
+int RunDesktop(Engine& engine, const RunOptions& options, bool& opened); // Desktop.cpp
+int RunWeb(Engine& engine, const RunOptions& options);                   // Web.cpp
+prefs::Store& WebPrefs();                                                // Web.cpp
+void PublishWeb(const char* key, double value);                          // Web.cpp
+
+namespace {
+struct Entry {
+    char Key[48];
+    double Value;
+};
+std::vector<Entry>& Readout() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+} // namespace
+
+std::string_view ToString(Backend backend) {
+    switch (backend) {
+    case Backend::Headless: return "headless";
+    case Backend::Desktop: return "desktop";
+    case Backend::Web: return "web";
+    }
+    return "?";
+}
+
+Backend Choose(const RunOptions& options, std::string& reason) {
+#if defined(__EMSCRIPTEN__)
+    (void)options;
+    reason = "running in the browser";
+    return Backend::Web;
+#else
+    if (options.Headless) {
+        reason = "headless as asked (--headless)";
+        return Backend::Headless;
+    }
+#if !defined(WH_HAS_GL)
+    reason = "this build has no window support (configure with -DWH_DESKTOP=ON, as the release preset does); running headless";
+    return Backend::Headless;
+#else
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) {
+        reason = "no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless";
+        return Backend::Headless;
+    }
+    reason = Format("opening a window on display %s", x && *x ? x : wayland);
+    return Backend::Desktop;
+#endif
+#endif
+}
+
+int RunHeadless(Engine& engine, const RunOptions& options) {
+    for (uint64_t frame = 0; !engine.QuitRequested && (options.MaxFrames == 0 || frame < options.MaxFrames); ++frame)
+        engine.Frame(options.HeadlessDelta);
+    return 0;
+}
+
+int Run(Engine& engine, const RunOptions& options) {
+    std::string reason;
+    const Backend backend = Choose(options, reason);
+    Log::Info(Format("platform: %s", reason.c_str()));
+    auto headless = [&] { return options.HeadlessLoop ? options.HeadlessLoop() : RunHeadless(engine, options); };
+    switch (backend) {
+    case Backend::Web: return RunWeb(engine, options);
+    case Backend::Desktop: {
+        bool opened = false;
+        const int code = RunDesktop(engine, options, opened);
+        if (opened) return code;
+        Log::Warning("platform: no window could be opened; running headless");
+        return headless();
+    }
+    case Backend::Headless: break;
+    }
+    return headless();
+}
+
+prefs::Store& PlatformPrefs(const std::string& folder) {
+#if defined(__EMSCRIPTEN__)
+    (void)folder;
+    return WebPrefs();
+#else
+    static std::unique_ptr<prefs::FileStore> store;
+    store = std::make_unique<prefs::FileStore>(folder.empty() ? prefs::FileStore::DefaultFolder() : folder);
+    return *store;
+#endif
+}
+
+void Publish(const char* key, double value) {
+    auto& entries = Readout();
+    for (auto& e : entries)
+        if (std::strncmp(e.Key, key, sizeof e.Key) == 0) {
+            e.Value = value;
+#if defined(__EMSCRIPTEN__)
+            PublishWeb(key, value);
+#endif
+            return;
+        }
+    Entry e{};
+    std::strncpy(e.Key, key, sizeof e.Key - 1);
+    e.Value = value;
+    entries.push_back(e);
+#if defined(__EMSCRIPTEN__)
+    PublishWeb(key, value);
+#endif
+}
+
+double Published(const char* key, double fallback) {
+    for (const auto& e : Readout())
+        if (std::strncmp(e.Key, key, sizeof e.Key) == 0) return e.Value;
+    return fallback;
+}
+
+#if !defined(__EMSCRIPTEN__)
+int RunWeb(Engine&, const RunOptions&) { return 1; }
+prefs::Store& WebPrefs() { return prefs::Prefs::CurrentStore(); }
+void PublishWeb(const char*, double) {}
+#endif
+#if !defined(WH_HAS_GL) || defined(__EMSCRIPTEN__)
+int RunDesktop(Engine&, const RunOptions&, bool& opened) {
+    opened = false;
+    return 1;
+}
+#endif
+
+} // namespace wh::platform
