@@ -1,0 +1,96 @@
+#include "engine/haptics/Haptics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <utility>
+
+namespace wh::haptics {
+
+namespace {
+struct State {
+    LogHapticsBackend logBackend;
+    IHapticsBackend* backend = nullptr;
+    std::vector<HapticRecord> records;
+    std::vector<std::pair<int, Haptics::Listener>> listeners;
+    int nextListener = 1;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+void Publish(HapticRecord r) {
+    State& s = S();
+    r.Frame = Engine::HasCurrent() ? Engine::Current().Time().FrameCount : 0;
+    if (s.records.size() >= Haptics::RecordLimit)
+        s.records.erase(s.records.begin(), s.records.begin() + static_cast<std::ptrdiff_t>(Haptics::RecordLimit / 2));
+    s.records.push_back(r);
+    for (size_t i = 0; i < s.listeners.size(); ++i) s.listeners[i].second(r);
+}
+
+IHapticsBackend& Backend() {
+    State& s = S();
+    return s.backend ? *s.backend : s.logBackend;
+}
+} // namespace
+
+const char* ToString(HapticPattern pattern) {
+    switch (pattern) {
+    case HapticPattern::Success: return "success";
+    case HapticPattern::Failure: return "failure";
+    case HapticPattern::LightImpact: return "light impact";
+    case HapticPattern::MediumImpact: return "medium impact";
+    case HapticPattern::HeavyImpact: return "heavy impact";
+    }
+    return "?";
+}
+
+std::span<const int> PatternTimings(HapticPattern pattern) {
+    static const int success[] = {40, 60, 40};
+    static const int failure[] = {80, 60, 80, 60, 120};
+    static const int light[] = {15};
+    static const int medium[] = {30};
+    static const int heavy[] = {60};
+    switch (pattern) {
+    case HapticPattern::Success: return success;
+    case HapticPattern::Failure: return failure;
+    case HapticPattern::LightImpact: return light;
+    case HapticPattern::MediumImpact: return medium;
+    case HapticPattern::HeavyImpact: return heavy;
+    }
+    return medium;
+}
+
+void LogHapticsBackend::Play(HapticPattern pattern) { Log::Info(Format("haptic: %s", ToString(pattern))); }
+
+void LogHapticsBackend::Vibrate(int milliseconds) { Log::Info(Format("haptic: vibrate %d ms", milliseconds)); }
+
+void Haptics::Play(HapticPattern pattern) {
+    Backend().Play(pattern);
+    Publish(HapticRecord{true, pattern, 0, 0});
+}
+
+void Haptics::Vibrate(int milliseconds) {
+    if (milliseconds < 0) milliseconds = 0;
+    Backend().Vibrate(milliseconds);
+    Publish(HapticRecord{false, HapticPattern::Success, milliseconds, 0});
+}
+
+void Haptics::SetBackend(IHapticsBackend* backend) { S().backend = backend; }
+
+int Haptics::AddListener(Listener listener) {
+    State& s = S();
+    s.listeners.emplace_back(s.nextListener, std::move(listener));
+    return s.nextListener++;
+}
+
+void Haptics::RemoveListener(int id) {
+    std::erase_if(S().listeners, [id](const auto& l) { return l.first == id; });
+}
+
+const std::vector<HapticRecord>& Haptics::Records() { return S().records; }
+
+void Haptics::ClearRecords() { S().records.clear(); }
+
+} // namespace wh::haptics
