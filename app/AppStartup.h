@@ -12,7 +12,7 @@ public:
 
     static void Reflect(serial::TypeInfo<AppStartup>& t);
 
-    void Install(IContainer& container) override {}
+    void Install(IContainer&) override {}
     void OnStart() override;
     void OnFrame() override;
 
