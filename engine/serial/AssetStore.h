@@ -139,9 +139,11 @@ public:
     // Removes a template from the cache (a later load reads it again) and hands it over; its tree is
     // destroyed when the returned object is destroyed.
     std::unique_ptr<Template> Take(Template& t);
-    // Destroys part of a taken template's tree: up to `maxObjects` subtrees of its root at once.
+    // Destroys part of a taken template's tree: up to `maxSubtrees` subtrees of its root at once.
     // Returns true when the whole tree is gone.
-    static bool DestroySome(Template& t, size_t maxObjects);
+    static bool DestroySome(Template& t, size_t maxSubtrees);
+    // The scene that holds every template tree; it is not among the runtime's loaded scenes.
+    const scene::Scene& TemplateScene() const { return _templateScene; }
 
 private:
     friend class TreeReader;
