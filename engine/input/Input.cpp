@@ -91,6 +91,7 @@ void Input::FeedScript(uint64_t frame) {
         case ScriptEvent::Kind::Down: PushPointer(PointerAction::Down, s.Pixel, s.PointerId); break;
         case ScriptEvent::Kind::Move: PushPointer(PointerAction::Move, s.Pixel, s.PointerId); break;
         case ScriptEvent::Kind::Up: PushPointer(PointerAction::Up, s.Pixel, s.PointerId); break;
+        case ScriptEvent::Kind::Cancel: PushPointer(PointerAction::Cancel, s.Pixel, s.PointerId); break;
         case ScriptEvent::Kind::Key: PushKey(s.KeyCode, s.Pressed); break;
         case ScriptEvent::Kind::Screen: SetScreenSize(s.Pixel); break;
         case ScriptEvent::Kind::SafeArea: SetSafeArea({s.Pixel, s.Pixel + s.Size}); break;
@@ -141,7 +142,8 @@ void Input::ApplyPointer(const Event& e) {
         DispatchDown(pe);
         break;
     }
-    case PointerAction::Up: {
+    case PointerAction::Up:
+    case PointerAction::Cancel: {
         if (!_held) break;
         _held = false;
         _wentUp = true;
@@ -150,7 +152,7 @@ void Input::ApplyPointer(const Event& e) {
         scene::PointerEvent pe;
         pe.ScreenPosition = e.Pixel;
         pe.PointerId = e.PointerId;
-        DispatchUp(pe);
+        DispatchUp(pe, e.Action == PointerAction::Up);
         break;
     }
     }
@@ -201,7 +203,7 @@ void Input::DispatchDown(const scene::PointerEvent& e) {
         if (scene::Behaviour* b = _receivers[i].Get(); b && b->IsActiveAndEnabled()) b->OnPointerDown(event);
 }
 
-void Input::DispatchUp(const scene::PointerEvent& e) {
+void Input::DispatchUp(const scene::PointerEvent& e, bool mayClick) {
     scene::SceneObject* pressed = _pressed.Get();
     _pressed = scene::ObjectRef();
     if (!pressed) return;
@@ -211,6 +213,7 @@ void Input::DispatchUp(const scene::PointerEvent& e) {
             if (auto* up = dynamic_cast<IPointerUpReceiver*>(b)) up->OnPointerUp(e);
 
     // The up callbacks may have deactivated or destroyed the pressed object; the look-up sees that.
+    if (!mayClick) return;
     scene::PointerEvent event = e;
     scene::SceneObject* under = FindReceiver(e.ScreenPosition, &event.WorldPosition);
     if (under != pressed) return;

@@ -81,7 +81,8 @@ public:
     virtual void OnPointerUp(const scene::PointerEvent& event) = 0;
 };
 
-enum class PointerAction : uint8_t { Down, Move, Up };
+// Cancel ends a press the way Up does but never clicks (a touch taken away by the system).
+enum class PointerAction : uint8_t { Down, Move, Up, Cancel };
 
 // Named axes. "Horizontal": left arrow or A gives -1, right arrow or D +1; "Vertical": down or S, up or W.
 enum class Axis : uint8_t { Horizontal, Vertical, Count };
@@ -159,7 +160,7 @@ private:
 
     void ApplyPointer(const Event& e);
     void DispatchDown(const scene::PointerEvent& e);
-    void DispatchUp(const scene::PointerEvent& e);
+    void DispatchUp(const scene::PointerEvent& e, bool mayClick);
     // Behaviours of `object` that receive the pointer, into _receivers.
     void CollectReceivers(scene::SceneObject& object);
     static bool HasReceiver(const scene::SceneObject& object);

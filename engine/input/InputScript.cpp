@@ -52,7 +52,7 @@ struct LineReader {
 };
 
 bool IsAction(const std::string& key) {
-    static const char* const actions[] = {"down", "move", "up", "tap", "drag", "key", "screen", "safeArea"};
+    static const char* const actions[] = {"down", "move", "up", "cancel", "tap", "drag", "key", "screen", "safeArea"};
     return std::find(std::begin(actions), std::end(actions), key) != std::end(actions);
 }
 
@@ -78,7 +78,7 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         action = key;
     }
     if (action.empty())
-        return r.Fail("expected an action: \"down\", \"move\", \"up\", \"tap\", \"drag\", \"key\", \"screen\" or \"safeArea\"");
+        return r.Fail("expected an action: \"down\", \"move\", \"up\", \"cancel\", \"tap\", \"drag\", \"key\", \"screen\" or \"safeArea\"");
 
     int64_t pointer = 0;
     if (!r.Count(obj, "pointer", 0, 0, pointer)) return false;
@@ -92,10 +92,15 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
     };
     const Json& v = obj.at(action);
 
-    if (action == "down" || action == "move" || action == "up") {
+    if (action == "down" || action == "move" || action == "up" || action == "cancel") {
         Vector2 p;
         if (!r.Vec2(v, action.c_str(), p)) return false;
-        add(frame, action == "down" ? ScriptEvent::Kind::Down : action == "move" ? ScriptEvent::Kind::Move : ScriptEvent::Kind::Up, p);
+        add(frame,
+            action == "down"   ? ScriptEvent::Kind::Down
+            : action == "move" ? ScriptEvent::Kind::Move
+            : action == "up"   ? ScriptEvent::Kind::Up
+                               : ScriptEvent::Kind::Cancel,
+            p);
         return true;
     }
     if (action == "tap") {

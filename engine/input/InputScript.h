@@ -6,6 +6,7 @@
 //   {"frame": 30, "down": [100, 200]}              press the primary pointer at a pixel (y up)
 //   {"frame": 31, "move": [120, 200]}              move it
 //   {"frame": 40, "up": [120, 200]}                release it
+//   {"frame": 40, "cancel": [120, 200]}            release it without a click (a cancelled touch)
 //   {"frame": 50, "tap": [540, 960], "hold": 3}     down now, up "hold" frames later (default 1)
 //   {"frame": 60, "drag": {"from": [540, 400], "to": [800, 400], "frames": 10, "hold": 1}}
 //                                                  down at "from", a move in each of the next "frames"
@@ -29,7 +30,7 @@
 namespace wh::input {
 
 struct ScriptEvent {
-    enum class Kind : uint8_t { Down, Move, Up, Key, Screen, SafeArea };
+    enum class Kind : uint8_t { Down, Move, Up, Key, Screen, SafeArea, Cancel };
     uint64_t Frame = 0;
     Kind Type = Kind::Down;
     Vector2 Pixel{0, 0};  // pointer position, or screen size, or safe-area origin

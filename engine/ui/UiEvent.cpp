@@ -37,7 +37,31 @@ int UiEvent::AddListener(std::function<void()> listener) {
 }
 
 void UiEvent::RemoveListener(int id) {
-    std::erase_if(_listeners, [id](const auto& l) { return l.first == id; });
+    if (!_invoking) {
+        std::erase_if(_listeners, [id](const auto& l) { return l.first == id; });
+        return;
+    }
+    for (auto& l : _listeners)
+        if (l.first == id) {
+            l.second = nullptr;
+            _removedWhileInvoking = true;
+        }
+}
+
+void UiEvent::RemoveAllListeners() {
+    if (!_invoking) {
+        _listeners.clear();
+        return;
+    }
+    for (auto& l : _listeners) l.second = nullptr;
+    _removedWhileInvoking = true;
+}
+
+size_t UiEvent::ListenerCount() const {
+    size_t n = 0;
+    for (const auto& l : _listeners)
+        if (l.second) ++n;
+    return n;
 }
 
 void UiEvent::Invoke() {
@@ -47,31 +71,36 @@ void UiEvent::Invoke() {
     }
     _invoking = true;
     struct Reset {
-        bool& Flag;
-        ~Reset() { Flag = false; }
-    } reset{_invoking};
-    for (size_t i = 0; i < Calls.size(); ++i) {
-        // Copied: a call may change this event's list.
-        const PersistentCall call = Calls[i];
-        scene::Behaviour* target = call.Target.Get();
+        UiEvent& Event;
+        ~Reset() {
+            Event._invoking = false;
+            if (Event._removedWhileInvoking) std::erase_if(Event._listeners, [](const auto& l) { return !l.second; });
+            Event._removedWhileInvoking = false;
+        }
+    } reset{*this};
+    // Index loops without copies, so a click allocates nothing; calls may append to either list, and
+    // what they append waits for the next invocation.
+    const size_t callCount = Calls.size();
+    for (size_t i = 0; i < callCount && i < Calls.size(); ++i) {
+        scene::Behaviour* target = Calls[i].Target.Get();
         if (!target || target->IsDestroyed()) continue;
-        bool called = false;
-        for (const auto& m : detail::Methods()) {
-            if (m.Name != call.Method) continue;
-            if (m.Invoker(*target, m.Method.get())) {
-                called = true;
+        const detail::EventMethod* found = nullptr;
+        for (const auto& m : detail::Methods())
+            if (m.Name == Calls[i].Method && m.Invoker(*target, nullptr)) {
+                found = &m;
                 break;
             }
-        }
-        if (!called)
+        if (!found) {
             Log::Error(Format("UI event: %.*s on object \"%s\" has no event method \"%s\"",
                               static_cast<int>(target->TypeName().size()), target->TypeName().data(),
-                              target->Object().Name().c_str(), call.Method.c_str()));
+                              target->Object().Name().c_str(), Calls[i].Method.c_str()));
+            continue;
+        }
+        found->Invoker(*target, found->Method.get());
     }
-    // A snapshot, so listeners may add or remove listeners while it runs.
-    const auto listeners = _listeners;
-    for (const auto& l : listeners)
-        if (l.second) l.second();
+    const size_t listenerCount = _listeners.size();
+    for (size_t i = 0; i < listenerCount && i < _listeners.size(); ++i)
+        if (_listeners[i].second) _listeners[i].second();
 }
 
 } // namespace wh::ui

@@ -35,8 +35,8 @@ public:
     // Returns an id for RemoveListener.
     int AddListener(std::function<void()> listener);
     void RemoveListener(int id);
-    void RemoveAllListeners() { _listeners.clear(); }
-    size_t ListenerCount() const { return _listeners.size(); }
+    void RemoveAllListeners();
+    size_t ListenerCount() const;
 
     // Authored calls first, in order, then code listeners in the order they were added. A call whose
     // target is gone is skipped; one naming a method its target lacks is logged as an error. An event
@@ -46,11 +46,13 @@ public:
 
 private:
     bool _invoking = false;
+    bool _removedWhileInvoking = false; // removed listeners are emptied in place until the end of Invoke
     std::vector<std::pair<int, std::function<void()>>> _listeners;
     int _nextId = 1;
 };
 
 namespace detail {
+// Calls `method` on `target` when the target has the method's type; with a null method, only tests that.
 using MethodInvoker = bool (*)(scene::Behaviour& target, const void* method);
 void AddEventMethod(std::string name, MethodInvoker invoker, std::shared_ptr<const void> method);
 } // namespace detail
@@ -65,7 +67,7 @@ void RegisterEventMethod(std::string name, void (T::*method)()) {
         [](scene::Behaviour& target, const void* m) {
             T* t = dynamic_cast<T*>(&target);
             if (!t) return false;
-            (t->*(*static_cast<const M*>(m)))();
+            if (m) (t->*(*static_cast<const M*>(m)))();
             return true;
         },
         std::make_shared<M>(method));

@@ -105,6 +105,9 @@ void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(_registered, &canvas); 
 // ---- layout -----------------------------------------------------------------------------------------------
 
 void UiSystem::UpdateLayout() {
+    // Input installed after the UI still dispatches to it.
+    if (input::Input::Exists() && input::Input::Current().UiRaycaster() == nullptr)
+        input::Input::Current().SetUiRaycaster(this);
     _items.clear();
     _canvases.clear();
     _roots.clear();

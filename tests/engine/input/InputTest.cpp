@@ -274,6 +274,19 @@ TEST_F(DispatchTest, ClickNeedsDownAndUpOnTheSameTarget) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"left.down", "left.up", "left.click"}));
 }
 
+TEST_F(DispatchTest, CancelledPressEndsWithoutAClick) {
+    SceneObject& target = runtime.CreateObject("target");
+    target.AddComponent<Receiver>("t");
+    ui.Areas = {{{{0, 0}, {100, 100}}, &target}};
+    input.PushPointer(PointerAction::Down, {50, 50});
+    Frame();
+    input.PushPointer(PointerAction::Cancel, {50, 50});
+    Frame();
+    EXPECT_TRUE(input.PointerWentUp());
+    EXPECT_FALSE(input.PointerHeld());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"t.down", "t.up"}));
+}
+
 TEST_F(DispatchTest, NoClickWhenThePressedObjectWentAway) {
     SceneObject& target = runtime.CreateObject("target");
     target.AddComponent<Receiver>("t");
