@@ -2,12 +2,13 @@
 
 #include "app/MonoContainer.h"
 #include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/scene/SceneManager.h"
 #include "flow/GameInit.h"
 #include "flow/StateCleanupSystem.h"
+#include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
 #include "game/LevelDataHolder.h"
-#include "game/Vibration.h"
 
 #include <memory>
 
@@ -44,8 +45,8 @@ void AddGameSystems(ecs::Systems& g) {
                                         // 17 WealthPanelUpdateSystem
                                         // 18 FailTracker
     g.Add<flow::StateCleanupSystem>();  // 19
-                                        // 20 OnRestartRoundEnter
-                                        // 21 OnNextLevelEnter
+    g.Add<flow::OnRestartRoundEnter>(); // 20
+    g.Add<flow::OnNextLevelEnter>();    // 21
                                         // 22 OnGamePlayStateEnter
                                         // 23 RoundBarrierSystem
                                         // 24 RoundFinishEnterSystem
@@ -64,7 +65,7 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     if (app::AppContainer::Instance() == nullptr) {
         // The game scene was started on its own: go through the init scene, which loads it again.
         Log::Warning(MissingContainerWarning);
-        Vibration::Vibrate();
+        haptics::Haptics::Vibrate(); // plain vibration: not subject to the vibration setting
         scene::SceneManager::Current().LoadScene(0);
         return group;
     }

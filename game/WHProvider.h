@@ -2,7 +2,7 @@
 // and gives them the tuning asset and a fresh per-run data holder.
 #pragma once
 
-#include "app/SystemsProvider.h"
+#include "app/ISystemsProvider.h"
 #include "engine/serial/Registry.h"
 #include "game/GameConfig.h"
 

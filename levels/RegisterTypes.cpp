@@ -1,5 +1,7 @@
 #include "levels/RegisterTypes.h"
 
+#include "levels/LevelLoadingView.h"
+#include "levels/LevelSpawnerProvider.h"
 #include "levels/LevelsCollection.h"
 #include "levels/ProgressionInfoSaveDataLoader.h"
 
@@ -14,6 +16,11 @@ void RegisterTypes(serial::Registry& r) {
                                                   {"Shuffled", OverfillStrategy::Shuffled}});
     r.Behaviour<ProgressionInfoSaveDataLoader>("ProgressionInfoSaveDataLoader");
     r.Asset<LevelsCollection>("LevelsCollection");
+    r.Enum<LevelSpawnerProvider::LevelSpawnerMode>(
+        "LevelSpawnerMode", {{"addresable", LevelSpawnerProvider::LevelSpawnerMode::addresable},
+                             {"sceneAdditive", LevelSpawnerProvider::LevelSpawnerMode::sceneAdditive}});
+    r.Behaviour<LevelSpawnerProvider>("LevelSpawnerProvider");
+    r.Behaviour<AnimatedLevelLoadingView>("AnimatedLevelLoadingView");
 }
 
 } // namespace wh::levels

@@ -1,0 +1,87 @@
+#include "levels/AddressableLevelSpawner.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "game/ViewComponents.h"
+#include "game/ViewElement.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace wh::levels {
+
+AddressableLevelSpawner::AddressableLevelSpawner(LevelsCollection* levelsCollection, LevelLoadingView* view)
+    : _loadingView(view), _levelsCollection(levelsCollection), _loadingViewPresents(view != nullptr) {}
+
+std::string AddressableLevelSpawner::FailedLoadMessage(const std::string& address) {
+    return "<color=darkblue>LevelSpawner:</color> Addresables load operation failed <color=red>FailedAdress: " +
+           address +
+           "</color>\n"
+           "Knowledge base: \"Level load failed\" (wiki/level-spawner/failed-load): check that the address is in "
+           "assets/catalog.json and that its file reads without errors.\n\n";
+}
+
+void AddressableLevelSpawner::Run() {
+    // 1. Progress and completion of the loads not yet instantiated.
+    for (int i : _currentAsset) {
+        AddressableLevelAsset& asset = _currentAsset.Get1(i);
+        const float elapsed = _time->Time - asset.StartTime;
+        if (asset.Handle.Status() == assets::LoadStatus::Failed) {
+            // Reported once: the load never completes, and repeating the line every frame buries the log.
+            if (!asset.ErrorReported) {
+                Log::Error(FailedLoadMessage(asset.TargetAddres));
+                asset.ErrorReported = true;
+            }
+        } else if (asset.Handle.IsDone() && elapsed > MinimumLoadSeconds) {
+            Spawn(_currentAsset.GetEntity(i), asset);
+        } else if (LevelLoadingView* view = View()) {
+            const float ramp = elapsed / MinimumLoadSeconds;
+            view->RecordProgress(asset.Handle.IsDone() ? ramp : std::min(asset.Handle.PercentComplete(), ramp));
+        }
+    }
+
+    // 3. A new request: one load per run, for the last request in the filter.
+    if (_signal.IsEmpty()) return;
+    StartLoad();
+}
+
+void AddressableLevelSpawner::Spawn(ecs::Entity assetEntity, AddressableLevelAsset& asset) {
+    const serial::Template* loaded = asset.Handle.Result();
+    scene::SceneObject* instance = loaded ? &assets::Assets::Instantiate(*loaded, nullptr) : nullptr;
+    if (instance) {
+        std::vector<game::ViewElement*> elements;
+        instance->GetComponentsInChildren(elements); // active objects only, depth first, root first
+
+        ecs::Entity root = _world->NewEntity();
+        game::UnityView& view = _world->Get<game::UnityView>(root);
+        view.SceneObject = instance->Handle();
+        view.Transform = scene::TransformRef(instance);
+        _world->Get<LevelEntityTag>(root);
+
+        for (game::ViewElement* element : elements) {
+            ecs::Entity e = _world->NewEntity();
+            _world->Get<LevelEntityTag>(e);
+            element->Spawn(e, *_world);
+        }
+    }
+    _world->Get<AssetSpawnedTag>(assetEntity);
+    _world->Get<LevelSpawnedSignal>(assetEntity);
+    if (LevelLoadingView* v = View()) v->Hide();
+}
+
+void AddressableLevelSpawner::StartLoad() {
+    for (int i : _prevAsset) _world->Get<CleanEntityTag>(_prevAsset.GetEntity(i));
+
+    ecs::Entity assetEntity = _world->NewEntity();
+    AddressableLevelAsset& asset = _world->Get<AddressableLevelAsset>(assetEntity);
+    const int32_t levelId = _signal.Get1(_signal.Count() - 1).LevelID;
+    const std::string address = _levelsCollection ? _levelsCollection->Get(levelId) : std::string();
+    asset.Handle = assets::Assets::LoadTemplateAsync(address);
+    asset.TargetAddres = address;
+    asset.StartTime = _time->Time;
+
+    for (int i : _levelEntity) _world->Get<CleanEntityTag>(_levelEntity.GetEntity(i));
+    if (LevelLoadingView* v = View()) v->Show();
+}
+
+} // namespace wh::levels
