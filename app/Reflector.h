@@ -103,8 +103,10 @@ public:
         if (it != cache.end()) return it->second;
         FieldSet& scratch = ReusableList();
         scratch.clear();
-        if constexpr (requires(FieldList<T> list) { T::InjectFields(list); })
-            T::InjectFields(FieldList<T>(scratch, [](void* p) { return static_cast<T*>(p); }));
+        if constexpr (requires(FieldList<T> list) { T::InjectFields(list); }) {
+            FieldList<T> list(scratch, [](void* p) { return static_cast<T*>(p); });
+            T::InjectFields(list); // by value or by reference; by value lets a derived list serve a base
+        }
         FieldSet fields(scratch.begin(), scratch.end());
         scratch.clear();
         return cache.emplace(std::type_index(typeid(T)), std::move(fields)).first->second;
