@@ -173,8 +173,10 @@ scene::SceneObject* Input::FindReceiver(Vector2 pixel, Vector3* worldPoint) {
     if (!_world) return nullptr;
     _hits.clear();
     _world->RaycastAllFromScreen(pixel, _hits);
-    // Nearest first is the raycaster's promise; a stable sort keeps equal distances in its order anyway.
-    std::stable_sort(_hits.begin(), _hits.end(), [](const WorldHit& a, const WorldHit& b) { return a.Distance < b.Distance; });
+    // Nearest first is the raycaster's promise; enforced anyway with an insertion sort, which keeps equal
+    // distances in the raycaster's order and, unlike std::stable_sort, never allocates.
+    for (size_t i = 1; i < _hits.size(); ++i)
+        for (size_t j = i; j > 0 && _hits[j].Distance < _hits[j - 1].Distance; --j) std::swap(_hits[j], _hits[j - 1]);
     for (const WorldHit& h : _hits) {
         for (scene::SceneObject* o = h.Object.Get(); o; o = o->Parent()) {
             if (!o->ActiveInHierarchy() || o->IsDestroyed()) break;

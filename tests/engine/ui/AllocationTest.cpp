@@ -10,6 +10,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
+
+// The replacement pair below is malloc/free on purpose; g++ cannot see that once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -17,15 +23,40 @@ std::atomic<long> g_allocations{0};
 } // namespace
 
 void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace wh::ui {
 namespace {
+
+// Physics stand-in: a few objects under every pixel, farthest first.
+struct FakeWorld : input::IWorldRaycaster {
+    std::vector<scene::SceneObject*> Objects;
+    void RaycastAllFromScreen(Vector2, std::vector<input::WorldHit>& out) override {
+        for (size_t i = 0; i < Objects.size(); ++i)
+            out.push_back({Objects[i], {0, 0, 0}, static_cast<float>(Objects.size() - i)});
+    }
+};
+
+struct SceneReceiver : scene::Behaviour {
+    int Downs = 0;
+    bool ReceivesPointer() const override { return true; }
+    void OnPointerDown(const scene::PointerEvent&) override { ++Downs; }
+};
 
 TEST(UiAllocation, SteadyFramesAllocateNothing) {
     Engine engine;
@@ -55,13 +86,22 @@ TEST(UiAllocation, SteadyFramesAllocateNothing) {
     int clicks = 0;
     button.OnClick.AddListener([&clicks] { ++clicks; });
 
+    FakeWorld world;
+    for (int i = 0; i < 4; ++i) world.Objects.push_back(&runtime.CreateObject("prop"));
+    auto& receiver = world.Objects[0]->AddComponent<SceneReceiver>();
+    input.SetWorldRaycaster(&world);
+
     auto frame = [&](int i) {
         const Vector2 centre(540, 960);
         switch (i % 6) {
         case 0: input.PushPointer(input::PointerAction::Down, centre); break;
         case 1: input.PushPointer(input::PointerAction::Move, centre + Vector2(5, 0)); break;
         case 2: input.PushPointer(input::PointerAction::Up, centre + Vector2(5, 0)); break;
-        case 3: input.PushKey(input::Key::Right, true); break;
+        case 3:
+            input.PushKey(input::Key::Right, true);
+            input.PushPointer(input::PointerAction::Down, {10, 10}); // off the button: the scene gets it
+            break;
+        case 4: input.PushPointer(input::PointerAction::Up, {10, 10}); break;
         case 5: input.PushKey(input::Key::Right, false); break;
         default: break;
         }
@@ -70,12 +110,14 @@ TEST(UiAllocation, SteadyFramesAllocateNothing) {
     };
     for (int i = 0; i < 60; ++i) frame(i);
     const int warmClicks = clicks;
+    const int warmDowns = receiver.Downs;
     g_allocations = 0;
     g_counting = true;
     for (int i = 60; i < 660; ++i) frame(i);
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
     EXPECT_EQ(clicks - warmClicks, 100);
+    EXPECT_EQ(receiver.Downs - warmDowns, 100);
 }
 
 } // namespace
