@@ -149,6 +149,26 @@ TEST_F(MonoContainerTest, PlainContainerTakesTheSceneContainerPresentWhenItInsta
     EXPECT_EQ(found, &installer.Value);
 }
 
+TEST_F(MonoContainerTest, PlainContainerNeverTakesTheSceneContainerOfAnEarlierScene) {
+    MonoContainer* early = nullptr;
+    manager.SetBuildScene(0, "A", [&](scene::Scene&, std::string&) {
+        runtime.CreateObject("scene").AddComponent<SceneContainer>();
+        return true;
+    });
+    manager.SetBuildScene(1, "B", [&](scene::Scene&, std::string&) {
+        early = &runtime.CreateObject("early").AddComponent<MonoContainer>();
+        runtime.CreateObject("scene").AddComponent<SceneContainer>();
+        return true;
+    });
+    ASSERT_TRUE(manager.LoadSceneNow(0));
+    ASSERT_TRUE(manager.LoadSceneNow(1));
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->InnerContainer()->TopContainer(), nullptr);
+    scene::SceneObject* found = nullptr;
+    EXPECT_TRUE(early->SafeGetComponent(found));
+    EXPECT_EQ(found, &early->Object()); // its own object, and nothing from a parent
+}
+
 TEST_F(MonoContainerTest, CustomTopContainerReplacesTheDefaultParent) {
     runtime.BeginBuild();
     scene::SceneObject& a = runtime.CreateObject("a");
