@@ -108,9 +108,9 @@ AssetManager::~AssetManager() {
     if (g_assets == this) g_assets = nullptr;
 }
 
-AssetManager& AssetManager::Install(Engine& engine, std::string root) {
+AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Registry& registry, bool useThread) {
     WH_ASSERT(engine.FindService<scene::Runtime>() != nullptr, "install the scene runtime first");
-    AssetManager& assets = engine.AddService<AssetManager>(std::move(root));
+    AssetManager& assets = engine.AddService<AssetManager>(std::move(root), registry, useThread);
     g_assets = &assets;
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);

@@ -87,7 +87,8 @@ public:
 
     // Adds the service, reads the catalog (errors go to the log) and hooks the main-thread step into the
     // Input step and the collection step into the Destruction step. Install after scene::Runtime.
-    static AssetManager& Install(Engine& engine, std::string root = "assets");
+    static AssetManager& Install(Engine& engine, std::string root = "assets",
+                                 serial::Registry& registry = serial::Registry::Global(), bool useThread = true);
     static AssetManager& Current();
     static bool Exists();
 
