@@ -30,6 +30,8 @@ public:
     Rigidbody* AttachedRigidbody() const;
     // True while the collider is part of a physics world.
     bool InWorld() const { return _proxy >= 0; }
+    // Registration order in the physics world (0 before the first registration); orders contact events.
+    uint32_t Serial() const { return _serial; }
 
     detail::ShapeKind Kind() const { return _kind; }
     // The shape's parameters as they are now (fields are plain members that game code may change any time).

@@ -1,7 +1,8 @@
 // Dynamics: position-based, translation only. Each step is split into substeps; a substep moves every
 // dynamic body by its velocity (gravity first), then projects the joints and the contacts, then takes the
-// velocity from the distance moved. Contacts push only along their normal and take away sliding motion up
-// to a friction limit, so a body or a ragdoll that lands comes to rest. Bodies keep their orientation.
+// velocity from the distance moved; last, every contact that pushed loses its normal velocity (no bounce).
+// Contacts push only along their normal and take away sliding motion up to a friction limit, so a body or
+// a ragdoll that lands comes to rest. Bodies keep their orientation.
 #include "engine/physics/WorldState.h"
 
 #include "engine/scene/SceneObject.h"
@@ -12,7 +13,7 @@
 namespace wh::physics::detail {
 namespace {
 
-constexpr int Substeps = 4;
+constexpr int Substeps = 8;
 constexpr float Friction = 0.6f;
 
 uint64_t ObjectKey(scene::SlotId id) { return (static_cast<uint64_t>(id.Index) << 32) | id.Generation; }
@@ -89,8 +90,14 @@ void SolveContacts(WorldState& w, float h) {
         const float depth = -s.Distance;
         Vector3 moveA = s.Normal * (depth * wa / wsum);
         Vector3 moveB = -s.Normal * (depth * wb / wsum);
-        // Friction: cancel the sliding of this substep, at most Friction times the depth pushed out.
         const Vector3 relative = SubstepMotion(w, pa.Body, h) - SubstepMotion(w, pb.Body, h);
+        // Only the overlap this substep's motion made is turned into velocity; an older one (bodies placed
+        // inside each other) is pushed apart without sending them flying.
+        const float approach = std::max(0.0f, -glm::dot(relative, s.Normal));
+        const float older = std::max(0.0f, depth - approach);
+        if (wa > 0) w.Bodies[static_cast<size_t>(pa.Body)].Depenetration += s.Normal * (older * wa / wsum);
+        if (wb > 0) w.Bodies[static_cast<size_t>(pb.Body)].Depenetration -= s.Normal * (older * wb / wsum);
+        // Friction: cancel the sliding of this substep, at most Friction times the depth pushed out.
         const Vector3 sliding = relative - s.Normal * glm::dot(relative, s.Normal);
         const float slide = glm::length(sliding);
         if (slide > 1e-9f) {
@@ -100,6 +107,42 @@ void SolveContacts(WorldState& w, float h) {
         }
         if (wa > 0) w.Bodies[static_cast<size_t>(pa.Body)].Position += moveA;
         if (wb > 0) w.Bodies[static_cast<size_t>(pb.Body)].Position += moveB;
+        w.ContactRows.push_back({wa > 0 ? pa.Body : -1, wb > 0 ? pb.Body : -1, s.Normal});
+    }
+}
+
+// Joints are rigid: the two anchors' relative velocity along the joint goes to zero.
+void SolveJointVelocities(WorldState& w) {
+    for (const JointRow& row : w.JointRows) {
+        const float wa = WeightOf(w, row.A), wb = WeightOf(w, row.B);
+        const float wsum = wa + wb;
+        if (wsum <= 0) continue;
+        const Body& a = w.Bodies[static_cast<size_t>(row.A)];
+        const Body* b = row.B >= 0 ? &w.Bodies[static_cast<size_t>(row.B)] : nullptr;
+        const Vector3 d = (a.Position + row.OffsetA) - (b ? b->Position + row.OffsetB : row.OffsetB);
+        const float len = glm::length(d);
+        if (len < 1e-9f) continue;
+        const Vector3 n = d / len;
+        Vector3& va = a.Owner->Velocity;
+        const Vector3 vb = b ? b->Owner->Velocity : Vector3(0);
+        const float vn = glm::dot(va - vb, n);
+        if (wa > 0) va -= n * (vn * wa / wsum);
+        if (b && wb > 0) b->Owner->Velocity += n * (vn * wb / wsum);
+    }
+}
+
+// Inelastic contacts: the pair's relative velocity along the normal goes to zero.
+void SolveContactVelocities(WorldState& w) {
+    for (const ContactRow& c : w.ContactRows) {
+        const float wa = WeightOf(w, c.A), wb = WeightOf(w, c.B);
+        const float wsum = wa + wb;
+        if (wsum <= 0) continue;
+        Rigidbody* a = c.A >= 0 ? w.Bodies[static_cast<size_t>(c.A)].Owner : nullptr;
+        Rigidbody* b = c.B >= 0 ? w.Bodies[static_cast<size_t>(c.B)].Owner : nullptr;
+        const Vector3 relative = (a ? a->Velocity : Vector3(0)) - (b ? b->Velocity : Vector3(0));
+        const float vn = glm::dot(relative, c.Normal);
+        if (a) a->Velocity -= c.Normal * (vn * wa / wsum);
+        if (b) b->Velocity += c.Normal * (vn * wb / wsum);
     }
 }
 
@@ -184,14 +227,20 @@ void SolveDynamics(WorldState& w, float dt) {
             Body& b = w.Bodies[static_cast<size_t>(i)];
             Rigidbody& rb = *b.Owner;
             b.Previous = b.Position;
+            b.Depenetration = Vector3(0);
             if (rb.UseGravity) rb.Velocity += w.Gravity * h;
             b.Position += rb.Velocity * h;
         }
+        w.ContactRows.clear();
         SolveJoints(w);
         SolveContacts(w, h);
         for (int32_t i : w.DynamicBodies) {
             Body& b = w.Bodies[static_cast<size_t>(i)];
-            b.Owner->Velocity = (b.Position - b.Previous) / h;
+            b.Owner->Velocity = (b.Position - b.Previous - b.Depenetration) / h;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            SolveJointVelocities(w);
+            SolveContactVelocities(w);
         }
     }
     WriteBack(w);

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ScreenRaycaster.h"
 
 namespace wh::serial {
 class Registry;

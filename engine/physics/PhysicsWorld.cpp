@@ -3,6 +3,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/ScreenRaycaster.h"
 #include "engine/physics/WorldState.h"
 #include "engine/scene/Runtime.h"
 
@@ -58,6 +59,8 @@ PhysicsWorld& Install(Engine& engine) {
     PhysicsWorld& world = engine.AddService<PhysicsWorld>(&engine);
     engine.AddHook(FrameStep::Simulate, [&world, &engine] { world.Simulate(engine.Time().FixedDeltaTime); });
     engine.AddHook(FrameStep::Contacts, [&world] { world.DeliverContacts(); });
+    ScreenRaycaster& raycaster = engine.AddService<ScreenRaycaster>(world);
+    if (input::Input* in = engine.FindService<input::Input>()) in->SetWorldRaycaster(&raycaster);
     return world;
 }
 
@@ -323,23 +326,22 @@ void PhysicsWorld::DeliverContacts() { Deliver(*_state); }
 
 // ---- queries ----------------------------------------------------------------------------------------------
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                uint32_t layerMask, bool hitTriggers) {
+// Calls onHit(proxy, t, normal) for every collider the ray meets within maxDistance.
+template <class Fn>
+void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+                           bool hitTriggers, Fn&& onHit) {
     const float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance >= 0)) return std::nullopt;
+    if (!(len > 1e-12f) || !(maxDistance >= 0)) return;
     const Vector3 dir = direction / len;
     const Vector3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
-    std::optional<RaycastHit> best;
-    float bestT = maxDistance;
-    uint32_t bestSerial = 0;
     for (Proxy& p : _state->Proxies) {
         if (!p.Owner) continue;
         const int layer = p.Owner->Object().Layer();
         if (layer < 0 || layer >= LayerCount || !((layerMask >> layer) & 1u)) continue;
         RefreshProxy(p);
         if (!hitTriggers && p.Params.IsTrigger) continue;
-        // Slab test on the bounds first; infinities from zero components compare correctly.
-        float t0 = 0, t1 = bestT;
+        // Slab test on the bounds first; a zero direction component is handled apart.
+        float t0 = 0, t1 = maxDistance;
         bool miss = false;
         for (int i = 0; i < 3 && !miss; ++i) {
             if (dir[i] == 0) {
@@ -355,19 +357,48 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         if (miss) continue;
         float t;
         Vector3 normal;
-        if (!detail::RayCast(p.Shape, origin, dir, bestT, t, normal)) continue;
-        if (best && (t > bestT || (t == bestT && p.Serial > bestSerial))) continue;
-        RaycastHit hit;
-        hit.Collider = p.Owner;
-        hit.Object = p.Owner->Object();
-        hit.Point = origin + dir * t;
-        hit.Normal = normal;
-        hit.Distance = t;
-        best = hit;
-        bestT = t;
-        bestSerial = p.Serial;
+        if (detail::RayCast(p.Shape, origin, dir, maxDistance, t, normal)) onHit(p, origin + dir * t, t, normal);
     }
+}
+
+namespace {
+RaycastHit MakeHit(const Proxy& p, const Vector3& point, float t, const Vector3& normal) {
+    RaycastHit hit;
+    hit.Collider = p.Owner;
+    hit.Object = p.Owner->Object();
+    hit.Point = point;
+    hit.Normal = normal;
+    hit.Distance = t;
+    return hit;
+}
+} // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                                uint32_t layerMask, bool hitTriggers) {
+    std::optional<RaycastHit> best;
+    uint32_t bestSerial = 0;
+    CastRay(origin, direction, maxDistance, layerMask, hitTriggers,
+            [&](const Proxy& p, const Vector3& point, float t, const Vector3& normal) {
+                if (best && (t > best->Distance || (t == best->Distance && p.Serial > bestSerial))) return;
+                best = MakeHit(p, point, t, normal);
+                bestSerial = p.Serial;
+            });
     return best;
+}
+
+void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+                              std::vector<RaycastHit>& hits, bool hitTriggers) {
+    const size_t first = hits.size();
+    CastRay(origin, direction, maxDistance, layerMask, hitTriggers,
+            [&](const Proxy& p, const Vector3& point, float t, const Vector3& normal) {
+                hits.push_back(MakeHit(p, point, t, normal));
+            });
+    // Proxies were visited in slot order; the serial breaks distance ties the same way on every run.
+    std::sort(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) {
+                  if (a.Distance != b.Distance) return a.Distance < b.Distance;
+                  return a.Collider->Serial() < b.Collider->Serial();
+              });
 }
 
 Ray ScreenPointToRay(const Matrix4& viewProjection, const Vector2& screenPoint, const Vector2& screenSize) {

@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace wh {
 class Engine;
@@ -96,6 +97,10 @@ public:
         return Raycast(ray.Origin, ray.Direction, maxDistance, layerMask, hitTriggers);
     }
 
+    // Every hit along the ray, nearest first (ties: the collider registered first), appended to `hits`.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+                    std::vector<RaycastHit>& hits, bool hitTriggers = true);
+
     size_t ColliderCount() const;
     size_t BodyCount() const;
     // Pairs touching after the last step (triggers and solid contacts).
@@ -106,6 +111,9 @@ private:
     friend class Rigidbody;
     friend class DistanceJoint;
 
+    template <class Fn>
+    void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
+                 bool hitTriggers, Fn&& onHit);
     void Add(Collider& c);
     void Remove(Collider& c);
     void Add(Rigidbody& b);
@@ -118,7 +126,8 @@ private:
     PhysicsWorld* _previous;
 };
 
-// Adds the world to the engine and hooks it into the fixed step.
+// Adds the world to the engine and hooks it into the fixed step; also adds a ScreenRaycaster service and,
+// when the input service is already installed, makes it the input's world raycaster.
 PhysicsWorld& Install(Engine& engine);
 
 } // namespace wh::physics

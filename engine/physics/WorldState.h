@@ -55,6 +55,8 @@ struct Body {
     Vector3 Previous{0, 0, 0};  // before the current substep
     Vector3 StepStart{0, 0, 0}; // at the start of the step
     Vector3 KinematicVelocity{0, 0, 0};
+    Vector3 Depenetration{0, 0, 0}; // this substep's push out of overlaps that were there before it
+
     uint32_t WrittenVersion = 0; // the transform's version after the simulation last wrote it
     bool HasPosition = false;
 };
@@ -69,6 +71,12 @@ struct JointRow {
     Vector3 OffsetA{0, 0, 0};       // world anchor minus the body's position
     Vector3 OffsetB{0, 0, 0};       // the same for B, or the world anchor itself
     float Length = 0;
+};
+
+// A contact that pushed during the current substep, for the velocity pass.
+struct ContactRow {
+    int32_t A, B; // bodies, -1 for static
+    Vector3 Normal;
 };
 
 struct Candidate {
@@ -141,6 +149,7 @@ struct WorldState {
     std::vector<int32_t> Sorted;
     std::vector<Candidate> Candidates;
     std::vector<JointRow> JointRows;
+    std::vector<ContactRow> ContactRows;
     std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
     std::vector<int32_t> DynamicBodies;
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)

@@ -1,0 +1,128 @@
+#include "PhysicsFixture.h"
+
+namespace wh::physics::test {
+namespace {
+
+// A small ragdoll authored switched off (kinematic bodies, colliders off), as a character carries it.
+class Ragdoll : public PhysicsFixture {
+protected:
+    struct Bone {
+        scene::SceneObject* Object;
+        Rigidbody* Body;
+        Collider* Shape;
+        float Bottom; // distance from the centre to the lowest point
+    };
+
+    Ragdoll() {
+        bones.reserve(8);
+        ground = &Make("Ground", {0, -0.5f, 0});
+        Box(*ground, {20, 1, 20});
+        Record(*ground);
+        root = &Make("Character", {0, 1, 0});
+        Bone& hips = AddBone("Hips", {0, 2, 0}, root, 0.2f);
+        Bone& chest = AddBone("Chest", {0, 2.5f, 0}, hips.Object, 0.2f);
+        AddBone("Head", {0, 2.9f, 0}, chest.Object, 0.15f);
+        for (float side : {-0.25f, 0.25f}) {
+            scene::SceneObject& leg = Make(side < 0 ? "LegL" : "LegR", {side, 1.45f, 0}, hips.Object);
+            auto& c = leg.AddComponent<CapsuleCollider>();
+            c.Radius = 0.1f;
+            c.Height = 0.8f;
+            bones.push_back({&leg, &Body(leg, true), &c, 0.4f});
+        }
+        for (auto& bone : bones) bone.Shape->SetEnabled(false);
+        Join(1, 0);
+        Join(2, 1);
+        Join(3, 0);
+        Join(4, 0);
+    }
+
+    Bone& AddBone(const char* name, Vector3 at, scene::SceneObject* parent, float radius) {
+        scene::SceneObject& o = Make(name, at, parent);
+        bones.push_back({&o, &Body(o, true), &Sphere(o, radius), radius});
+        return bones.back();
+    }
+    void Join(size_t child, size_t parent) {
+        auto& j = bones[child].Object->AddComponent<DistanceJoint>();
+        j.ConnectedBody = bones[parent].Body;
+        joints.push_back(&j);
+    }
+    // What the character's ragdoll switch does.
+    void SetMode(bool enabled) {
+        for (auto& bone : bones) {
+            bone.Shape->SetEnabled(enabled);
+            bone.Body->IsKinematic = !enabled;
+        }
+    }
+
+    scene::SceneObject* ground = nullptr;
+    scene::SceneObject* root = nullptr;
+    std::vector<Bone> bones;
+    std::vector<DistanceJoint*> joints;
+};
+
+TEST_F(Ragdoll, StaysPutWhileSwitchedOff) {
+    for (int i = 0; i < 50; ++i) StepFrame();
+    EXPECT_NEAR(bones[0].Object->GetTransform().Position().y, 2, 1e-5f);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Ragdoll, FallsAndComesToRestOnTheGroundWithItsJointsHeld) {
+    SetMode(true);
+    bones[1].Body->Velocity = {2, 0, 0}; // knocked over: a blow to the chest
+    bones[2].Body->Velocity = {2, 0, 0};
+    StepFrame();
+    std::vector<float> lengths;
+    for (DistanceJoint* j : joints) lengths.push_back(j->Distance);
+    for (float l : lengths) EXPECT_GT(l, 0.3f);
+    for (int i = 0; i < 250; ++i) StepFrame(); // five seconds
+    const auto landing = Take();
+    EXPECT_GE(std::count(landing.begin(), landing.end(), "Ground collision LegR"), 1);
+    EXPECT_GE(std::count(landing.begin(), landing.end(), "Ground collision Head"), 1); // it fell over
+    for (int i = 0; i < 100; ++i) StepFrame();
+    EXPECT_EQ(Take(), std::vector<std::string>{}) << "a resting ragdoll keeps its contacts: nothing begins again";
+    for (const Bone& bone : bones) {
+        const float y = bone.Object->GetTransform().Position().y;
+        EXPECT_GT(y - bone.Bottom, -0.02f) << bone.Object->Name() << " sank into the ground";
+        EXPECT_LT(glm::length(bone.Body->Velocity), 0.05f) << bone.Object->Name() << " still moves";
+    }
+    EXPECT_LT(bones[0].Object->GetTransform().Position().y, 1.5f); // it did fall
+    for (size_t i = 0; i < joints.size(); ++i) {
+        const Vector3 a = joints[i]->Object().GetTransform().Position();
+        const Vector3 b = joints[i]->ConnectedBody->GetTransform().Position();
+        EXPECT_NEAR(glm::length(a - b), lengths[i], lengths[i] * 0.03f) << "joint " << i;
+    }
+}
+
+TEST_F(PhysicsFixture, VelocityAndGravityMoveOnlyDynamicBodies) {
+    scene::SceneObject& drifting = Make("Drifting", {0, 0, 0});
+    Rigidbody& d = Body(drifting, false);
+    d.UseGravity = false;
+    d.Velocity = {1, 0, 0};
+    scene::SceneObject& falling = Make("Falling", {0, 10, 0});
+    Body(falling, false);
+    scene::SceneObject& held = Make("Held", {0, 20, 0});
+    Body(held, true);
+    for (int i = 0; i < 50; ++i) StepFrame();
+    EXPECT_NEAR(drifting.GetTransform().Position().x, 1, 1e-3f);
+    EXPECT_NEAR(falling.GetTransform().Position().y, 10 - 0.5f * 9.81f, 0.1f);
+    EXPECT_NEAR(falling.GetComponent<Rigidbody>()->Velocity.y, -9.81f, 0.05f);
+    EXPECT_EQ(held.GetTransform().Position().y, 20);
+}
+
+TEST_F(PhysicsFixture, KinematicBodyPushesADynamicOneAndIsNotPushedBack) {
+    scene::SceneObject& pusher = Make("Pusher", {0, 0, 0});
+    Body(pusher, true);
+    Box(pusher, {1, 1, 1});
+    scene::SceneObject& crate = Make("Crate", {1.2f, 0, 0});
+    Body(crate, false).UseGravity = false;
+    Box(crate, {1, 1, 1});
+    for (int i = 1; i <= 20; ++i) {
+        pusher.GetTransform().SetPosition({0.05f * static_cast<float>(i), 0, 0});
+        StepFrame();
+    }
+    EXPECT_NEAR(pusher.GetTransform().Position().x, 1, 1e-5f);
+    EXPECT_GE(crate.GetTransform().Position().x, 1.99f);
+}
+
+} // namespace
+} // namespace wh::physics::test

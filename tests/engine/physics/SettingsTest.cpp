@@ -1,0 +1,84 @@
+#include "PhysicsFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/serial/Registry.h"
+
+namespace wh::physics::test {
+namespace {
+
+TEST_F(PhysicsFixture, SettingsSetGravityTheFixedStepAndTheLayerMatrix) {
+    PhysicsSettings settings;
+    settings.Gravity = {0, -20, 0};
+    settings.FixedTimestep = 0.01f;
+    settings.IgnoredLayerPairs = {{8, 9}, {3, 3}};
+    world.ApplySettings(settings);
+    EXPECT_EQ(world.Gravity().y, -20);
+    EXPECT_EQ(engine.Time().FixedDeltaTime, 0.01f);
+    EXPECT_FALSE(world.LayersMeet(8, 9));
+    EXPECT_FALSE(world.LayersMeet(9, 8));
+    EXPECT_FALSE(world.LayersMeet(3, 3));
+    EXPECT_TRUE(world.LayersMeet(3, 8));
+    EXPECT_FALSE(world.LayersMeet(-1, 0));
+}
+
+TEST_F(PhysicsFixture, BadSettingsAreReportedWithTheAssetAndField) {
+    LogCapture log;
+    PhysicsSettings settings;
+    settings.SetAssetIdentity("config/PhysicsSettings", "PhysicsSettings");
+    settings.FixedTimestep = 0;
+    settings.IgnoredLayerPairs = {{1, 2}, {4, 40}};
+    world.ApplySettings(settings);
+    EXPECT_TRUE(log.Contains("PhysicsSettings \"PhysicsSettings\": /IgnoredLayerPairs/1: expected layers 0..31, got 4 and 40"));
+    EXPECT_TRUE(log.Contains("FixedTimestep: expected a duration above 0, got 0"));
+    EXPECT_EQ(engine.Time().FixedDeltaTime, 0.02f);
+    EXPECT_FALSE(world.LayersMeet(1, 2));
+    EXPECT_TRUE(world.LayersMeet(4, 4));
+}
+
+TEST_F(PhysicsFixture, ObjectOnALayerOutsideTheMatrixMeetsNothingAndIsReportedOnce) {
+    LogCapture log;
+    scene::SceneObject& player = Make("Player", {0, 0, 0});
+    Body(player, true);
+    Sphere(player, 0.5f);
+    Record(player);
+    scene::SceneObject& odd = Make("Odd", {0, 0, 0});
+    odd.SetLayer(40);
+    Box(odd, {1, 1, 1}, true);
+    StepFrame();
+    StepFrame();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("\"Odd\" is on layer 40"));
+}
+
+TEST(PhysicsTypes, RegisteredWithTheirFields) {
+    serial::Registry r;
+    RegisterTypes(r);
+    struct Row {
+        const char* Type;
+        std::vector<const char*> Fields;
+    };
+    const std::vector<Row> table = {
+        {"BoxCollider", {"Center", "IsTrigger", "Size"}},
+        {"SphereCollider", {"Center", "IsTrigger", "Radius"}},
+        {"CapsuleCollider", {"Center", "IsTrigger", "Radius", "Height", "Direction"}},
+        {"Rigidbody", {"Mass", "IsKinematic", "UseGravity", "Velocity"}},
+        {"DistanceJoint", {"ConnectedBody", "Anchor", "ConnectedAnchor", "Distance", "EnableCollision"}},
+        {"PhysicsSettings", {"Gravity", "FixedTimestep", "IgnoredLayerPairs"}},
+        {"LayerPair", {"A", "B"}},
+    };
+    for (const Row& row : table) {
+        const serial::TypeRecord* type = r.Find(row.Type);
+        ASSERT_NE(type, nullptr) << row.Type;
+        for (const char* f : row.Fields) EXPECT_NE(type->FindField(f), nullptr) << row.Type << "." << f;
+    }
+    const serial::TypeRecord* box = r.Find("BoxCollider");
+    auto made = box->NewBehaviour();
+    EXPECT_NE(dynamic_cast<BoxCollider*>(made.get()), nullptr);
+    int64_t z = 0;
+    EXPECT_TRUE(r.Find("CapsuleDirection")->EnumValue("Z", z));
+    EXPECT_EQ(z, 2);
+}
+
+} // namespace
+} // namespace wh::physics::test
