@@ -32,6 +32,11 @@ std::vector<Entity> MakeMovers(World& world, int count) {
     return entities;
 }
 
+// A uniform index below count from a 32-bit random value.
+std::size_t PickIndex(uint32_t random, int count) {
+    return static_cast<std::size_t>((uint64_t{random} * static_cast<uint64_t>(count)) >> 32);
+}
+
 template <class F>
 void Move(const F& filter, float dt) {
     for (int i : filter) {
@@ -56,6 +61,23 @@ void Iterate2(benchmark::State& state) {
 }
 BENCHMARK(Iterate2)->Arg(1000000);
 
+// The floor for Iterate2: the same update over two plain arrays.
+void PlainArrays(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<Position> positions(count);
+    std::vector<Velocity> velocities(count, Velocity{1, 2, 3});
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count; ++i) {
+            positions[i].X += velocities[i].X * 0.016f;
+            positions[i].Y += velocities[i].Y * 0.016f;
+            positions[i].Z += velocities[i].Z * 0.016f;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(PlainArrays)->Arg(1000000);
+
 void FilterChurn(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     World world;
@@ -66,7 +88,7 @@ void FilterChurn(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < churn; ++k) {
             random = random * 1664525u + 1013904223u;
-            Entity e = entities[(random >> 8) % static_cast<uint32_t>(count)];
+            Entity e = entities[PickIndex(random, count)];
             if (e.Has<Frozen>())
                 e.Del<Frozen>();
             else
@@ -145,7 +167,7 @@ void OneFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (int k = 0; k < events; ++k) {
             random = random * 1664525u + 1013904223u;
-            entities[(random >> 8) % static_cast<uint32_t>(count)].Get<Event>();
+            entities[PickIndex(random, count)].Get<Event>();
         }
         systems.Run();
         benchmark::ClobberMemory();

@@ -58,12 +58,15 @@ private:
 template <class... I, class... E>
 class Filter<Inc<I...>, Exc<E...>> {
     static_assert(sizeof...(I) >= 1 && sizeof...(I) <= 3, "a filter includes one to three component types");
+    static_assert(sizeof...(E) <= detail::FilterData::kMaxExcluded, "a filter excludes at most four types");
 
 public:
     Filter() = default;
-    explicit Filter(World& world)
-        : _data(&world.FilterFor({&world.PoolOf<I>()...}, {&world.PoolOf<E>()...})),
-          _pools(&world.PoolOf<I>()...) {}
+    explicit Filter(World& world) : _pools(&world.PoolOf<I>()...) {
+        detail::PoolBase* const included[] = {&world.PoolOf<I>()...};
+        detail::PoolBase* const excluded[] = {static_cast<detail::PoolBase*>(nullptr), &world.PoolOf<E>()...};
+        _data = &world.FilterFor(included, sizeof...(I), excluded + 1, sizeof...(E));
+    }
 
     bool IsBound() const { return _data != nullptr; }
     World& GetWorld() const { return _data->GetWorld(); }
@@ -90,11 +93,7 @@ public:
 private:
     template <std::size_t N>
     auto& GetAt(int i) const {
-        auto* pool = std::get<N>(_pools);
-        const uint32_t entity = _data->Entities()[i];
-        WH_ECS_DEBUG_CHECK(static_cast<uint32_t>(i) < _data->Count() && pool->Has(entity),
-                           "filter access to a component the entity no longer holds");
-        return pool->At(pool->SlotOfPresent(entity));
+        return std::get<N>(_pools)->At(_data->SlotAt(N, i));
     }
 
     detail::FilterData* _data = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/core/Assert.h"
 #include "engine/ecs/TypeId.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,7 +91,7 @@ public:
     // Pages of about 16 KiB, a power of two elements each.
     static constexpr uint32_t kPageShift = [] {
         uint32_t shift = 0;
-        while ((std::size_t{2} << shift) * sizeof(T) <= 16384 && shift < 16) ++shift;
+        while ((std::size_t{2} << shift) * sizeof(T) <= 262144 && shift < 20) ++shift;
         return shift;
     }();
     static constexpr uint32_t kPageSize = 1u << kPageShift;
@@ -137,28 +138,33 @@ private:
 
 class FilterData {
 public:
+    static constexpr std::size_t kMaxIncluded = 3;
+    static constexpr std::size_t kMaxExcluded = 4;
+
     FilterData(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
     FilterData(const FilterData&) = delete;
     FilterData& operator=(const FilterData&) = delete;
 
-    // The list brought up to date (unless an iteration holds it), as count and data.
+    // The list brought up to date (unless an iteration holds it).
     uint32_t Count() {
         if (_dirty && _locks == 0) Settle();
         return static_cast<uint32_t>(_entities.size());
     }
-    const uint32_t* Entities() {
-        if (_dirty && _locks == 0) Settle();
-        return _entities.data();
-    }
-    const uint32_t* EntitiesNoSettle() const { return _entities.data(); }
     uint32_t EntityAt(int i) {
         if (_dirty && _locks == 0) Settle();
-        WH_ECS_DEBUG_CHECK(i >= 0 && static_cast<std::size_t>(i) < _entities.size(), "filter index out of range");
+        WH_ASSERT(i >= 0 && static_cast<std::size_t>(i) < _entities.size(), "filter index out of range");
         return _entities[static_cast<std::size_t>(i)];
+    }
+    // The slot of entry i's k-th included component; i comes from Count() or an iteration.
+    uint32_t SlotAt(std::size_t k, int i) const {
+        WH_ECS_DEBUG_CHECK(i >= 0 && static_cast<std::size_t>(i) < _entities.size() && (!_dirty || _locks > 0),
+                           "filter index out of range or taken before the last change");
+        const uint32_t base = _linearStart[k];
+        return base != kNone ? base + static_cast<uint32_t>(i) : _slots[k][static_cast<std::size_t>(i)];
     }
     // True when entry i of a locked list no longer belongs to the filter (it left during the iteration).
     bool LeftAt(uint32_t i) const { return (_state[_entities[i]] & kMember) == 0; }
-    bool HasLeavers() const { return _leavers != 0; }
+    bool HasLeavers() const { return _leaverCount != 0; }
 
     void Lock();
     void Unlock();
@@ -170,27 +176,47 @@ public:
     void Leave(uint32_t entity);
     bool IsMember(uint32_t entity) const { return entity < _state.size() && (_state[entity] & kMember) != 0; }
 
-    bool SameKey(const std::vector<uint32_t>& included, const std::vector<uint32_t>& excluded) const {
-        return included == _includedIds && excluded == _excludedIds;
+    bool SameKey(const uint32_t* included, std::size_t includedCount, const uint32_t* excluded,
+                 std::size_t excludedCount) const {
+        return includedCount == _includedIds.size() && excludedCount == _excludedIds.size() &&
+               std::equal(_includedIds.begin(), _includedIds.end(), included) &&
+               std::equal(_excludedIds.begin(), _excludedIds.end(), excluded);
     }
     World& GetWorld() const { return *_world; }
 
 private:
-    static constexpr uint8_t kMember = 1; // matches the filter now
-    static constexpr uint8_t kInList = 2; // present in _entities
-    static constexpr uint8_t kQueued = 4; // present in _queue
+    static constexpr uint8_t kMember = 1;    // matches the filter now
+    static constexpr uint8_t kInList = 2;    // present in _entities
+    static constexpr uint8_t kJoining = 4;   // present in _joiners
+    static constexpr uint8_t kLeaving = 8;   // present in _leavers
 
     void Settle();
     void Populate();
+    void CopyRun(std::size_t from, std::size_t to);
+    void RemoveLeavers();
+    void AppendEntry(std::vector<uint32_t>& entities, std::vector<uint32_t>* slots, uint32_t entity);
+    void ClearNext();
+    void SwapNext();
+    void SortIndices(std::vector<uint32_t>& values);
+    void UpdateLinear(std::size_t from);
 
     World* _world;
     std::vector<PoolBase*> _included, _excluded;
-    std::vector<uint32_t> _includedIds, _excludedIds; // sorted type ids: the sharing key
-    std::vector<uint32_t> _entities;                  // sorted by entity index
-    std::vector<uint8_t> _state;                      // per entity index
-    std::vector<uint32_t> _queue;                     // entered, not yet in the list
-    std::vector<uint32_t> _scratch;
-    uint32_t _leavers = 0; // entries in the list that no longer match
+    std::vector<uint32_t> _includedIds; // in declaration order (Get1 is the first): part of the sharing key
+    std::vector<uint32_t> _excludedIds; // sorted
+    std::vector<uint32_t> _entities;    // sorted by entity index
+    std::vector<uint32_t> _slots[kMaxIncluded]; // per included type, parallel to _entities
+    std::vector<uint8_t> _state;        // per entity index
+    std::vector<uint32_t> _joiners;     // entered, not yet in the list
+    std::vector<uint32_t> _leavers;     // in the list, left (possibly entered again since)
+    std::vector<uint32_t> _nextEntities, _nextSlots[kMaxIncluded], _sortScratch;
+    // Entities created together usually sit in consecutive slots of every pool: while _slots[k] is
+    // _linearBase[k], _linearBase[k] + 1, ..., access skips the slot list (the common bulk case).
+    bool _linear[kMaxIncluded] = {};
+    uint32_t _linearBase[kMaxIncluded] = {};
+    uint32_t _linearStart[kMaxIncluded] = {kNone, kNone, kNone}; // _linearBase[k] while linear, else kNone
+    void RefreshViews();
+    uint32_t _leaverCount = 0; // _leavers.size(), read on every iteration step
     int _locks = 0;
     bool _dirty = false;
 

@@ -103,22 +103,30 @@ void World::RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id) {
     _pools.push_back(std::move(pool));
 }
 
-detail::FilterData& World::FilterFor(std::vector<detail::PoolBase*> included, std::vector<detail::PoolBase*> excluded) {
-    std::vector<uint32_t> includedIds, excludedIds;
-    for (auto* pool : included) includedIds.push_back(pool->TypeIdValue());
-    for (auto* pool : excluded) excludedIds.push_back(pool->TypeIdValue());
-    std::sort(includedIds.begin(), includedIds.end());
-    std::sort(excludedIds.begin(), excludedIds.end());
-    WH_ASSERT(std::adjacent_find(includedIds.begin(), includedIds.end()) == includedIds.end(),
-              "a filter includes a type twice");
-    WH_ASSERT(std::adjacent_find(excludedIds.begin(), excludedIds.end()) == excludedIds.end(),
-              "a filter excludes a type twice");
-    for (uint32_t id : excludedIds)
-        WH_ASSERT(!std::binary_search(includedIds.begin(), includedIds.end(), id),
-                  "a filter includes and excludes the same type");
+detail::FilterData& World::FilterFor(detail::PoolBase* const* included, std::size_t includedCount,
+                                     detail::PoolBase* const* excluded, std::size_t excludedCount) {
+    WH_ASSERT(includedCount >= 1 && includedCount <= detail::FilterData::kMaxIncluded,
+              "a filter includes one to three types");
+    WH_ASSERT(excludedCount <= detail::FilterData::kMaxExcluded, "a filter excludes at most four types");
+    uint32_t includedIds[detail::FilterData::kMaxIncluded], sortedIncluded[detail::FilterData::kMaxIncluded];
+    uint32_t excludedIds[detail::FilterData::kMaxExcluded];
+    for (std::size_t i = 0; i < includedCount; ++i) includedIds[i] = sortedIncluded[i] = included[i]->TypeIdValue();
+    for (std::size_t i = 0; i < excludedCount; ++i) excludedIds[i] = excluded[i]->TypeIdValue();
+    std::sort(sortedIncluded, sortedIncluded + includedCount);
+    std::sort(excludedIds, excludedIds + excludedCount);
     for (auto& filter : _filters)
-        if (filter->SameKey(includedIds, excludedIds)) return *filter;
-    auto filter = std::make_unique<detail::FilterData>(*this, std::move(included), std::move(excluded));
+        if (filter->SameKey(includedIds, includedCount, excludedIds, excludedCount)) return *filter;
+
+    WH_ASSERT(std::adjacent_find(sortedIncluded, sortedIncluded + includedCount) == sortedIncluded + includedCount,
+              "a filter includes a type twice");
+    WH_ASSERT(std::adjacent_find(excludedIds, excludedIds + excludedCount) == excludedIds + excludedCount,
+              "a filter excludes a type twice");
+    for (std::size_t i = 0; i < excludedCount; ++i)
+        WH_ASSERT(!std::binary_search(sortedIncluded, sortedIncluded + includedCount, excludedIds[i]),
+                  "a filter includes and excludes the same type");
+    auto filter = std::make_unique<detail::FilterData>(
+        *this, std::vector<detail::PoolBase*>(included, included + includedCount),
+        std::vector<detail::PoolBase*>(excluded, excluded + excludedCount));
     detail::FilterData& ref = *filter;
     _filters.push_back(std::move(filter));
     for (auto* pool : ref._included) pool->_includedBy.push_back(&ref);

@@ -93,7 +93,10 @@ public:
             return static_cast<detail::Pool<T>&>(*_poolsById[id]);
         return CreatePool<T>(id);
     }
-    detail::FilterData& FilterFor(std::vector<detail::PoolBase*> included, std::vector<detail::PoolBase*> excluded);
+    // The shared filter over the given pools (included in declaration order); finding an existing one does
+    // not allocate.
+    detail::FilterData& FilterFor(detail::PoolBase* const* included, std::size_t includedCount,
+                                  detail::PoolBase* const* excluded, std::size_t excludedCount);
 
 private:
     struct Record {

@@ -2,50 +2,202 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace wh::ecs {
 namespace {
-struct Position { float X = 0, Y = 0, Z = 0; };
+
+struct Position {
+    float X = 0, Y = 0, Z = 0;
+};
+struct Health {
+    int Value = 0;
+    std::string Label;
+};
 struct Tag {};
-TEST(World, GetOrAddAndDelete) {
+
+// Counts its reset calls and leaves a mark that shows on a recycled slot.
+struct Resettable {
+    int Value = 0;
+    static inline int Resets = 0;
+    static void Reset(Resettable& r) {
+        ++Resets;
+        r.Value = -1;
+    }
+};
+
+TEST(Entity, NullAndLiveHandles) {
+    World world;
+    EXPECT_TRUE(Entity::Null().IsNull());
+    EXPECT_FALSE(Entity::Null().IsAlive());
+    EXPECT_EQ(Entity{}, Entity::Null());
+    Entity e = world.NewEntity();
+    EXPECT_FALSE(e.IsNull());
+    EXPECT_TRUE(e.IsAlive());
+    EXPECT_EQ(e.Owner, &world);
+    EXPECT_NE(e, world.NewEntity());
+    EXPECT_EQ(world.EntityCount(), 2u);
+}
+
+TEST(Entity, DestroyedHandleStaysStaleWhenTheIndexIsReused) {
+    World world;
+    Entity first = world.NewEntity();
+    first.Get<Position>();
+    first.Destroy();
+    EXPECT_FALSE(first.IsAlive());
+    Entity second = world.NewEntity();
+    ASSERT_EQ(second.Index, first.Index);
+    EXPECT_NE(second.Generation, first.Generation);
+    EXPECT_FALSE(first.IsAlive());
+    EXPECT_TRUE(second.IsAlive());
+    EXPECT_NE(first, second);
+    // Operations through the stale handle never touch the new entity.
+    second.Get<Position>().X = 5;
+    EXPECT_FALSE(first.Has<Position>());
+    first.Del<Position>();
+    first.Destroy();
+    EXPECT_TRUE(second.IsAlive());
+    EXPECT_EQ(second.Get<Position>().X, 5);
+}
+
+TEST(Entity, HandlesOfAnotherWorldAreNotAlive) {
+    World a, b;
+    Entity e = a.NewEntity();
+    EXPECT_TRUE(a.IsAlive(e));
+    EXPECT_FALSE(b.IsAlive(e));
+    EXPECT_FALSE(b.Has<Position>(e));
+}
+
+TEST(World, GetOrAddValueInitialisesOnceAndReturnsTheSameComponent) {
     World world;
     Entity e = world.NewEntity();
-    e.Get<Position>().X = 3;
+    EXPECT_FALSE(e.Has<Health>());
+    Health& h = e.Get<Health>();
+    EXPECT_EQ(h.Value, 0);
+    EXPECT_TRUE(h.Label.empty());
+    h.Value = 7;
+    h.Label = "seven";
+    EXPECT_TRUE(e.Has<Health>());
+    EXPECT_EQ(&e.Get<Health>(), &h);
+    EXPECT_EQ(world.Get<Health>(e).Value, 7);
+    EXPECT_EQ(world.CountOf<Health>(), 1u);
+}
+
+TEST(World, ReaddedComponentStartsFromZeroNotFromTheOldValue) {
+    World world;
+    Entity keep = world.NewEntity();
+    keep.Get<Tag>();
+    Entity e = world.NewEntity();
     e.Get<Tag>();
-    EXPECT_TRUE(e.Has<Tag>());
-    Filter<Inc<Position>, Exc<Tag>> filter(world);
-    EXPECT_EQ(filter.Count(), 0);
+    e.Get<Health>() = {9, "old"};
+    e.Del<Health>();
+    Entity other = world.NewEntity();
+    other.Get<Health>(); // reuses the freed slot
+    EXPECT_EQ(other.Get<Health>().Value, 0);
+    EXPECT_TRUE(other.Get<Health>().Label.empty());
+}
+
+TEST(World, DeleteDestroysTheEntityOnlyWhenItsLastComponentGoes) {
+    World world;
+    Entity e = world.NewEntity();
+    e.Get<Position>();
+    e.Get<Tag>();
     e.Del<Tag>();
-    EXPECT_EQ(filter.Count(), 1);
-    for (int i : filter) EXPECT_EQ(filter.Get1(i).X, 3);
+    EXPECT_TRUE(e.IsAlive());
+    EXPECT_FALSE(e.Has<Tag>());
+    e.Del<Tag>(); // absent: nothing happens
+    EXPECT_TRUE(e.IsAlive());
     e.Del<Position>();
     EXPECT_FALSE(e.IsAlive());
+    EXPECT_EQ(world.EntityCount(), 0u);
 }
-} // namespace
-} // namespace wh::ecs
-namespace wh::ecs {
-namespace {
-struct Time { float Dt = 0; };
-struct MoveSystem : IInitSystem, IRunSystem {
-    void Inject(Injector& in) override { in(_time)(_world)(_filter); }
-    void Init() override {}
-    void Run() override {
-        for (int i : _filter) _filter.Get1(i).X += _time->Dt;
-    }
-    Time* _time = nullptr;
-    World* _world = nullptr;
-    Filter<Inc<Position>> _filter;
-};
-TEST(Systems, Compiles) {
+
+TEST(World, NewEntityWithoutComponentsStaysUntilDestroyed) {
     World world;
-    Time time{1};
-    Systems systems(world);
-    auto nested = std::make_unique<Systems>(world, "nested");
-    nested->Add<MoveSystem>().OneFrame<Tag>();
-    systems.Add(std::move(nested)).Inject(time);
-    systems.Init();
-    world.NewEntity().Get<Position>();
-    systems.Run();
-    EXPECT_EQ(world.GetFilter<Inc<Position>>().Get1(0).X, 1);
+    Entity e = world.NewEntity();
+    e.Del<Position>(); // nothing to delete: the entity is not "left empty" by this
+    EXPECT_TRUE(e.IsAlive());
+    world.Destroy(e);
+    EXPECT_FALSE(e.IsAlive());
+    world.Destroy(e); // a second destroy of the stale handle is harmless
+    EXPECT_EQ(world.EntityCount(), 0u);
 }
+
+TEST(World, DestroyRemovesEveryComponent) {
+    World world;
+    Entity e = world.NewEntity();
+    e.Get<Position>();
+    e.Get<Health>();
+    e.Get<Tag>();
+    e.Destroy();
+    EXPECT_EQ(world.CountOf<Position>(), 0u);
+    EXPECT_EQ(world.CountOf<Health>(), 0u);
+    EXPECT_EQ(world.CountOf<Tag>(), 0u);
+    EXPECT_FALSE(e.Has<Position>());
+}
+
+TEST(World, ReferencesSurviveThePoolGrowing) {
+    World world;
+    Entity e = world.NewEntity();
+    Position& p = e.Get<Position>();
+    p.X = 1;
+    for (int i = 0; i < 20000; ++i) world.NewEntity().Get<Position>().X = float(i);
+    p.X += 1; // would be a use-after-free if storage moved
+    EXPECT_EQ(e.Get<Position>().X, 2);
+    EXPECT_EQ(&e.Get<Position>(), &p);
+}
+
+TEST(World, ResetRoutineRunsOnFreshSlotsAndOnEveryRemoval) {
+    struct Case {
+        const char* Name;
+        void (*Remove)(World&, Entity);
+    };
+    const std::vector<Case> cases = {
+        {"delete", [](World&, Entity e) { e.Del<Resettable>(); }},
+        {"destroy", [](World&, Entity e) { e.Destroy(); }},
+        {"delete all (one-frame step)", [](World& w, Entity) { w.DelAll<Resettable>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        World world;
+        Resettable::Resets = 0;
+        Entity e = world.NewEntity();
+        e.Get<Tag>();
+        Resettable& r = e.Get<Resettable>();
+        EXPECT_EQ(Resettable::Resets, 1) << "fresh slot";
+        EXPECT_EQ(r.Value, -1);
+        r.Value = 10;
+        c.Remove(world, e);
+        EXPECT_EQ(Resettable::Resets, 2) << "removal";
+        // The recycled slot is handed out as the reset routine left it, without another reset.
+        Entity next = world.NewEntity();
+        EXPECT_EQ(next.Get<Resettable>().Value, -1);
+        EXPECT_EQ(Resettable::Resets, 2);
+    }
+}
+
+TEST(World, DestructionRunsTheResetRoutineOfEveryRemainingComponent) {
+    Resettable::Resets = 0;
+    {
+        World world;
+        for (int i = 0; i < 5; ++i) world.NewEntity().Get<Resettable>().Value = i;
+        Entity freed = world.NewEntity();
+        freed.Get<Resettable>();
+        freed.Destroy();
+        EXPECT_EQ(Resettable::Resets, 6 + 1);
+    }
+    EXPECT_EQ(Resettable::Resets, 6 + 1 + 5);
+}
+
+TEST(World, DeadlyMisuseIsCaught) {
+    World world;
+    Entity e = world.NewEntity();
+    e.Get<Tag>();
+    e.Destroy();
+    EXPECT_DEATH(e.Get<Position>(), "destroyed entity");
+    EXPECT_DEATH(Entity::Null().Get<Position>(), "null entity");
+}
+
 } // namespace
 } // namespace wh::ecs

@@ -1,0 +1,320 @@
+#include "engine/ecs/Ecs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace wh::ecs {
+namespace {
+
+struct A {
+    int Value = 0;
+};
+struct B {
+    int Value = 0;
+};
+struct C {
+    int Value = 0;
+};
+struct X {};
+
+template <class F>
+std::vector<uint32_t> Indices(const F& filter) {
+    std::vector<uint32_t> result;
+    for (int i : filter) result.push_back(filter.GetEntity(i).Index);
+    return result;
+}
+
+// Eight entities carrying every combination of A, B and C (entity i has A if bit 0 of i is set, ...).
+struct Combinations {
+    World world;
+    std::vector<Entity> entities;
+    Combinations() {
+        for (int i = 0; i < 8; ++i) {
+            Entity e = world.NewEntity();
+            e.Get<X>(); // keeps entity 0 alive
+            if (i & 1) e.Get<A>().Value = i;
+            if (i & 2) e.Get<B>().Value = 10 * i;
+            if (i & 4) e.Get<C>().Value = 100 * i;
+            entities.push_back(e);
+        }
+    }
+};
+
+TEST(Filter, IncludedAndExcludedTypesSelectTheRightEntities) {
+    struct Case {
+        const char* Name;
+        std::vector<uint32_t> (*Query)(World&);
+        std::vector<uint32_t> Expected;
+    };
+    const std::vector<Case> cases = {
+        {"A", [](World& w) { return Indices(w.GetFilter<Inc<A>>()); }, {1, 3, 5, 7}},
+        {"A B", [](World& w) { return Indices(w.GetFilter<Inc<A, B>>()); }, {3, 7}},
+        {"A B C", [](World& w) { return Indices(w.GetFilter<Inc<A, B, C>>()); }, {7}},
+        {"A not B", [](World& w) { return Indices(w.GetFilter<Inc<A>, Exc<B>>()); }, {1, 5}},
+        {"B C not A", [](World& w) { return Indices(w.GetFilter<Inc<B, C>, Exc<A>>()); }, {6}},
+        {"tag X not C", [](World& w) { return Indices(w.GetFilter<Inc<X>, Exc<C>>()); }, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Combinations fixture; // filter created after the entities
+        EXPECT_EQ(c.Query(fixture.world), c.Expected);
+    }
+}
+
+TEST(Filter, FilterCreatedBeforeTheEntitiesFollowsEveryChange) {
+    World world;
+    auto ab = world.GetFilter<Inc<A, B>, Exc<C>>();
+    std::vector<Entity> entities;
+    for (int i = 0; i < 8; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<X>();
+        if (i & 1) e.Get<A>();
+        if (i & 2) e.Get<B>();
+        if (i & 4) e.Get<C>();
+        entities.push_back(e);
+    }
+    EXPECT_EQ(Indices(ab), (std::vector<uint32_t>{3}));
+    entities[7].Del<C>(); // losing the excluded type brings it in
+    EXPECT_EQ(Indices(ab), (std::vector<uint32_t>{3, 7}));
+    entities[3].Get<C>(); // gaining it takes it out
+    EXPECT_EQ(Indices(ab), (std::vector<uint32_t>{7}));
+    entities[7].Destroy();
+    EXPECT_TRUE(ab.IsEmpty());
+}
+
+TEST(Filter, GetReturnsTheIncludedComponentsInDeclarationOrder) {
+    Combinations f;
+    auto cba = f.world.GetFilter<Inc<C, B, A>>();
+    ASSERT_EQ(cba.Count(), 1);
+    EXPECT_EQ(cba.Get1(0).Value, 700);
+    EXPECT_EQ(cba.Get2(0).Value, 70);
+    EXPECT_EQ(cba.Get3(0).Value, 7);
+    cba.Get3(0).Value = 8; // mutable references into the world
+    EXPECT_EQ(f.entities[7].Get<A>().Value, 8);
+}
+
+TEST(Filter, IsSharedPerTypeCombination) {
+    World world;
+    auto first = world.GetFilter<Inc<A>, Exc<B>>();
+    Filter<Inc<A>, Exc<B>> second(world);
+    world.NewEntity().Get<A>();
+    EXPECT_EQ(first.Count(), 1);
+    EXPECT_EQ(second.Count(), 1);
+    EXPECT_EQ(first.GetEntity(0), second.GetEntity(0));
+}
+
+TEST(Filter, OrderIsByEntityIndexWhateverTheHistory) {
+    auto run = [](World& world) {
+        std::vector<Entity> e;
+        for (int i = 0; i < 6; ++i) e.push_back(world.NewEntity());
+        for (int i : {4, 1, 5, 0, 3}) e[static_cast<std::size_t>(i)].Get<A>();
+        e[1].Destroy();
+        world.NewEntity().Get<A>(); // reuses index 1
+        e[4].Del<A>();
+        e[4] = world.NewEntity(); // index 4 freed by the delete
+        e[4].Get<A>();
+        return Indices(world.GetFilter<Inc<A>>());
+    };
+    World first, second;
+    const std::vector<uint32_t> order = run(first);
+    EXPECT_EQ(order, run(second));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(order.size(), 5u);
+}
+
+TEST(Filter, ChangesOutsideAnIterationShowAtOnce) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    Entity e = world.NewEntity();
+    e.Get<A>().Value = 3;
+    ASSERT_EQ(filter.Count(), 1);
+    EXPECT_EQ(filter.Get1(0).Value, 3);
+    e.Del<A>();
+    EXPECT_EQ(filter.Count(), 0);
+}
+
+TEST(Filter, EntitiesThatJoinDuringAnIterationJoinAtItsEnd) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    for (int i = 0; i < 3; ++i) world.NewEntity().Get<A>();
+    int visited = 0;
+    for (int i : filter) {
+        ++visited;
+        world.NewEntity().Get<A>().Value = 100 + i;
+        EXPECT_EQ(filter.Count(), 3) << "the list is stable while iterated";
+    }
+    EXPECT_EQ(visited, 3);
+    EXPECT_EQ(filter.Count(), 6);
+}
+
+TEST(Filter, RemovingEntitiesDuringAnIterationSkipsNobodyElse) {
+    struct Case {
+        const char* Name;
+        void (*Remove)(Entity);
+    };
+    const std::vector<Case> cases = {
+        {"delete the included component", [](Entity e) { e.Del<A>(); }},
+        {"add the excluded component", [](Entity e) { e.Get<X>(); }},
+        {"destroy", [](Entity e) { e.Destroy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        World world;
+        auto filter = world.GetFilter<Inc<A>, Exc<X>>();
+        for (int i = 0; i < 10; ++i) {
+            Entity e = world.NewEntity();
+            e.Get<A>().Value = i;
+            e.Get<B>();
+        }
+        std::vector<int> seen;
+        for (int i : filter) {
+            const int value = filter.Get1(i).Value;
+            seen.push_back(value);
+            if (value % 2 == 0) c.Remove(filter.GetEntity(i)); // the current one
+        }
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(filter.Count(), 5);
+        for (int i : filter) EXPECT_EQ(filter.Get1(i).Value % 2, 1);
+    }
+}
+
+TEST(Filter, AnEntityRemovedAheadOfTheIterationIsNotVisited) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 5; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<A>().Value = i;
+    }
+    std::vector<int> seen;
+    for (int i : filter) {
+        seen.push_back(filter.Get1(i).Value);
+        if (filter.Get1(i).Value == 1) {
+            e[3].Destroy();
+            e[4].Del<A>();
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(filter.Count(), 3);
+}
+
+TEST(Filter, AnEntityRemovedAndAddedAgainDuringAnIterationKeepsItsPlace) {
+    World world;
+    auto filter = world.GetFilter<Inc<A, B>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 4; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<A>().Value = i;
+        e.back().Get<B>().Value = i;
+        e.back().Get<X>();
+    }
+    std::vector<int> seen;
+    for (int i : filter) {
+        seen.push_back(filter.Get2(i).Value);
+        if (filter.Get1(i).Value == 0) {
+            e[2].Del<B>();
+            world.NewEntity().Get<B>(); // reuses e[2]'s old B slot
+            e[2].Get<B>().Value = 42;   // back in, in another slot
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 42, 3}));
+    EXPECT_EQ(filter.Count(), 4);
+    EXPECT_EQ(filter.Get2(2).Value, 42);
+}
+
+TEST(Filter, NestedIterationsOfTheSameFilterDeferUntilTheOuterEnds) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    for (int i = 0; i < 3; ++i) world.NewEntity().Get<A>().Value = i;
+    int pairs = 0;
+    for (int i : filter) {
+        for (int j : filter) {
+            ++pairs;
+            if (i == 0 && j == 0) filter.GetEntity(2).Del<A>(); // leaves during both iterations
+            if (i == 0 && j == 1) world.NewEntity().Get<A>();  // joins after the outer loop
+        }
+        EXPECT_EQ(filter.Count(), 3);
+    }
+    // outer 0: inner 0,1 (2 left); outer 1: inner 0,1; outer 2 is skipped
+    EXPECT_EQ(pairs, 4);
+    EXPECT_EQ(Indices(filter), (std::vector<uint32_t>{0, 1, 3}));
+}
+
+TEST(Filter, IndicesFreedDuringAnIterationAreNotReusedBeforeItEnds) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    for (int i = 0; i < 3; ++i) world.NewEntity().Get<A>();
+    std::vector<uint32_t> created;
+    for (int i : filter) {
+        const uint32_t freed = filter.GetEntity(i).Index;
+        filter.GetEntity(i).Destroy();
+        Entity fresh = world.NewEntity();
+        EXPECT_NE(fresh.Index, freed);
+        fresh.Get<A>();
+        created.push_back(fresh.Index);
+    }
+    EXPECT_EQ(created, (std::vector<uint32_t>{3, 4, 5}));
+    EXPECT_EQ(Indices(filter), created);
+    EXPECT_LT(world.NewEntity().Index, 3u) << "reused once the iteration is over";
+}
+
+TEST(Filter, LeavingALoopEarlyEndsTheDeferral) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    for (int i = 0; i < 3; ++i) world.NewEntity().Get<A>();
+    for (int i : filter) {
+        (void)i;
+        break;
+    }
+    world.NewEntity().Get<A>();
+    EXPECT_EQ(filter.Count(), 4);
+    try {
+        for (int i : filter) {
+            (void)i;
+            throw std::runtime_error("stop");
+        }
+    } catch (const std::runtime_error&) {
+    }
+    filter.GetEntity(0).Destroy();
+    EXPECT_EQ(filter.Count(), 3);
+}
+
+TEST(Filter, ManyChangesKeepTheListExact) {
+    // A longer mixed history checked against a brute-force recount.
+    World world;
+    auto filter = world.GetFilter<Inc<A, B>, Exc<C>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 300; ++i) e.push_back(world.NewEntity());
+    uint32_t random = 1;
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 60; ++k) {
+            random = random * 1664525u + 1013904223u;
+            Entity& target = e[(random >> 8) % e.size()];
+            if (!target.IsAlive()) target = world.NewEntity();
+            switch ((random >> 4) % 7) {
+            case 0: target.Get<A>(); break;
+            case 1: target.Get<B>(); break;
+            case 2: target.Get<C>(); break;
+            case 3: target.Del<A>(); break;
+            case 4: target.Del<B>(); break;
+            case 5: target.Del<C>(); break;
+            default: target.Destroy(); break;
+            }
+        }
+        std::vector<uint32_t> expected;
+        for (Entity x : e)
+            if (x.IsAlive() && x.Has<A>() && x.Has<B>() && !x.Has<C>()) expected.push_back(x.Index);
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(Indices(filter), expected) << "round " << round;
+        for (int i : filter) {
+            EXPECT_EQ(&filter.Get1(i), &filter.GetEntity(i).Get<A>());
+            EXPECT_EQ(&filter.Get2(i), &filter.GetEntity(i).Get<B>());
+        }
+    }
+}
+
+} // namespace
+} // namespace wh::ecs
