@@ -1,5 +1,6 @@
 // The desktop backend: a GLFW window with an OpenGL ES 3.0 context (GLX or EGL, llvmpipe under Xvfb),
 // the mouse as the finger, keys for the axes, vsync and the target frame rate the game asks for.
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -117,6 +118,13 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
 
+    if (options.Start && !options.Start()) {
+        d.renderer->Shutdown();
+        glfwDestroyWindow(d.window);
+        glfwTerminate();
+        return 1;
+    }
+
     using Clock = std::chrono::steady_clock;
     bool vsync = !engine.VSync; // forces the first swap-interval call
     auto last = Clock::now();
@@ -127,10 +135,10 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         glfwPollEvents();
         if (d.resized) {
             d.resized = false;
+            const Vector2 size{static_cast<float>(d.framebufferWidth), static_cast<float>(d.framebufferHeight)};
             d.renderer->SetFramebufferSize(d.framebufferWidth, d.framebufferHeight);
-            if (input::Input::Exists())
-                input::Input::Current().SetScreenSize(
-                    {static_cast<float>(d.framebufferWidth), static_cast<float>(d.framebufferHeight)});
+            camera::Camera::SetScreenSize(size);
+            if (input::Input::Exists()) input::Input::Current().SetScreenSize(size);
         }
         if (vsync != engine.VSync) {
             vsync = engine.VSync;

@@ -34,6 +34,9 @@ struct RunOptions {
     float HeadlessDelta = 1.0f / 60.0f;
     // The application's own headless loop, used instead of the plain one (RunHeadless) when set.
     std::function<int()> HeadlessLoop;
+    // Desktop and web: called once the window and the renderer exist, before the first frame (loads the
+    // first scene); returning false ends the run with exit code 1.
+    std::function<bool()> Start;
     render::RendererOptions Render;
 };
 

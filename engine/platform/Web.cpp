@@ -2,8 +2,10 @@
 // pixel ratio), touch through the HTML5 touch events, mouse and keys through GLFW, preferences in the
 // browser's local storage, and a read-out of input and game state on `window.whState` for tests.
 #if defined(__EMSCRIPTEN__)
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/platform/GlfwKeys.h"
 #include "engine/platform/Platform.h"
@@ -33,6 +35,17 @@ EM_JS(int, wh_kv_set, (const char* key, int value), {
 });
 EM_JS(void, wh_kv_delete, (const char* key), {
     try { localStorage.removeItem("wrenhollow:" + UTF8ToString(key)); } catch (e) {}
+});
+
+// ---- The vibration API: one duration, or on/off timings ------------------------------------------------
+EM_JS(void, wh_vibrate, (const int* timings, int count), {
+    try {
+        if (!navigator.vibrate) return;
+        var list = [];
+        for (var i = 0; i < count; ++i) list.push(HEAP32[(timings >> 2) + i]);
+        navigator.vibrate(list.length === 1 ? list[0] : list);
+        window.whState.vibrations = (window.whState.vibrations || 0) + 1;
+    } catch (e) {}
 });
 
 // ---- The page ------------------------------------------------------------------------------------------
@@ -87,6 +100,15 @@ private:
         return _key.c_str();
     }
     std::string _key;
+};
+
+class WebHaptics : public haptics::IHapticsBackend {
+public:
+    void Play(haptics::HapticPattern pattern) override {
+        const auto timings = haptics::PatternTimings(pattern);
+        wh_vibrate(timings.data(), static_cast<int>(timings.size()));
+    }
+    void Vibrate(int milliseconds) override { wh_vibrate(&milliseconds, 1); }
 };
 
 struct Web {
@@ -163,8 +185,10 @@ void FitCanvas() {
     g_web.width = w;
     g_web.height = h;
     emscripten_set_canvas_element_size("#canvas", w, h);
+    const Vector2 size{static_cast<float>(w), static_cast<float>(h)};
     g_web.renderer->SetFramebufferSize(w, h);
-    if (input::Input::Exists()) input::Input::Current().SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    camera::Camera::SetScreenSize(size);
+    if (input::Input::Exists()) input::Input::Current().SetScreenSize(size);
 }
 
 // Follows Engine::TargetFrameRate and VSync: the display's rate through requestAnimationFrame, or a timer.
@@ -216,6 +240,17 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 } // namespace
 
+// The page's console (and the browser tests) can read and write the game's preferences:
+// Module.ccall('wh_prefs_set', null, ['string', 'number'], ['key', 5]).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void wh_prefs_set(const char* key, int value) {
+    prefs::Prefs::SetInt(key, value);
+    prefs::Prefs::Save();
+}
+EMSCRIPTEN_KEEPALIVE int wh_prefs_get(const char* key, int def) { return prefs::Prefs::GetInt(key, def); }
+EMSCRIPTEN_KEEPALIVE int wh_prefs_has(const char* key) { return prefs::Prefs::HasKey(key) ? 1 : 0; }
+}
+
 prefs::Store& WebPrefs() {
     static WebStore store;
     return store;
@@ -241,6 +276,8 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     }
     glfwMakeContextCurrent(g_web.window);
     wh_page_init();
+    static WebHaptics vibration;
+    haptics::Haptics::SetBackend(&vibration);
     emscripten_set_touchstart_callback("#canvas", nullptr, EM_TRUE, OnTouchStart);
     emscripten_set_touchmove_callback("#canvas", nullptr, EM_TRUE, OnTouchMove);
     emscripten_set_touchend_callback("#canvas", nullptr, EM_TRUE, OnTouchEnd);
@@ -257,6 +294,10 @@ int RunWeb(Engine& engine, const RunOptions& options) {
         return 1;
     }
     FitCanvas();
+    if (options.Start && !options.Start()) {
+        Log::Error("platform: the game could not start");
+        return 1;
+    }
     emscripten_set_main_loop(Frame, 0, 1);
     return 0; // not reached: the browser runs the loop
 }

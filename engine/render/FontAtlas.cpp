@@ -113,6 +113,42 @@ float FontAtlas::MeasureWidth(std::string_view utf8, float pixelHeight) const {
     return width * pixelHeight / _pixelHeight;
 }
 
+float FontAtlas::Advance(uint32_t codePoint, float pixelHeight) const {
+    if (!Loaded()) return 0;
+    const Packed* p = Find(codePoint);
+    if (!p) p = Find('?');
+    return p->XAdvance * pixelHeight / _pixelHeight;
+}
+
+namespace {
+FontAtlas& DefaultAtlas() {
+    static FontAtlas font;
+    return font;
+}
+bool g_defaultTried = false;
+} // namespace
+
+bool FontAtlas::LoadDefault(const std::string& path, float pixelHeight) {
+    g_defaultTried = true;
+    std::vector<std::string> candidates;
+    if (!path.empty()) candidates.push_back(path);
+    candidates.insert(candidates.end(), {"assets/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans.ttf",
+                                         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    for (const auto& c : candidates) {
+        std::FILE* f = std::fopen(c.c_str(), "rb");
+        if (!f) continue;
+        std::fclose(f);
+        if (DefaultAtlas().LoadFile(c, pixelHeight)) return true;
+    }
+    Log::Warning("render: no font found (fonts-dejavu-core); text is not drawn or measured");
+    return false;
+}
+
+const FontAtlas& FontAtlas::Default() {
+    if (!g_defaultTried) LoadDefault();
+    return DefaultAtlas();
+}
+
 uint32_t FontAtlas::NextCodePoint(std::string_view s, size_t& i) {
     const auto c = static_cast<uint8_t>(s[i++]);
     if (c < 0x80) return c;

@@ -35,6 +35,14 @@ public:
 
     // Decodes one UTF-8 code point at `i`, advancing it; malformed bytes read as U+FFFD.
     static uint32_t NextCodePoint(std::string_view text, size_t& i);
+    // Horizontal advance of one code point at `pixelHeight`.
+    float Advance(uint32_t codePoint, float pixelHeight) const;
+
+    // The font every build lays text out with (so that headless, desktop and web measure alike): the first
+    // that loads of `path`, assets/fonts/DejaVuSans.ttf, the web build's /fonts/DejaVuSans.ttf and Debian's
+    // /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf. Loaded on first use; empty when none exists.
+    static const FontAtlas& Default();
+    static bool LoadDefault(const std::string& path = {}, float pixelHeight = 40);
 
 private:
     struct Packed {

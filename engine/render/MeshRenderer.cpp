@@ -53,6 +53,8 @@ void RenderSettings::OnDisabled() { std::erase(SettingsList(), this); }
 
 RenderSettings::~RenderSettings() { OnDisabled(); }
 
+bool RenderSettings::Any() { return !SettingsList().empty(); }
+
 Environment RenderSettings::Current() {
     const auto& list = SettingsList();
     return list.empty() ? Environment{} : list.front()->Get();

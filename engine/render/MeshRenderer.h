@@ -82,6 +82,7 @@ public:
     }
     // The environment of the first enabled settings component, or the defaults.
     static Environment Current();
+    static bool Any();
 };
 
 // MeshRenderer, Material, RenderSettings and the Primitive enum, plus the procedural figure motion.

@@ -1,8 +1,22 @@
-// Collects the live particles of every playing particle effect for the renderer.
+// Collects the live particles of every particle effect for the renderer.
+#include "engine/anim/ParticleEffect.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Runtime.h"
 
 namespace wh::render {
 
-void Renderer::CollectParticles() {}
+// Renderer::Impl is private to Renderer.cpp; particles reach it through this one call.
+void AppendParticle(Renderer& r, const anim::Particle& p);
+
+void Renderer::CollectParticles() {
+    if (!scene::Runtime::Exists()) return;
+    // The animation service keeps its effect list to itself, so effects are found among the behaviours.
+    for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours()) {
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        const auto* effect = dynamic_cast<const anim::ParticleEffect*>(b);
+        if (!effect) continue;
+        for (const anim::Particle& p : effect->Particles()) AppendParticle(*this, p);
+    }
+}
 
 } // namespace wh::render

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/anim/ParticleEffect.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
@@ -276,24 +278,14 @@ bool Renderer::Initialise() {
     quadVao(d.UiVao, d.UnitQuad, d.UiInstances, 4, sizeof(UiInstance));
     glBindVertexArray(0);
 
-    // The font: the first candidate that loads.
-    std::vector<std::string> fonts;
-    if (!_options.FontPath.empty()) fonts.push_back(_options.FontPath);
-    fonts.insert(fonts.end(), {"assets/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans.ttf",
-                               "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
-    for (const auto& path : fonts) {
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-            if (_font.LoadFile(path, _options.FontPixelHeight)) break;
-        }
-    }
-    if (!_font.Loaded()) Log::Warning("render: no font found; text labels are not drawn");
+    if (!_options.FontPath.empty()) FontAtlas::LoadDefault(_options.FontPath, _options.FontPixelHeight);
+    const FontAtlas& font = FontAtlas::Default();
     glGenTextures(1, &d.Atlas);
     glBindTexture(GL_TEXTURE_2D, d.Atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (_font.Loaded()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font.AtlasSize(), _font.AtlasSize(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     _font.Bitmap().data());
+    if (font.Loaded()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.AtlasSize(), font.AtlasSize(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font.Bitmap().data());
     } else {
         const uint8_t white = 255;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
@@ -328,7 +320,19 @@ void Renderer::SetFramebufferSize(int width, int height) {
 void Renderer::RenderFrame() {
     if (!_ready) return;
     _stats = {};
-    if (!_cameraSource || !_cameraSource(_camera)) _camera = FallbackCamera;
+    if (!_cameraSource || !_cameraSource(_camera)) {
+        // The main camera, which the camera brain moves to the live virtual camera.
+        if (const camera::Camera* main = camera::Camera::Main()) {
+            const scene::Transform& t = main->GetTransform();
+            _camera.Position = t.Position();
+            _camera.Rotation = t.Rotation();
+            _camera.FieldOfView = main->FieldOfView;
+            _camera.NearClip = main->NearClip;
+            _camera.FarClip = main->FarClip;
+        } else {
+            _camera = FallbackCamera;
+        }
+    }
 
     const float aspect = static_cast<float>(_width) / static_cast<float>(_height);
     const Vector3 forward = _camera.Rotation * Vector3(0, 0, 1);
@@ -339,7 +343,10 @@ void Renderer::RenderFrame() {
         glm::perspectiveLH_NO(glm::radians(_camera.FieldOfView), aspect, _camera.NearClip, _camera.FarClip);
     _viewProjection = projection * view;
 
-    const Environment env = RenderSettings::Current();
+    _env = RenderSettings::Current();
+    if (!RenderSettings::Any())
+        if (const camera::Camera* main = camera::Camera::Main()) _env.SkyColor = main->ClearColor;
+    const Environment& env = _env;
 
     glViewport(0, 0, _width, _height);
     glClearColor(env.SkyColor.R, env.SkyColor.G, env.SkyColor.B, 1);
@@ -414,7 +421,7 @@ void Renderer::DrawMeshes() {
     if (d.Upload.empty()) return;
     Stream(d.MeshInstances, d.MeshCapacity, d.Upload.data(), d.Upload.size() * sizeof(MeshInstance));
 
-    const Environment env = RenderSettings::Current();
+    const Environment& env = _env;
     const Vector3 toLight = -glm::normalize(env.LightDirection == Vector3(0) ? Vector3(0, -1, 0) : env.LightDirection);
 
     glUseProgram(d.MeshProgram);
@@ -467,7 +474,7 @@ void Renderer::DrawMeshes() {
 void Renderer::DrawShadows() {
     Impl& d = *_impl;
     d.Shadows.clear();
-    const Environment env = RenderSettings::Current();
+    const Environment& env = _env;
     if (env.ShadowOpacity <= 0) return;
 
     for (const Caster& c : d.Casters) {
@@ -533,6 +540,19 @@ void Renderer::DrawShadows() {
     _stats.Shadows = static_cast<int>(d.Shadows.size());
 }
 
+void AppendParticle(Renderer& r, const anim::Particle& p) { r.AppendParticleInstance(p); }
+
+void Renderer::AppendParticleInstance(const anim::Particle& p) {
+    if (p.Tint.A <= 0 || p.Size <= 0) return;
+    ParticleInstance inst;
+    inst.CentreSize[0] = p.Position.x;
+    inst.CentreSize[1] = p.Position.y;
+    inst.CentreSize[2] = p.Position.z;
+    inst.CentreSize[3] = p.Size;
+    SetColor(inst.Color, p.Tint);
+    _impl->Particles.push_back(inst);
+}
+
 void Renderer::DrawParticles() {
     Impl& d = *_impl;
     d.Particles.clear();
@@ -576,14 +596,15 @@ void Renderer::AddUiQuad(const UiQuad& q) {
 
 void Renderer::AddText(std::string_view utf8, float x, float y, float pixelHeight, const wh::Color& color,
                        float alignX) {
-    if (!_font.Loaded() || utf8.empty() || pixelHeight <= 0) return;
-    const float scale = pixelHeight / _font.PixelHeight();
-    float penX = x - alignX * _font.MeasureWidth(utf8, pixelHeight);
+    const FontAtlas& font = FontAtlas::Default();
+    if (!font.Loaded() || utf8.empty() || pixelHeight <= 0) return;
+    const float scale = pixelHeight / font.PixelHeight();
+    float penX = x - alignX * font.MeasureWidth(utf8, pixelHeight);
     // Glyphs are laid out at the atlas size (y down from the baseline), then scaled about the pen.
     float atlasPen = 0;
     for (size_t i = 0; i < utf8.size();) {
         GlyphQuad g;
-        if (!_font.Glyph(FontAtlas::NextCodePoint(utf8, i), atlasPen, 0, g)) continue;
+        if (!font.Glyph(FontAtlas::NextCodePoint(utf8, i), atlasPen, 0, g)) continue;
         UiQuad q;
         q.X = penX + g.X0 * scale;
         q.Y = y - g.Y1 * scale;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,9 @@
 
 namespace wh {
 class Engine;
+}
+namespace wh::anim {
+struct Particle;
 }
 
 namespace wh::render {
@@ -36,8 +40,7 @@ struct RenderStats {
 };
 
 struct RendererOptions {
-    // The TrueType font of the UI; empty: the first that exists of assets/fonts/DejaVuSans.ttf, the web
-    // build's embedded /fonts/DejaVuSans.ttf and Debian's /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf.
+    // The TrueType font of the UI; empty: FontAtlas::Default()'s choice.
     std::string FontPath;
     float FontPixelHeight = 40;
 };
@@ -92,7 +95,7 @@ public:
     void AddUiQuad(const UiQuad& quad);
     // Draws one line of UTF-8 text with its baseline at `y`; `alignX` 0 left, 0.5 centre, 1 right of `x`.
     void AddText(std::string_view utf8, float x, float y, float pixelHeight, const wh::Color& color, float alignX = 0);
-    const FontAtlas& Font() const { return _font; }
+    const FontAtlas& Font() const { return FontAtlas::Default(); }
     // Screen overlays drawn after the UI canvases each frame (debug read-outs, tests); returns an id.
     int AddOverlay(std::function<void(Renderer&)> draw);
     void RemoveOverlay(int id);
@@ -103,11 +106,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     RendererOptions _options;
-    FontAtlas _font;
     std::function<bool(CameraView&)> _cameraSource;
     CameraView _camera;
     Matrix4 _viewProjection{1.0f};
     RenderStats _stats;
+    Environment _env; // this frame's
     std::vector<std::pair<int, std::function<void(Renderer&)>>> _overlays;
     int _nextOverlay = 1;
     std::string _screenshotPath;
@@ -120,6 +123,10 @@ private:
     void DrawUi();
     void CollectUi();
     void CollectParticles();
+    friend void AppendParticle(Renderer&, const anim::Particle&);
+    void AppendParticleInstance(const anim::Particle& p);
+    void AddUiText(std::string_view text, float x0, float y0, float x1, float y1, float size, int alignment,
+                   bool wrap, const wh::Color& color);
 };
 
 } // namespace wh::render

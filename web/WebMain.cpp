@@ -1,0 +1,25 @@
+// wrenhollow in the browser: the same start-up as the native program, driven by the page's frame loop.
+#include "app/main/Headless.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/serial/Registry.h"
+
+int main() {
+    using namespace wh;
+    Random::Seed(1);
+    prefs::Prefs::SetStore(platform::PlatformPrefs({}));
+    // Lives for the whole page: the browser's frame callback keeps using it after main returns.
+    static Engine engine;
+    app::InstallModules(engine);
+    app::RegisterAllTypes(serial::Registry::Global());
+    render::RegisterTypes(serial::Registry::Global());
+    app::AddCodeBuiltScenes(scene::SceneManager::Current());
+
+    platform::RunOptions options;
+    options.Start = [] { return scene::SceneManager::Current().LoadSceneNow(0); };
+    return platform::Run(engine, options);
+}

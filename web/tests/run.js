@@ -1,0 +1,167 @@
+#!/usr/bin/env node
+// Browser tests of the web build: `node web/tests/run.js SITE_DIR`. Serves the build on 127.0.0.1 (a free
+// port), drives Debian's Chromium headless through playwright-core, and checks that the first frame comes
+// quickly, that the canvas shows a picture, that real touch taps and a sideways drag reach the game, and
+// that a preference written by the game survives a reload and a browser restart.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { chromium } = require('playwright-core');
+const { serve } = require('../serve');
+const png = require('./png');
+
+const FIRST_FRAME_LIMIT_MS = 2000;
+const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web/site'));
+
+function findChromium() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim(); } catch (e) { /* next */ }
+  }
+  throw new Error('no Chromium on PATH (Debian package: chromium)');
+}
+
+const launchArgs = ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+                    '--disable-sync', '--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
+const contextOptions = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 700 }, deviceScaleFactor: 1 };
+
+const results = [];
+let failed = 0;
+async function check(name, fn) {
+  const start = Date.now();
+  try {
+    const note = await fn();
+    results.push(`ok   ${name}${note ? ` (${note})` : ''} [${Date.now() - start} ms]`);
+  } catch (e) {
+    ++failed;
+    results.push(`FAIL ${name}: ${e.message}`);
+  }
+  console.log(results[results.length - 1]);
+}
+function expect(condition, message) { if (!condition) throw new Error(message); }
+
+async function waitFrames(page, count, timeout = 10000) {
+  await page.waitForFunction((n) => window.whState && window.whState.frames >= n, count, { timeout });
+}
+async function state(page) { return page.evaluate(() => JSON.parse(JSON.stringify(window.whState))); }
+
+function watchConsole(page, lines) {
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push(`page error: ${e.message}`));
+}
+
+async function main() {
+  for (const f of ['index.html', 'wrenhollow.js', 'wrenhollow.wasm'])
+    if (!fs.existsSync(path.join(site, f))) throw new Error(`${path.join(site, f)} is missing: build the web preset first`);
+  const { server, url } = await serve(site);
+  const executablePath = findChromium();
+  console.log(`web tests: ${url} in ${executablePath}`);
+  const browser = await chromium.launch({ executablePath, headless: true, args: launchArgs });
+  const log = [];
+  try {
+    const context = await browser.newContext(contextOptions);
+    const page = await context.newPage();
+    watchConsole(page, log);
+
+    await check('first frame within 2 s of navigation', async () => {
+      // A warm-up load first: the first page after the browser starts pays for the browser itself.
+      await page.goto(url);
+      await waitFrames(page, 1, 20000);
+      await page.goto(url);
+      await waitFrames(page, 1, 20000);
+      const s = await state(page);
+      expect(!s.error, `the page reported an error: ${s.error}`);
+      expect(s.firstFrameMs > 0, 'no first-frame time');
+      expect(s.firstFrameMs <= FIRST_FRAME_LIMIT_MS, `first frame after ${s.firstFrameMs.toFixed(0)} ms`);
+      const hidden = await page.$eval('#loading', (e) => e.classList.contains('done'));
+      expect(hidden, 'the loading indicator is still shown');
+      return `first frame ${s.firstFrameMs.toFixed(0)} ms after navigation`;
+    });
+
+    await check('canvas fills the page and shows a picture', async () => {
+      await waitFrames(page, 90);
+      const s = await state(page);
+      expect(s.width === 390 && s.height === 700, `canvas drawing buffer ${s.width}x${s.height}, page 390x700`);
+      const shot = png.decode(await page.screenshot());
+      const v = png.variety(shot);
+      expect(v.otherFraction >= 0.02 && v.commonColours >= 2,
+             `looks blank: ${(v.otherFraction * 100).toFixed(1)} % off the main colour, ${v.commonColours} colours`);
+      return `${(v.otherFraction * 100).toFixed(0)} % off the main colour, ${v.commonColours} colours`;
+    });
+
+    await check('touch taps reach the game', async () => {
+      const before = await state(page);
+      await page.touchscreen.tap(195, 350);
+      await page.waitForFunction((n) => window.whState.pointerUps >= n + 1, before.pointerUps, { timeout: 5000 });
+      await page.touchscreen.tap(100, 500);
+      await page.waitForFunction((n) => window.whState.pointerUps >= n + 2, before.pointerUps, { timeout: 5000 });
+      const s = await state(page);
+      expect(s.pointerDowns === before.pointerDowns + 2, `downs ${before.pointerDowns} -> ${s.pointerDowns}`);
+      expect(s.touchEvents >= before.touchEvents + 4, 'touch events did not come through the touch API');
+      // y is up in the game: a tap at page y 500 of 700 is at 200.
+      expect(Math.abs(s.pointerX - 100) <= 1 && Math.abs(s.pointerY - 200) <= 1, `last tap at ${s.pointerX},${s.pointerY}`);
+      return `${s.pointerDowns - before.pointerDowns} presses, last at ${s.pointerX},${s.pointerY}`;
+    });
+
+    await check('a sideways touch drag reaches the game', async () => {
+      const cdp = await context.newCDPSession(page);
+      const before = await state(page);
+      const point = (x, y) => [{ x, y, id: 7, radiusX: 4, radiusY: 4, force: 1 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(80, 400) });
+      await waitFrames(page, before.frames + 2);
+      for (let x = 100; x <= 300; x += 20) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 400) });
+        await page.waitForTimeout(20);
+      }
+      const mid = await state(page);
+      expect(mid.pointerHeld, 'the pointer is not held during the drag');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      const s = await state(page);
+      expect(s.dragMaxDx >= 200, `the game saw a drag of ${s.dragMaxDx} px, 220 were dragged`);
+      expect(Math.abs(s.pointerX - 300) <= 1, `released at x ${s.pointerX}`);
+      return `dragged ${s.dragMaxDx} px`;
+    });
+    await context.close();
+
+    await check('a preference written by the game survives a reload and a browser restart', async () => {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wh-web-profile-'));
+      const key = 'web_test_value';
+      const value = 1000 + Math.floor(Math.random() * 9000);
+      try {
+        let ctx = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args: launchArgs, ...contextOptions });
+        let p = ctx.pages()[0] || await ctx.newPage();
+        await p.goto(url);
+        await waitFrames(p, 2, 20000);
+        await p.evaluate(([k, v]) => Module.ccall('wh_prefs_set', null, ['string', 'number'], [k, v]), [key, value]);
+        await p.reload();
+        await waitFrames(p, 2, 20000);
+        const afterReload = await p.evaluate((k) => Module.ccall('wh_prefs_get', 'number', ['string', 'number'], [k, -1]), key);
+        expect(afterReload === value, `after a reload the game reads ${afterReload}, ${value} was written`);
+        await ctx.close();
+        ctx = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args: launchArgs, ...contextOptions });
+        p = ctx.pages()[0] || await ctx.newPage();
+        await p.goto(url);
+        await waitFrames(p, 2, 20000);
+        const afterRestart = await p.evaluate((k) => Module.ccall('wh_prefs_get', 'number', ['string', 'number'], [k, -1]), key);
+        expect(afterRestart === value, `after a browser restart the game reads ${afterRestart}, ${value} was written`);
+        await ctx.close();
+        return `${key} = ${value} kept`;
+      } finally {
+        fs.rmSync(profile, { recursive: true, force: true });
+      }
+    });
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failed) {
+    console.log('--- page console ---');
+    for (const line of log.slice(-40)) console.log(line);
+  }
+  console.log(failed ? `web tests: ${failed} failed` : `web tests: all ${results.length} passed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => { console.error(`web tests: ${e.stack || e}`); process.exit(1); });
