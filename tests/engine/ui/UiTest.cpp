@@ -301,6 +301,17 @@ TEST_F(UiTest, DrawListFollowsSortOrderHierarchyAndGroups) {
     ui.UpdateLayout();
     EXPECT_EQ(ui.Canvases().size(), 2u);
     EXPECT_EQ(ui.Items().size(), 2u);
+
+    // Destroyed canvases and elements leave the lists with the frame that destroys them.
+    runtime.Destroy(bottom);
+    runtime.Destroy(name);
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(ui.Canvases().size(), 1u);
+    EXPECT_EQ(ui.Canvases()[0].Root, label.GetComponent<Canvas>());
+    EXPECT_EQ(ui.Canvases()[0].ItemCount, 0u);
+    runtime.DestroyImmediate(label);
+    EXPECT_EQ(ui.FindUiReceiver({1, 1}), nullptr);
+    EXPECT_TRUE(ui.Canvases().empty());
 }
 
 TEST_F(UiTest, TextMeasurementUsesTheRenderersHookOrAnEstimate) {
