@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+// The replacements below pair malloc with free on purpose; optimised builds cannot see that through the
+// inlined operator new and would warn.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
