@@ -4,9 +4,10 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/Registry.h"
+#include "engine/ui/UiSystem.h"
 
 int main() {
     using namespace wh;
@@ -16,8 +17,8 @@ int main() {
     static Engine engine;
     app::InstallModules(engine);
     app::RegisterAllTypes(serial::Registry::Global());
-    render::RegisterTypes(serial::Registry::Global());
     app::AddCodeBuiltScenes(scene::SceneManager::Current());
+    if (ui::UiSystem::Exists()) render::InstallTextMeasurer(ui::UiSystem::Current());
 
     platform::RunOptions options;
     options.Start = [] { return scene::SceneManager::Current().LoadSceneNow(0); };

@@ -10,6 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -34,6 +38,7 @@ void RegisterAllTypes(serial::Registry& registry) {
     input::RegisterTypes(registry);
     spline::RegisterTypes(registry);
     app::RegisterTypes(registry);
+    render::RegisterTypes(registry);
 }
 
 void AddCodeBuiltScenes(scene::SceneManager& manager) {
@@ -143,7 +148,15 @@ int RunApplication(const Options& options, std::FILE* out) {
         InstallModules(engine);
         RegisterAllTypes(serial::Registry::Global());
         AddCodeBuiltScenes(scene::SceneManager::Current());
-        code = RunHeadless(engine, options, out);
+        if (ui::UiSystem::Exists()) render::InstallTextMeasurer(ui::UiSystem::Current());
+        // A window where a display exists (it falls back to this headless loop, saying why).
+        platform::RunOptions run;
+        run.Headless = options.Headless;
+        run.MaxFrames = options.FramesGiven ? static_cast<uint64_t>(options.Frames) : 0;
+        run.ScreenshotPath = options.ScreenshotPath;
+        run.HeadlessLoop = [&] { return RunHeadless(engine, options, out); };
+        run.Start = [] { return scene::SceneManager::Current().LoadSceneNow(0); };
+        code = platform::Run(engine, run);
     }
     prefs::Prefs::Save();
     prefs::Prefs::ResetStore();

@@ -28,12 +28,14 @@ std::string Usage() {
            "  --seed S          seed of the random generator (default 1)\n"
            "  --prefs-dir DIR   folder of the preferences file (default $XDG_DATA_HOME/wrenhollow)\n"
            "  --trace FILE      write what the game did as JSON lines to FILE\n"
-           "  --headless        run without a window (the default of this build)\n"
+           "  --headless        run without a window (also the case where no display exists)\n"
+           "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
            "  --help            show this text\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
+    out.Headless = false; // a window where a display exists
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -57,6 +59,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.Frames = static_cast<int>(n);
+            out.FramesGiven = true;
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, UINT64_MAX, out.Seed)) {
@@ -70,6 +73,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.PrefsDir = v;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--screenshot: expected a file";
+                return false;
+            }
+            out.ScreenshotPath = v;
         } else if (arg == "--trace") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -11,7 +11,11 @@ struct Options {
     uint64_t Seed = 1;           // seed of the shared random generator
     std::string PrefsDir;        // empty: the user's data folder
     std::string TracePath;       // empty: no trace; otherwise JSON lines, one event per line
-    bool Headless = true;        // the only target of this build so far
+    // Without a window (the default for code that runs the application, such as tests); the command line
+    // asks for a window unless --headless is given, and the platform falls back to headless without one.
+    bool Headless = true;
+    bool FramesGiven = false;    // --frames was given: a windowed run stops after Frames frames too
+    std::string ScreenshotPath;  // windowed: a PNG of the last frame (with --frames)
     bool ShowHelp = false;
 };
 
