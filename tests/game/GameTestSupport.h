@@ -1,0 +1,92 @@
+// The whole game in one process, headless: the engine modules the game uses, every type registered, the
+// shipped assets, an in-memory preferences store and the build list of assets/build.json.
+#pragma once
+
+#include "app/EcsStartup.h"
+#include "app/RegisterTypes.h"
+#include "engine/anim/Anim.h"
+#include "engine/assets/Assets.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/routines/Routines.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/spline/Spline.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameMain.h"
+#include "levels/ProgressionInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wh::game::testing {
+
+// Once per process: a registry's field lists only grow.
+inline void RegisterEverything(serial::Registry& r) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    input::RegisterTypes(r);
+    spline::RegisterTypes(r);
+    physics::RegisterTypes(r);
+    anim::RegisterTypes(r);
+    camera::RegisterTypes(r);
+    ui::RegisterTypes(r);
+    app::RegisterTypes(r);
+    RegisterGameTypes(r);
+}
+
+class GameFixture : public ::testing::Test {
+protected:
+    static constexpr float FrameDelta = 1.0f / 60.0f;
+
+    void SetUp() override {
+        prefs::Prefs::SetStore(store);
+        Random::Seed(7);
+        levels::ProgressionInfo::CurrentLevel = 0;
+        haptics::Haptics::ClearRecords();
+        RegisterEverything(serial::Registry::Global());
+        engine = std::make_unique<Engine>();
+        input::Input::Install(*engine);
+        scene::Runtime::Install(*engine);
+        scene::SceneManager::Install(*engine);
+        tween::TweenManager::Install(*engine);
+        spline::SplineService::Install(*engine);
+        // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
+        assets::AssetManager::Install(*engine, std::string(WH_SOURCE_DIR) + "/assets", serial::Registry::Global(),
+                                      false);
+        assets::SceneLoader::Install(*engine);
+        physics::Install(*engine);
+        anim::AnimService::Install(*engine);
+        routines::RoutineRunner::Install(*engine);
+        ui::UiSystem::Install(*engine);
+    }
+    void TearDown() override {
+        engine.reset();
+        prefs::Prefs::ResetStore();
+    }
+
+    void Frame() { engine->Frame(FrameDelta); }
+    scene::Scene* Active() const { return scene::Runtime::Current().ActiveScene(); }
+    std::string ActiveName() const { return Active() ? Active()->Name() : std::string(); }
+    app::EcsStartup* Startup() const {
+        for (const auto& s : scene::Runtime::Current().LoadedScenes())
+            for (scene::SceneObject* root : s->Roots())
+                if (auto* e = root->GetComponent<app::EcsStartup>()) return e;
+        return nullptr;
+    }
+    ecs::World* World() const { return Startup() ? Startup()->GetWorld() : nullptr; }
+
+    prefs::MemoryStore store;
+    std::unique_ptr<Engine> engine;
+};
+
+} // namespace wh::game::testing
