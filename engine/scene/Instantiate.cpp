@@ -14,16 +14,6 @@ BehaviourCopier* g_copier = nullptr;
 void SetBehaviourCopier(BehaviourCopier* copier) { g_copier = copier; }
 BehaviourCopier* GetBehaviourCopier() { return g_copier; }
 
-SceneObject* CopyMap::Object(SlotId original) const {
-    auto it = _objects.find(Key(original));
-    return it == _objects.end() ? nullptr : it->second;
-}
-
-Behaviour* CopyMap::BehaviourOf(SlotId original) const {
-    auto it = _behaviours.find(Key(original));
-    return it == _behaviours.end() ? nullptr : it->second;
-}
-
 namespace {
 SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene, CopyMap* map,
                   const Vector3* position, const Quaternion* rotation) {

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace wh::scene {
 
@@ -24,25 +26,48 @@ class SceneObject;
 // Original -> copy, for the objects and behaviours of one Instantiate.
 class CopyMap {
 public:
-    SceneObject* Object(SlotId original) const;
-    Behaviour* BehaviourOf(SlotId original) const;
-    size_t ObjectCount() const { return _objects.size(); }
+    SceneObject* Object(SlotId original) const { return Find(_objects, original); }
+    Behaviour* BehaviourOf(SlotId original) const { return Find(_behaviours, original); }
+    size_t ObjectCount() const { return _objects.Pairs.size(); }
 
-    void AddObject(SlotId original, SceneObject* copy) { _objects[Key(original)] = copy; }
-    void AddBehaviour(SlotId original, Behaviour* copy) { _behaviours[Key(original)] = copy; }
+    void AddObject(SlotId original, SceneObject* copy) { Add(_objects, original, copy); }
+    void AddBehaviour(SlotId original, Behaviour* copy) { Add(_behaviours, original, copy); }
     void Clear() {
-        _objects.clear();
-        _behaviours.clear();
+        _objects.Pairs.clear();
+        _behaviours.Pairs.clear();
     }
     void Reserve(size_t objects, size_t behaviours) {
-        _objects.reserve(objects);
-        _behaviours.reserve(behaviours);
+        _objects.Pairs.reserve(objects);
+        _behaviours.Pairs.reserve(behaviours);
     }
 
 private:
+    // Sorted on first look-up after additions: one allocation per table instead of one per entry.
+    template <class T>
+    struct Table {
+        std::vector<std::pair<uint64_t, T*>> Pairs;
+        bool Sorted = true;
+    };
     static uint64_t Key(SlotId id) { return (uint64_t(id.Index) << 32) | id.Generation; }
-    std::unordered_map<uint64_t, SceneObject*> _objects;
-    std::unordered_map<uint64_t, Behaviour*> _behaviours;
+    template <class T>
+    static void Add(Table<T>& table, SlotId original, T* copy) {
+        if (!table.Pairs.empty() && table.Pairs.back().first > Key(original)) table.Sorted = false;
+        table.Pairs.emplace_back(Key(original), copy);
+    }
+    template <class T>
+    static T* Find(Table<T>& table, SlotId original) {
+        if (!table.Sorted) {
+            std::sort(table.Pairs.begin(), table.Pairs.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            table.Sorted = true;
+        }
+        const uint64_t key = Key(original);
+        auto it = std::lower_bound(table.Pairs.begin(), table.Pairs.end(), key,
+                                   [](const auto& pair, uint64_t k) { return pair.first < k; });
+        return it != table.Pairs.end() && it->first == key ? it->second : nullptr;
+    }
+    mutable Table<SceneObject> _objects;
+    mutable Table<Behaviour> _behaviours;
 };
 
 class BehaviourCopier {
