@@ -98,6 +98,16 @@ TEST_F(RoutinesTest, RoutineStopsWithItsOwner) {
     EXPECT_EQ(log, (std::vector<std::string>{"other's@2"}));
 }
 
+TEST_F(RoutinesTest, StopAllOfOneOwner) {
+    scene::Behaviour& other = runtime.CreateObject("other").AddComponent<scene::Behaviour>();
+    routines.Start(owner).Wait(0.25f).Then(Note("a"));
+    routines.Start(owner).WaitFrame().Then(Note("b"));
+    routines.Start(other).WaitFrame().Then(Note("c"));
+    EXPECT_EQ(routines.StopAll(owner), 2);
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"c@1"}));
+}
+
 TEST_F(RoutinesTest, StepMayStopItselfAndStartOthers) {
     int runs = 0;
     Routine self;

@@ -96,6 +96,23 @@ TEST_F(SplineTest, FollowerReachesTheExpectedFractionAndStopsAtTheEnd) {
     EXPECT_EQ(ends, 1) << "the end is signalled once";
 }
 
+TEST_F(SplineTest, NegativeSpeedRunsBackToTheStart) {
+    SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
+    SplineFollower& f = Walker(p, -4);
+    int ends = 0;
+    f.OnEndReached = [&] { ++ends; };
+    f.SetStartPosition(0.5f);
+    Frames(1);
+    EXPECT_NEAR(f.CurrentPosition(), 0.4f, 1e-5f);
+    Frames(10);
+    EXPECT_EQ(f.CurrentPosition(), 0.0f);
+    EXPECT_EQ(ends, 1);
+    f.FollowSpeed = 4; // turning round leaves the end: reaching the other end signals again
+    Frames(12);
+    EXPECT_EQ(f.CurrentPosition(), 1.0f);
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(SplineTest, MotionOffsetIsInThePathsFrame) {
     // A path running along +x: its right side is -z, with +z forward and +x right for a path along +z.
     SplinePath& p = Road({{0, 0, 0}, {10, 0, 0}});

@@ -118,6 +118,7 @@ TEST_F(TweenTest, PatrolSequenceLoopsForeverAndCallbacksRepeat) {
         .Append(tweens.Move(&o, {0, 0, 0}, 1).SetEase(Ease::Linear))
         .AppendCallback(Note("back"))
         .SetLoops(-1);
+    s.OnComplete(Note("complete"));
     Frames(6); // t = 1.5: halfway back
     EXPECT_FLOAT_EQ(o.GetTransform().Position().x, 2.0f);
     Frames(4); // t = 2.5: halfway out on the second cycle
@@ -125,8 +126,11 @@ TEST_F(TweenTest, PatrolSequenceLoopsForeverAndCallbacksRepeat) {
     EXPECT_EQ(log, (std::vector<std::string>{"there", "back"}));
     Frames(6); // t = 4.0
     EXPECT_EQ(log, (std::vector<std::string>{"there", "back", "there", "back"}));
-    s.Kill(true);
+    Frames(1); // t = 4.25: a quarter into the third cycle
+    s.Kill(true); // an endless loop completes at the end of its current cycle
     EXPECT_FALSE(s.IsActive());
+    EXPECT_FLOAT_EQ(o.GetTransform().Position().x, 0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"there", "back", "there", "back", "there", "back", "complete"}));
 }
 
 TEST_F(TweenTest, DestroyedTargetEndsQuietly) {
