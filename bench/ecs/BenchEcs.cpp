@@ -78,17 +78,36 @@ void PlainArrays(benchmark::State& state) {
 }
 BENCHMARK(PlainArrays)->Arg(1000000);
 
-void FilterChurn(benchmark::State& state) {
+// Picks the entities that change in one frame: `Spread` takes every 100th, starting one further each frame
+// (even coverage, like events spread over a level); `Scattered` draws them at random (every change is a
+// cache miss).
+enum class Pick { Spread, Scattered };
+
+struct Picker {
+    Pick Mode;
+    int Count;
+    uint32_t Random = 12345;
+    int Frame = 0;
+    void NextFrame() { ++Frame; }
+    std::size_t At(int k) {
+        if (Mode == Pick::Spread) return static_cast<std::size_t>((k * 100 + Frame % 100) % Count);
+        Random = Random * 1664525u + 1013904223u;
+        return PickIndex(Random, Count);
+    }
+};
+
+template <Pick Mode>
+void FilterChurnWith(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     World world;
     std::vector<Entity> entities = MakeMovers(world, count);
     auto filter = world.GetFilter<Inc<Position, Velocity>, Exc<Frozen>>();
     const int churn = count / 100;
-    uint32_t random = 12345;
+    Picker picker{Mode, count};
     for (auto _ : state) {
+        picker.NextFrame();
         for (int k = 0; k < churn; ++k) {
-            random = random * 1664525u + 1013904223u;
-            Entity e = entities[PickIndex(random, count)];
+            Entity e = entities[picker.At(k)];
             if (e.Has<Frozen>())
                 e.Del<Frozen>();
             else
@@ -99,7 +118,10 @@ void FilterChurn(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
+void FilterChurn(benchmark::State& state) { FilterChurnWith<Pick::Spread>(state); }
+void FilterChurnScattered(benchmark::State& state) { FilterChurnWith<Pick::Scattered>(state); }
 BENCHMARK(FilterChurn)->Arg(100000);
+BENCHMARK(FilterChurnScattered)->Arg(100000);
 
 void AddRemoveTag(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -155,7 +177,8 @@ struct EventCounter : IRunSystem {
     int64_t Seen = 0;
 };
 
-void OneFrame(benchmark::State& state) {
+template <Pick Mode>
+void OneFrameWith(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int events = count / 100;
     World world;
@@ -163,18 +186,19 @@ void OneFrame(benchmark::State& state) {
     Systems systems(world);
     systems.Add<EventCounter>().OneFrame<Event>();
     systems.Init();
-    uint32_t random = 777;
+    Picker picker{Mode, count};
     for (auto _ : state) {
-        for (int k = 0; k < events; ++k) {
-            random = random * 1664525u + 1013904223u;
-            entities[PickIndex(random, count)].Get<Event>();
-        }
+        picker.NextFrame();
+        for (int k = 0; k < events; ++k) entities[picker.At(k)].Get<Event>();
         systems.Run();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * events);
 }
+void OneFrame(benchmark::State& state) { OneFrameWith<Pick::Spread>(state); }
+void OneFrameScattered(benchmark::State& state) { OneFrameWith<Pick::Scattered>(state); }
 BENCHMARK(OneFrame)->Arg(100000);
+BENCHMARK(OneFrameScattered)->Arg(100000);
 
 } // namespace
 

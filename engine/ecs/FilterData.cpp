@@ -28,6 +28,22 @@ FilterData::FilterData(World& world, std::vector<PoolBase*> included, std::vecto
     for (auto* pool : _included) _includedIds.push_back(pool->TypeIdValue());
     for (auto* pool : _excluded) _excludedIds.push_back(pool->TypeIdValue());
     std::sort(_excludedIds.begin(), _excludedIds.end());
+    _single = _included.size() == 1 && _excluded.empty();
+}
+
+void FilterData::DropAll() {
+    WH_ASSERT(_locks == 0, "a filter is emptied while it is iterated");
+    for (uint32_t entity : _entities) _state[entity] = 0;
+    for (uint32_t entity : _joiners) _state[entity] = 0;
+    for (uint32_t entity : _leavers) _state[entity] = 0;
+    _entities.clear();
+    for (std::size_t k = 0; k < _included.size(); ++k) _slots[k].clear();
+    _joiners.clear();
+    _leavers.clear();
+    _leaverCount = 0;
+    _dirty = false;
+    UpdateLinear(0);
+    RefreshViews();
 }
 
 bool FilterData::Matches(uint32_t entity) const {

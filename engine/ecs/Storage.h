@@ -171,6 +171,8 @@ public:
     bool IsLocked() const { return _locks != 0; }
 
     bool Matches(uint32_t entity) const;
+    // Includes one type and excludes none: holding that type is matching.
+    bool IsSingle() const { return _single; }
     // Called by the world when an entity starts or stops matching.
     void Enter(uint32_t entity);
     void Leave(uint32_t entity);
@@ -192,6 +194,8 @@ private:
 
     void Settle();
     void Populate();
+    // Every member leaves at once (its one type is removed from every entity); not while locked.
+    void DropAll();
     void CopyRun(std::size_t from, std::size_t to);
     void RemoveLeavers();
     void AppendEntry(std::vector<uint32_t>& entities, std::vector<uint32_t>* slots, uint32_t entity);
@@ -219,6 +223,8 @@ private:
     uint32_t _leaverCount = 0; // _leavers.size(), read on every iteration step
     int _locks = 0;
     bool _dirty = false;
+    bool _single = false;
+    bool _dropped = false; // emptied by DropAll during the current removal of its type
 
     friend class ::wh::ecs::World;
 };

@@ -46,8 +46,9 @@ void World::Destroy(Entity e) {
 
 void World::Added(detail::PoolBase& pool, uint32_t entity) {
     ++_records[entity].Components;
+    const bool dying = (_records[entity].Components & kDying) != 0;
     for (detail::FilterData* filter : pool._includedBy)
-        if (filter->Matches(entity)) filter->Enter(entity);
+        if (filter->IsSingle() ? !dying : filter->Matches(entity)) filter->Enter(entity);
     for (detail::FilterData* filter : pool._excludedBy) filter->Leave(entity);
 }
 
@@ -59,7 +60,8 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
     pool.ClearSlot(slot);
     pool._free.push_back(slot);
     if (!_tearingDown) {
-        for (detail::FilterData* filter : pool._includedBy) filter->Leave(entity);
+        for (detail::FilterData* filter : pool._includedBy)
+            if (!filter->_dropped) filter->Leave(entity);
         for (detail::FilterData* filter : pool._excludedBy)
             if (filter->Matches(entity)) filter->Enter(entity);
     }
@@ -69,11 +71,19 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
 }
 
 void World::RemoveAll(detail::PoolBase& pool) {
+    if (pool._count == 0) return;
+    // A filter over this type alone loses every member: empty it in one pass, not entity by entity.
+    for (detail::FilterData* filter : pool._includedBy)
+        if (filter->IsSingle() && !filter->IsLocked()) {
+            filter->DropAll();
+            filter->_dropped = true;
+        }
     // Walking the slots from the top leaves the free stack with the lowest slots on top.
     for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
         const uint32_t entity = pool._owners[slot];
         if (entity != detail::kNone) Remove(pool, entity);
     }
+    for (detail::FilterData* filter : pool._includedBy) filter->_dropped = false;
 }
 
 void World::FreeIndex(uint32_t entity) {

@@ -282,6 +282,38 @@ TEST(Filter, LeavingALoopEarlyEndsTheDeferral) {
     EXPECT_EQ(filter.Count(), 3);
 }
 
+TEST(Filter, RemovingATypeFromEveryEntityEmptiesItsFiltersAlsoDuringAnIteration) {
+    for (bool iterating : {false, true}) {
+        SCOPED_TRACE(iterating ? "during an iteration" : "outside iterations");
+        World world;
+        auto signals = world.GetFilter<Inc<A>>();
+        auto both = world.GetFilter<Inc<A, B>>();
+        auto withoutA = world.GetFilter<Inc<B>, Exc<A>>();
+        for (int i = 0; i < 6; ++i) {
+            Entity e = world.NewEntity();
+            e.Get<A>().Value = i;
+            if (i % 2) e.Get<B>();
+        }
+        int visited = 0;
+        if (iterating) {
+            for (int i : signals) {
+                ++visited;
+                if (signals.Get1(i).Value == 1) world.DelAll<A>();
+            }
+        } else {
+            world.DelAll<A>();
+        }
+        EXPECT_EQ(visited, iterating ? 2 : 0) << "entries removed ahead are not visited";
+        EXPECT_TRUE(signals.IsEmpty());
+        EXPECT_TRUE(both.IsEmpty());
+        EXPECT_EQ(Indices(withoutA), (std::vector<uint32_t>{1, 3, 5}));
+        EXPECT_EQ(world.EntityCount(), 3u) << "entities left empty are destroyed";
+        Entity again = world.NewEntity();
+        again.Get<A>();
+        EXPECT_EQ(signals.Count(), 1);
+    }
+}
+
 TEST(Filter, ManyChangesKeepTheListExact) {
     // A longer mixed history checked against a brute-force recount.
     World world;
