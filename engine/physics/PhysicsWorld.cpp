@@ -234,9 +234,8 @@ void SyncBodies(WorldState& w, float dt) {
         w.BodyByObject.clear();
         for (size_t i = 0; i < w.Bodies.size(); ++i)
             if (w.Bodies[i].Owner) w.BodyByObject.emplace_back(ObjectKey(w.Bodies[i].Object), static_cast<int32_t>(i));
-        // Two enabled bodies on one object: the first registered one owns the colliders.
-        std::stable_sort(w.BodyByObject.begin(), w.BodyByObject.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Two enabled bodies on one object: the one in the lower slot owns the colliders.
+        std::sort(w.BodyByObject.begin(), w.BodyByObject.end());
         ++w.OwnerEpoch;
         w.BodiesChanged = false;
     }
