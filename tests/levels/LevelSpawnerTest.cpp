@@ -1,0 +1,278 @@
+#include "LevelsTestSupport.h"
+
+#include "app/TimeService.h"
+#include "engine/anim/Anim.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ecs/Ecs.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
+#include "game/RegisterTypes.h"
+#include "game/ViewComponents.h"
+#include "levels/AddressableLevelSpawner.h"
+#include "levels/LevelSpawnerProvider.h"
+#include "levels/RegisterTypes.h"
+#include "levels/SpawnedLevelCleanupSystem.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace wh::levels {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the spawner asks of its loading view.
+class RecordingLoadingView : public LevelLoadingView {
+public:
+    void Show() override { Calls.push_back("Show"); }
+    void Hide() override { Calls.push_back("Hide"); }
+    void RecordProgress(float progress) override { Progress.push_back(progress); }
+    std::vector<std::string> Calls;
+    std::vector<float> Progress;
+};
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// A world with the "LevelSpawner" group over a throw-away asset folder; frames advance the engine clock
+// and run the group with the time record filled as the game's time system does.
+class LevelSpawnerTest : public testing::PrefsFixture {
+protected:
+    void SetUp() override {
+        PrefsFixture::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            ui::RegisterTypes(serial::Registry::Global());
+            anim::RegisterTypes(serial::Registry::Global());
+        }
+        game::RegisterTypes(serial::Registry::Global());
+        levels::RegisterTypes(serial::Registry::Global());
+        root = fs::temp_directory_path() / ("wh_levels_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        // A: a level with two bound objects and an inactive one; B: nothing bound.
+        Write(root / "levels/A.json", R"({"objects": [
+            {"id": 1, "name": "A", "parent": null, "components": [{"type": "ViewElement"}]},
+            {"id": 2, "name": "Bound", "parent": 1, "components": [{"type": "ViewElement"}]},
+            {"id": 3, "name": "Hidden", "parent": 1, "active": false, "components": [{"type": "ViewElement"}]},
+            {"id": 4, "name": "Deep", "parent": 2, "components": [{"type": "ViewElement"}]}]})");
+        Write(root / "levels/B.json", R"({"objects": [{"id": 1, "name": "B", "parent": null, "components": []}]})");
+        Write(root / "catalog.json", R"({"addresses": {"L/A": "levels/A.json", "L/B": "levels/B.json",
+            "L/Broken": "levels/Missing.json"}})");
+
+        engine = std::make_unique<Engine>();
+        scene::Runtime::Install(*engine);
+        scene::SceneManager::Install(*engine);
+        assets::AssetManager::Install(*engine, root.string(), serial::Registry::Global(), false);
+        anim::AnimService::Install(*engine);
+        ui::UiSystem::Install(*engine);
+        collection.SetAssetIdentity("config/Test", "Test");
+        collection.Levels = {"L/A", "L/B", "L/Broken"};
+    }
+    void TearDown() override {
+        world.reset();
+        engine.reset();
+        fs::remove_all(root);
+        PrefsFixture::TearDown();
+    }
+
+    void Start(LevelLoadingView* view = nullptr) {
+        world = std::make_unique<ecs::World>();
+        pipeline = std::make_unique<ecs::Systems>(*world);
+        scene::SceneObject& o = scene::Runtime::Current().CreateObject("LevelSpawner");
+        auto& provider = o.AddComponent<LevelSpawnerProvider>();
+        provider._levels = &collection;
+        provider._levelLoadingView = view;
+        ecs::Systems endFrame(*world, "EndFrame");
+        pipeline->Add(provider.GetSystems(*world, endFrame, *pipeline));
+        pipeline->Inject<app::TimeService>(time);
+        pipeline->Init();
+    }
+    void Frame() {
+        engine->Frame(1.0f / 60.0f);
+        time.Time = static_cast<float>(engine->Time().Time);
+        pipeline->Run();
+    }
+    void Request(int32_t level) { world->Get<SpawnLevelSignal>(world->NewEntity()).LevelID = level; }
+    template <class... T>
+    int Count() {
+        return ecs::Filter<ecs::Inc<T...>>(*world).Count();
+    }
+    // Runs frames until a level spawns; returns how many ran, or -1.
+    int RunUntilSpawned(int limit = 60) {
+        for (int i = 1; i <= limit; ++i) {
+            Frame();
+            if (Count<LevelSpawnedSignal>() > 0) return i;
+        }
+        return -1;
+    }
+    std::vector<std::string> Addresses() {
+        std::vector<std::string> out;
+        ecs::Filter<ecs::Inc<AddressableLevelAsset>> f(*world);
+        for (int i = 0; i < f.Count(); ++i) out.push_back(f.Get1(i).TargetAddres);
+        return out;
+    }
+
+    fs::path root;
+    std::unique_ptr<Engine> engine;
+    LevelsCollection collection;
+    app::TimeService time;
+    std::unique_ptr<ecs::World> world;
+    std::unique_ptr<ecs::Systems> pipeline;
+};
+
+TEST_F(LevelSpawnerTest, LoadedTemplateWaitsForTheMinimumTimeWhileTheBarRamps) {
+    auto& view = scene::Runtime::Current().CreateObject("View").AddComponent<RecordingLoadingView>();
+    Start(&view);
+    Request(0);
+    Frame();
+    const float requestedAt = time.Time;
+    EXPECT_EQ(view.Calls, (std::vector<std::string>{"Show"}));
+    const int frames = RunUntilSpawned();
+    ASSERT_GT(frames, 0);
+    EXPECT_GT(time.Time - requestedAt, AddressableLevelSpawner::MinimumLoadSeconds);
+    EXPECT_LE(time.Time - requestedAt - 1.0f / 60.0f, AddressableLevelSpawner::MinimumLoadSeconds);
+    EXPECT_EQ(view.Calls, (std::vector<std::string>{"Show", "Hide"}));
+    ASSERT_EQ(view.Progress.size(), static_cast<size_t>(frames - 1));
+    for (size_t i = 0; i < view.Progress.size(); ++i) {
+        const float elapsed = static_cast<float>(i + 1) / 60.0f;
+        EXPECT_NEAR(view.Progress[i], elapsed / 0.3f, 1e-3f) << "frame " << i;
+    }
+}
+
+TEST_F(LevelSpawnerTest, SpawnBindsActiveViewElementsDepthFirstAndTagsEveryEntity) {
+    Start();
+    Request(0);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    // The root entity, then one per active view element: A, Bound, Deep (Hidden is inactive).
+    EXPECT_EQ(Count<LevelEntityTag>(), 4);
+    EXPECT_EQ(Count<LevelEntityTag>(), Count<game::UnityView>());
+    std::vector<std::string> bound;
+    ecs::Filter<ecs::Inc<game::UnityView, LevelEntityTag>> views(*world);
+    for (int i = 0; i < views.Count(); ++i) bound.push_back(views.Get1(i).SceneObject->Name());
+    EXPECT_EQ(bound, (std::vector<std::string>{"A", "A", "Bound", "Deep"}));
+    EXPECT_EQ((Count<AddressableLevelAsset, AssetSpawnedTag, LevelSpawnedSignal>()), 1);
+    EXPECT_EQ(Count<CleanEntityTag>(), 0) << "the first request marks nothing";
+    Frame();
+    EXPECT_EQ(Count<LevelSpawnedSignal>(), 0);
+    EXPECT_EQ(Count<LevelEntityTag>(), 4) << "nothing to clean up after the first level";
+}
+
+TEST_F(LevelSpawnerTest, TemplateWithoutViewElementsYieldsOnlyTheRootEntity) {
+    Start();
+    Request(1);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    EXPECT_EQ(Count<LevelEntityTag>(), 1);
+}
+
+TEST_F(LevelSpawnerTest, RequestsOfOneRunStartOneLoadForTheLastAndAreAllRemoved) {
+    Start();
+    Request(0);
+    Request(1);
+    Frame();
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/B"}));
+    EXPECT_EQ(Count<SpawnLevelSignal>(), 0);
+}
+
+TEST_F(LevelSpawnerTest, NextLevelReplacesThePreviousOneInTheFrameItSpawns) {
+    Start();
+    Request(0);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    ecs::Filter<ecs::Inc<game::UnityView>> views(*world);
+    const scene::ObjectRef oldRoot = views.Get1(0).SceneObject;
+    Request(1);
+    Frame();
+    EXPECT_EQ(Count<CleanEntityTag>(), 5) << "the old asset entity and the old level's four entities";
+    ASSERT_GT(RunUntilSpawned(), 0);
+    EXPECT_EQ(Count<CleanEntityTag>(), 0);
+    EXPECT_EQ(Count<LevelEntityTag>(), 1);
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/B"}));
+    EXPECT_TRUE(oldRoot->IsDestroyed());
+    engine->Frame(1.0f / 60.0f);
+    EXPECT_FALSE(oldRoot);
+}
+
+TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns) {
+    auto& view = scene::Runtime::Current().CreateObject("View").AddComponent<RecordingLoadingView>();
+    Start(&view);
+    Request(0);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    LogCapture log;
+    Request(2);
+    EXPECT_EQ(RunUntilSpawned(30), -1);
+    std::vector<std::string> errors;
+    for (const LogLine& l : log.Lines())
+        if (l.Level == LogLevel::Error && l.Text.find("LevelSpawner") != std::string::npos) errors.push_back(l.Text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("<color=darkblue>LevelSpawner:</color> Addresables load operation failed "
+                              "<color=red>FailedAdress: L/Broken</color>\n",
+                              0),
+              0u);
+    EXPECT_EQ(errors[0].substr(errors[0].size() - 2), "\n\n");
+    EXPECT_EQ(view.Calls.back(), "Show") << "the loading view stays up";
+    EXPECT_EQ((Count<LevelEntityTag, CleanEntityTag>()), 4) << "the previous level stays, marked";
+
+    // A new request loads beside the failed one; the failed entity stays, silent.
+    log.Clear();
+    Request(1);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/Broken", "L/B"}));
+    EXPECT_EQ(Count<LevelEntityTag>(), 1);
+    int spawnerErrors = 0;
+    for (const LogLine& l : log.Lines())
+        if (l.Level == LogLevel::Error && l.Text.find("LevelSpawner") != std::string::npos) ++spawnerErrors;
+    EXPECT_EQ(spawnerErrors, 0);
+}
+
+// A request while another load is pending gets a load of its own; the pending one is not cancelled, so
+// both levels spawn and the earlier one stays.
+TEST_F(LevelSpawnerTest, OverlappingRequestsBothSpawn) {
+    Start();
+    Request(0);
+    Frame();
+    Request(1);
+    Frame();
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/A", "L/B"}));
+    int spawns = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        spawns += Count<LevelSpawnedSignal>();
+    }
+    EXPECT_EQ(spawns, 2);
+    EXPECT_EQ(Count<LevelEntityTag>(), 5) << "A's four entities and B's root";
+    EXPECT_EQ((Count<AddressableLevelAsset, AssetSpawnedTag>()), 2);
+}
+
+TEST_F(LevelSpawnerTest, AnimatedViewIsTakenAsShownAtStart) {
+    scene::SceneObject& o = scene::Runtime::Current().CreateObject("Loading");
+    auto& animator = o.AddComponent<anim::Animator>();
+    animator.SetRecording(true);
+    auto& view = o.AddComponent<AnimatedLevelLoadingView>();
+    view._animator = &animator;
+    o.SetActive(false);
+    view.Show();
+    EXPECT_TRUE(o.ActiveSelf()) << "shown means active";
+    EXPECT_TRUE(animator.Recorded().empty()) << "no show state for a view already taken as shown";
+    view.Hide();
+    view.Show();
+    std::vector<std::string> plays;
+    for (const anim::AnimatorEvent& e : animator.Recorded())
+        if (e.Type == anim::AnimatorEvent::Kind::Play) plays.push_back(std::string(e.Name()));
+    EXPECT_EQ(plays, (std::vector<std::string>{"Hide", "Show"}));
+    EXPECT_TRUE(view.Shown());
+}
+
+} // namespace
+} // namespace wh::levels
