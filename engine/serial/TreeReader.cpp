@@ -26,7 +26,6 @@ const char* const kComponentReserved[] = {"type", "enabled", nullptr};
 const char* const kAssetReserved[] = {"type", nullptr};
 const char* const kOverrideKeys[] = {"target", "name", "active", "layer", "transform",
                                      "component", "index", "enabled", "fields", nullptr};
-const char* const kTransformKeys[] = {"position", "rotation", "scale", nullptr};
 const char* const kNone[] = {nullptr};
 
 bool GetInteger(const Json& v, int64_t& out) {
