@@ -39,9 +39,9 @@ public:
     bool operator==(FilterEnd) const { return _index >= _count; }
 
 private:
-    void SkipLeavers() {
-        while (_index < _count && _data->LeftAt(_index)) ++_index;
-    }
+    // Out of line and free of side effects, so that the per-step check does not keep the compiler from
+    // keeping the loop's invariants in registers.
+    void SkipLeavers() { _index = FilterData::FirstMemberFrom(*_data, _index, _count); }
 
     FilterData* _data;
     uint32_t _index = 0;

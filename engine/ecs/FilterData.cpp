@@ -31,6 +31,11 @@ FilterData::FilterData(World& world, std::vector<PoolBase*> included, std::vecto
     _single = _included.size() == 1 && _excluded.empty();
 }
 
+uint32_t FilterData::FirstMemberFrom(const FilterData& data, uint32_t index, uint32_t count) {
+    while (index < count && data.LeftAt(index)) ++index;
+    return index;
+}
+
 void FilterData::DropAll() {
     WH_ASSERT(_locks == 0, "a filter is emptied while it is iterated");
     for (uint32_t entity : _entities) _state[entity] = 0;

@@ -165,6 +165,8 @@ public:
     // True when entry i of a locked list no longer belongs to the filter (it left during the iteration).
     bool LeftAt(uint32_t i) const { return (_state[_entities[i]] & kMember) == 0; }
     bool HasLeavers() const { return _leaverCount != 0; }
+    // The first entry at or after `index` (below `count`) that still matches; `count` if none.
+    [[gnu::pure]] static uint32_t FirstMemberFrom(const FilterData& data, uint32_t index, uint32_t count);
 
     void Lock();
     void Unlock();
