@@ -1,7 +1,27 @@
 #!/usr/bin/env bash
-# Builds and runs the game. Options are passed on to the program; see README.md.
+# Builds and runs the game: in a window where a display exists, else headless (the program says which).
+#   scripts/run.sh [options]                 options go to the program; see README.md
+#   scripts/run.sh --web [--host ADDR] [--port N]
+#                                            builds the web version and serves it on 127.0.0.1:8080 (or ADDR,
+#                                            e.g. 0.0.0.0 so that a phone on the same network can play)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == "--web" ]]; then
+    shift
+    host=127.0.0.1
+    port=8080
+    while [[ $# -gt 0 ]]; do
+        case "$1" in
+            --host) host=${2:?--host needs an address}; shift 2 ;;
+            --port) port=${2:?--port needs a number}; shift 2 ;;
+            *) echo "run.sh --web: unknown option $1 (use --host ADDR, --port N)" >&2; exit 2 ;;
+        esac
+    done
+    scripts/build-web.sh >/dev/null
+    exec node web/serve.js build/web/site --host "$host" --port "$port"
+fi
+
 scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target wrenhollow

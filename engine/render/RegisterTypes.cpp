@@ -1,3 +1,4 @@
+#include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace wh::render {
@@ -28,6 +29,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("FogStart", &RenderSettings::FogStart)
         .Field("FogEnd", &RenderSettings::FogEnd)
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);
+    r.Behaviour<FigureRig>("FigureRig");
 }
 
 } // namespace wh::render

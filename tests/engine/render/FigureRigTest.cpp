@@ -1,0 +1,136 @@
+// The figure template loads as authored and its rig poses it from the animator.
+#include "engine/anim/Anim.h"
+#include "engine/core/Engine.h"
+#include "engine/render/FigureRig.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/serial/AssetStore.h"
+
+#include <gtest/gtest.h>
+
+namespace wh::render {
+namespace {
+
+TEST(FigureMotion, NamesMapToMotions) {
+    const std::pair<const char*, FigureMotion> table[] = {
+        {"walk", FigureMotion::Walk},       {"Walk", FigureMotion::Walk},     {"Run", FigureMotion::Run},
+        {"sprint", FigureMotion::Run},      {"Idle", FigureMotion::Idle},     {"idleVars", FigureMotion::Idle},
+        {"Attack", FigureMotion::Attack},   {"Inject", FigureMotion::Inject}, {"angry", FigureMotion::Angry},
+        {"Dance", FigureMotion::Cheer},     {"Stunned", FigureMotion::Stunned}, {"moneyThrow", FigureMotion::Throw},
+        {"", FigureMotion::Idle},           {"wal", FigureMotion::Idle},
+    };
+    for (const auto& [name, motion] : table) EXPECT_EQ(MotionFromName(name), motion) << name;
+}
+
+class FigureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        anim::RegisterTypes(registry);
+        RegisterTypes(registry);
+        serial::UseForInstantiate(registry);
+        std::string error;
+        ASSERT_TRUE(store.LoadCatalog(error)) << error;
+        templ = store.LoadTemplate("templates/Figure", error);
+        ASSERT_NE(templ, nullptr) << error;
+        owner = &runtime.CreateObject("Character");
+        animator = &owner->AddComponent<anim::Animator>();
+        figure = &scene::Instantiate(*templ->Root(), owner);
+        rig = figure->GetComponent<FigureRig>();
+        ASSERT_NE(rig, nullptr);
+        engine.Frame(1.0f / 60); // OnStart: the rig finds the animator and keeps the rest pose
+    }
+    // The direction a limb hangs in, in the figure's space.
+    Vector3 Down(const scene::TransformRef& limb) const {
+        return limb->Rotation() * Vector3(0, -1, 0);
+    }
+
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    anim::AnimService& animation = anim::AnimService::Install(engine);
+    serial::Registry registry;
+    serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
+    serial::Template* templ = nullptr;
+    scene::SceneObject* owner = nullptr;
+    scene::SceneObject* figure = nullptr;
+    anim::Animator* animator = nullptr;
+    FigureRig* rig = nullptr;
+};
+
+TEST_F(FigureTest, TemplateBuildsAPersonWithOneShadowCaster) {
+    std::vector<MeshRenderer*> parts;
+    figure->GetComponentsInChildren(parts);
+    EXPECT_EQ(parts.size(), 9u);
+    int casters = 0;
+    float lowest = 1e9f, highest = -1e9f;
+    for (MeshRenderer* r : parts) {
+        casters += r->CastsShadow;
+        const Matrix4 m = r->ModelMatrix();
+        const float half = r->Shape == Primitive::Capsule ? 1.0f : 0.5f;
+        for (float y : {-half, half}) {
+            const float h = (m * Vector4(0, y, 0, 1)).y;
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+    }
+    EXPECT_EQ(casters, 1);
+    EXPECT_NEAR(lowest, 0, 0.05f);   // feet on the ground
+    EXPECT_NEAR(highest, 1.8f, 0.1f); // about a person's height
+    for (const auto* limb : {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
+        EXPECT_TRUE(static_cast<bool>(*limb));
+    EXPECT_EQ(rig->Animator.Get(), animator);
+}
+
+TEST_F(FigureTest, WalkingSwingsLegsInTurnAndIdleBringsThemBack) {
+    animator->SetBool("Walk", true);
+    float maxSpread = 0;
+    bool leftAhead = false, rightAhead = false;
+    for (int i = 0; i < 90; ++i) {
+        engine.Frame(1.0f / 60);
+        const Vector3 l = Down(rig->LeftLeg), r = Down(rig->RightLeg);
+        maxSpread = std::max(maxSpread, std::abs(l.z - r.z));
+        leftAhead |= l.z > r.z + 0.3f;
+        rightAhead |= r.z > l.z + 0.3f;
+        EXPECT_LT(l.z * r.z, 0.01f) << "legs swing opposite ways, frame " << i;
+    }
+    EXPECT_EQ(rig->CurrentMotion(), FigureMotion::Walk);
+    EXPECT_TRUE(leftAhead && rightAhead);
+    EXPECT_GT(maxSpread, 0.6f);
+
+    animator->SetBool("Walk", false);
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(rig->CurrentMotion(), FigureMotion::Idle);
+    EXPECT_NEAR(Down(rig->LeftLeg).z, 0, 0.05f);
+    EXPECT_NEAR(Down(rig->RightLeg).z, 0, 0.05f);
+}
+
+TEST_F(FigureTest, AttackTriggerRaisesTheRightArmOnceThenLetsItDown) {
+    animator->SetTrigger("Attack");
+    for (int i = 0; i < 15; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(rig->CurrentMotion(), FigureMotion::Attack);
+    EXPECT_GT(Down(rig->RightArm).z, 0.6f); // pointing forward
+    for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(rig->CurrentMotion(), FigureMotion::Idle); // the trigger stays set, the gesture does not repeat
+    EXPECT_LT(Down(rig->RightArm).z, 0.2f);
+}
+
+TEST_F(FigureTest, PausedGameFreezesThePose) {
+    animator->SetBool("Walk", true);
+    for (int i = 0; i < 20; ++i) engine.Frame(1.0f / 60);
+    engine.Time().TimeScale = 0;
+    const Quaternion before = rig->LeftLeg->LocalRotation();
+    for (int i = 0; i < 20; ++i) engine.Frame(1.0f / 60);
+    EXPECT_EQ(rig->LeftLeg->LocalRotation(), before);
+}
+
+TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
+    runtime.Destroy(rig->LeftArm.Object().Get() ? *rig->LeftArm.Object().Get() : *figure);
+    runtime.Destroy(*animator);
+    for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60);
+    EXPECT_FALSE(static_cast<bool>(rig->LeftArm));
+    EXPECT_EQ(rig->CurrentMotion(), FigureMotion::Idle);
+}
+
+} // namespace
+} // namespace wh::render
