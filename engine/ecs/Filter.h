@@ -41,11 +41,15 @@ public:
 private:
     // Out of line and free of side effects, so that the per-step check does not keep the compiler from
     // keeping the loop's invariants in registers.
-    void SkipLeavers() { _index = FilterData::FirstMemberFrom(*_data, _index, _count); }
+    void SkipLeavers() {
+        _index = FilterData::FirstMemberFrom(*_data, static_cast<uint32_t>(_index), static_cast<uint32_t>(_count));
+    }
 
+    // std::size_t, a type no component or list field has, so a store to the iterator never looks as if it
+    // could change them.
     FilterData* _data;
-    uint32_t _index = 0;
-    uint32_t _count = 0;
+    std::size_t _index = 0;
+    std::size_t _count = 0;
 };
 
 } // namespace detail
