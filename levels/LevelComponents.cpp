@@ -3,7 +3,8 @@
 namespace wh::levels {
 
 void AddressableLevelAsset::Reset(AddressableLevelAsset& asset) {
-    asset.Handle.Release();
+    // Without the asset manager (engine tear-down) the template is gone already, and the handle with it.
+    if (assets::AssetManager::Exists()) asset.Handle.Release();
     asset = AddressableLevelAsset{};
 }
 
