@@ -218,6 +218,19 @@ TEST_P(AssetsTest, TemplatesReferencedByLiveObjectsStayLoaded) {
     EXPECT_EQ(Assets::UnloadUnused(), 1u);
 }
 
+TEST_P(AssetsTest, ABrokenNestedTemplateFailsTheLoadNamingItsFile) {
+    Write("templates/Coin.json", R"({"objects": [{"id": 1, "components": [{"type": "Spinner", "Speed": "fast"}]}]})");
+    Install();
+    LogCapture capture;
+    LoadHandle h = Assets::LoadTemplateAsync("Levels/One");
+    FramesUntil([&] { return h.IsDone(); });
+    EXPECT_EQ(h.Status(), LoadStatus::Failed);
+    EXPECT_EQ(h.Error(), "cannot load \"Levels/One\": assets/templates/Coin.json: /objects/0/components/0/Speed: "
+                         "expected a number, got \"fast\" (instanced at assets/levels/One.json: /objects/1/template)");
+    EXPECT_EQ(assets->Store().Count(), 0u);
+    EXPECT_EQ(runtime->ObjectCount(), 0u);
+}
+
 // ---- scenes ------------------------------------------------------------------------------------------------
 
 class SceneLoaderTest : public AssetsTest {
