@@ -5,6 +5,7 @@
 // a ragdoll that lands comes to rest. Bodies keep their orientation.
 #include "engine/physics/WorldState.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
@@ -180,12 +181,20 @@ void WriteBack(WorldState& w) {
 void BuildJointRows(WorldState& w) {
     w.JointRows.clear();
     w.JoinedBodies.clear();
-    for (const Joint& j : w.Joints) {
+    for (Joint& j : w.Joints) {
         if (!j.Owner) continue;
         DistanceJoint& joint = *j.Owner;
         JointRow row;
         row.A = BodyOn(w, joint.Object());
-        if (row.A < 0) continue; // a joint acts through the body on its own object
+        if (row.A < 0) { // a joint acts through the body on its own object
+            if (!j.Warned) {
+                j.Warned = true;
+                Log::Warning(Format("physics: the DistanceJoint on \"%s\" has no enabled Rigidbody on its object; "
+                                    "it holds nothing",
+                                    joint.Object().Name().c_str()));
+            }
+            continue;
+        }
         const scene::Transform& ta = joint.GetTransform();
         row.OffsetA = ta.TransformPoint(joint.Anchor) - ta.Position();
         Vector3 anchorB = joint.ConnectedAnchor;

@@ -176,14 +176,14 @@ void PhysicsWorld::Add(DistanceJoint& j) {
         index = static_cast<int32_t>(w.Joints.size());
         w.Joints.emplace_back();
     }
-    w.Joints[static_cast<size_t>(index)].Owner = &j;
+    w.Joints[static_cast<size_t>(index)] = Joint{&j, false};
     j._world = this;
     j._joint = index;
 }
 
 void PhysicsWorld::Remove(DistanceJoint& j) {
     if (j._world != this) return;
-    _state->Joints[static_cast<size_t>(j._joint)].Owner = nullptr;
+    _state->Joints[static_cast<size_t>(j._joint)] = Joint{};
     _state->FreeJoints.push_back(j._joint);
     j._world = nullptr;
     j._joint = -1;

@@ -63,6 +63,7 @@ struct Body {
 
 struct Joint {
     DistanceJoint* Owner = nullptr; // null: a free slot
+    bool Warned = false;            // its object's missing body was reported
 };
 
 // A joint as the solver sees it for one step.

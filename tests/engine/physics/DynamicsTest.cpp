@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "engine/core/Log.h"
+
 namespace wh::physics::test {
 namespace {
 
@@ -122,6 +124,21 @@ TEST_F(PhysicsFixture, KinematicBodyPushesADynamicOneAndIsNotPushedBack) {
     }
     EXPECT_NEAR(pusher.GetTransform().Position().x, 1, 1e-5f);
     EXPECT_GE(crate.GetTransform().Position().x, 1.99f);
+}
+
+TEST_F(PhysicsFixture, JointWithoutABodyIsReportedOnceAndHoldsNothing) {
+    LogCapture log;
+    scene::SceneObject& anchor = Make("Anchor", {0, 5, 0});
+    anchor.AddComponent<DistanceJoint>();
+    scene::SceneObject& weight = Make("Weight", {0, 4, 0});
+    Body(weight, false);
+    auto& hanging = weight.AddComponent<DistanceJoint>(); // tied to the world point (0, 5, 0)
+    hanging.ConnectedAnchor = {0, 5, 0};
+    for (int i = 0; i < 50; ++i) StepFrame();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("DistanceJoint on \"Anchor\" has no enabled Rigidbody"));
+    EXPECT_NEAR(hanging.Distance, 1, 1e-5f);
+    EXPECT_NEAR(weight.GetTransform().Position().y, 4, 1e-3f); // hangs from the world anchor
 }
 
 } // namespace
