@@ -9,7 +9,9 @@
 // in storage order and the order never depends on the history of additions and removals. Membership
 // changes are recorded at once in a per-entity state byte; the list itself is brought up to date
 // lazily (before the next count, access or iteration), and never while an iteration holds it locked:
-// that is how changes made during an iteration are deferred to its end.
+// that is how changes made during an iteration are deferred to its end. Each entry also caches the slot
+// of every included component, and while those slots run consecutively (entities created together) the
+// access computes them instead of reading them.
 #pragma once
 
 #include "engine/core/Assert.h"
