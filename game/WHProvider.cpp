@@ -75,8 +75,9 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
 
     GameConfig* config = gameConfig.Get();
     if (!config) {
+        const std::string where = Address().empty() ? std::string("WHProvider") : "assets/" + Address() + ".json";
         Log::Error(Format("%s: WHProvider: gameConfig names no GameConfig asset%s%s; the defaults are used",
-                          AssetName().empty() ? "<WHProvider>" : AssetName().c_str(),
+                          where.c_str(),
                           gameConfig.Address.empty() ? "" : " at ", gameConfig.Address.c_str()));
         config = &_fallbackConfig;
     }

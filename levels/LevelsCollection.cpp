@@ -9,8 +9,9 @@ void LevelsCollection::Init() {
     const int32_t count = Count();
     if (count == 0) {
         // No order can be formed: report the asset so the designer can fix it; Get then yields no address.
-        Log::Error(Format("%s: LevelsCollection: Levels is empty; add at least one level address",
-                          AssetName().empty() ? "<unnamed LevelsCollection>" : AssetName().c_str()));
+        const std::string where = Address().empty() ? AssetName() : "assets/" + Address() + ".json";
+        Log::Error(Format("%s: LevelsCollection '%s': Levels is empty; add at least one level address",
+                          where.c_str(), AssetName().c_str()));
         randomIDShuffle.reset();
         return;
     }

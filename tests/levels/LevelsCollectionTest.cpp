@@ -153,7 +153,7 @@ TEST_F(LevelsCollectionTest, EmptyListIsReportedAtInitWithTheAssetName) {
     LogCapture log;
     auto c = MakeCollection(0, OverfillStrategy::Shuffled);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains("Levels: LevelsCollection: Levels is empty"));
+    EXPECT_TRUE(log.Contains("assets/config/Levels.json: LevelsCollection 'Levels': Levels is empty"));
     EXPECT_EQ(c->Get(0), "");
     EXPECT_EQ(c->Get(7), "");
     EXPECT_EQ(c->GetRandom(), "");
