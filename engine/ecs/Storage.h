@@ -90,10 +90,11 @@ template <class T>
 class Pool final : public PoolBase {
 public:
     static constexpr bool kIsTag = std::is_empty_v<T>;
-    // Pages of about 16 KiB, a power of two elements each.
+    // Pages of about 64 KiB (a power of two elements each): large enough that walking a pool rarely changes
+    // page, small enough that a type held by a handful of entities costs little.
     static constexpr uint32_t kPageShift = [] {
         uint32_t shift = 0;
-        while ((std::size_t{2} << shift) * sizeof(T) <= 262144 && shift < 20) ++shift;
+        while ((std::size_t{2} << shift) * sizeof(T) <= 65536 && shift < 16) ++shift;
         return shift;
     }();
     static constexpr uint32_t kPageSize = 1u << kPageShift;
