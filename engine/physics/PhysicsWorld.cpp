@@ -132,6 +132,21 @@ void PhysicsWorld::Remove(Collider& c) {
     --w.ColliderCount;
 }
 
+// A body came or went: the colliders below its object look for their body again at the next step.
+void PhysicsWorld::RecheckOwners(scene::SceneObject& root) {
+    std::vector<scene::SceneObject*>& stack = _state->WalkStack;
+    stack.clear();
+    stack.push_back(&root);
+    while (!stack.empty()) {
+        scene::SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& behaviour : o->Behaviours())
+            if (auto* c = dynamic_cast<Collider*>(behaviour.get()); c && c->_world == this)
+                _state->Proxies[static_cast<size_t>(c->_proxy)].OwnerEpoch = 0;
+        for (scene::SceneObject* child : o->Children()) stack.push_back(child);
+    }
+}
+
 void PhysicsWorld::Add(Rigidbody& b) {
     if (b._world) return;
     WorldState& w = *_state;
@@ -152,6 +167,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     b._body = index;
     ++w.BodyCount;
     w.BodiesChanged = true;
+    RecheckOwners(b.Object());
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
@@ -163,6 +179,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     b._body = -1;
     --w.BodyCount;
     w.BodiesChanged = true;
+    RecheckOwners(b.Object());
 }
 
 void PhysicsWorld::Add(DistanceJoint& j) {
@@ -236,7 +253,6 @@ void SyncBodies(WorldState& w, float dt) {
             if (w.Bodies[i].Owner) w.BodyByObject.emplace_back(ObjectKey(w.Bodies[i].Object), static_cast<int32_t>(i));
         // Two enabled bodies on one object: the one in the lower slot owns the colliders.
         std::sort(w.BodyByObject.begin(), w.BodyByObject.end());
-        ++w.OwnerEpoch;
         w.BodiesChanged = false;
     }
     for (Body& b : w.Bodies) {

@@ -114,6 +114,7 @@ private:
     template <class Fn>
     void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
                  bool hitTriggers, Fn&& onHit);
+    void RecheckOwners(scene::SceneObject& root);
     void Add(Collider& c);
     void Remove(Collider& c);
     void Add(Rigidbody& b);

@@ -138,7 +138,8 @@ struct WorldState {
 
     // Which object carries which body, sorted by object key; rebuilt when bodies come or go.
     std::vector<std::pair<uint64_t, int32_t>> BodyByObject;
-    uint32_t OwnerEpoch = 1;
+    uint32_t OwnerEpoch = 1; // a proxy whose OwnerEpoch differs looks for its body again
+    std::vector<scene::SceneObject*> WalkStack;
     bool BodiesChanged = true;
 
     Grid StaticGrid;

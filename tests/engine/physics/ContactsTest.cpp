@@ -87,6 +87,23 @@ TEST_F(TriggerWalk, ColliderOnAChildOfTheBodyReportsToItsObjectAndTheBodysObject
     EXPECT_EQ(Take(), (Lines{"Coin begin Hand", "Hand begin Coin", "Player begin Coin"}));
 }
 
+TEST_F(PhysicsFixture, ABodyAddedOrSwitchedOffAboveAColliderChangesWhatItReports) {
+    scene::SceneObject& coin = Make("Coin", {0, 0, 0});
+    Box(coin, {1, 1, 1}, true);
+    Record(coin);
+    scene::SceneObject& player = Make("Player", {0, 0, 0});
+    scene::SceneObject& feet = Make("Feet", {0, 0, 0}, &player);
+    Sphere(feet, 0.5f);
+    StepFrame();
+    EXPECT_EQ(Take(), Lines{}); // two static colliders
+    Rigidbody& body = Body(player, true);
+    StepFrame();
+    EXPECT_EQ(Take(), Lines{"Coin begin Feet"});
+    body.SetEnabled(false);
+    StepFrame();
+    EXPECT_EQ(Take(), Lines{"Coin end Feet"});
+}
+
 TEST_F(PhysicsFixture, TwoContactsBeginningInOneStepArriveInRegistrationOrder) {
     scene::SceneObject& player = Make("Player", {0, 0, 0});
     Body(player, true);
