@@ -58,7 +58,7 @@ struct Environment {
     wh::Color SkyColor{0.62f, 0.80f, 0.95f, 1};     // clear colour and fog colour
     float FogStart = 40;
     float FogEnd = 140;
-    float ShadowOpacity = 0.45f;
+    float ShadowOpacity = 0.6f;
 };
 
 // A scene's environment; the renderer uses the first enabled one, else the defaults above.

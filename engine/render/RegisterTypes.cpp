@@ -1,5 +1,6 @@
 #include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RoadLook.h"
 
 namespace wh::render {
 
@@ -30,6 +31,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("FogEnd", &RenderSettings::FogEnd)
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);
     r.Behaviour<FigureRig>("FigureRig");
+    r.Behaviour<RoadLook>("RoadLook");
 }
 
 } // namespace wh::render

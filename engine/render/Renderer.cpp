@@ -514,7 +514,7 @@ void Renderer::DrawShadows() {
         s.CentreRadius[0] = c.Centre.x;
         s.CentreRadius[1] = c.Centre.y - best + 0.02f;
         s.CentreRadius[2] = c.Centre.z;
-        s.CentreRadius[3] = std::max(c.HalfWidth * 1.25f, 0.05f) * (1 + above * 0.15f);
+        s.CentreRadius[3] = std::max(c.HalfWidth * 1.7f, 0.05f) * (1 + above * 0.15f);
         s.Params[0] = env.ShadowOpacity * fade;
         s.Params[1] = s.Params[2] = s.Params[3] = 0;
         d.Shadows.push_back(s);

@@ -1,0 +1,126 @@
+#include "engine/render/RoadLook.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/serial/Registry.h"
+#include "engine/spline/Spline.h"
+
+#include <cmath>
+
+namespace wh::render {
+namespace {
+
+// A well-mixed 0..1 value from an integer, for placing scenery the same way on every run.
+float Hash01(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+} // namespace
+
+void RoadLook::Reflect(serial::TypeInfo<RoadLook>& t) {
+    t.Field("Path", &RoadLook::Path)
+        .Field("Width", &RoadLook::Width)
+        .Field("SegmentLength", &RoadLook::SegmentLength)
+        .Field("Thickness", &RoadLook::Thickness)
+        .Field("SideWidth", &RoadLook::SideWidth)
+        .Field("TreeSpacing", &RoadLook::TreeSpacing)
+        .Field("RoadColor", &RoadLook::RoadColor)
+        .Field("LineColor", &RoadLook::LineColor)
+        .Field("StripeColor", &RoadLook::StripeColor)
+        .Field("GrassColor", &RoadLook::GrassColor);
+}
+
+void RoadLook::OnStart() { Build(); }
+
+void RoadLook::Build() {
+    if (_built) return;
+    _built = true;
+    spline::SplinePath* path = Path.Get();
+    if (!path) path = Object().GetComponent<spline::SplinePath>();
+    if (!path || path->Points.size() < 2) return;
+    const float length = path->Length();
+    if (length <= 0 || SegmentLength <= 0.01f) return;
+
+    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::SceneObject& holder = runtime.CreateObject("RoadLook", &Object());
+    holder.GetTransform().SetPosition({0, 0, 0});
+    holder.GetTransform().SetRotation(math::Identity());
+    // Counter the road object's scale so that the pieces keep their sizes.
+    const Vector3 scale = holder.GetTransform().LossyScale();
+    holder.GetTransform().SetLocalScale(Vector3(1) / glm::max(glm::abs(scale), Vector3(1e-4f)));
+
+    auto piece = [&](const char* name, const Vector3& position, const Quaternion& rotation, Primitive shape,
+                     const Vector3& size, const wh::Color& color, bool receives) {
+        scene::SceneObject& o = runtime.CreateObject(name, &holder);
+        o.GetTransform().SetPositionAndRotation(position, rotation);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.Shape = shape;
+        r.Size = size;
+        r.BaseColor = color;
+        r.ReceivesShadow = receives;
+        ++_pieces;
+        return &o;
+    };
+
+    // One ground plane under the whole road: per-segment strips would open gaps on the outside of bends.
+    Vector3 lo = path->EvaluatePosition(0), hi = lo;
+    for (int i = 1; i <= 32; ++i) {
+        const Vector3 p = path->EvaluatePosition(static_cast<float>(i) / 32);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    if (SideWidth > 0) {
+        const Vector3 extent = hi - lo + Vector3(2 * SideWidth + Width, 0, 2 * SideWidth + Width);
+        piece("Ground", Vector3((lo.x + hi.x) * 0.5f, lo.y - Thickness * 0.5f, (lo.z + hi.z) * 0.5f), math::Identity(),
+              Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
+    }
+
+    const int segments = std::max(1, static_cast<int>(std::ceil(length / SegmentLength)));
+    const float step = length / static_cast<float>(segments);
+    for (int i = 0; i < segments; ++i) {
+        const float d = (static_cast<float>(i) + 0.5f) * step;
+        const Vector3 centre = path->PositionAtDistance(d);
+        const Vector3 tangent = path->EvaluateTangent(path->FractionAtDistance(d));
+        const Vector3 flat = glm::length(Vector3(tangent.x, 0, tangent.z)) > 1e-4f ? tangent : Vector3(0, 0, 1);
+        const Quaternion rot = math::LookRotation(flat);
+        const Vector3 right = rot * Vector3(1, 0, 0), up = rot * Vector3(0, 1, 0);
+        const float overlap = step * 1.04f; // no gaps on bends
+        piece("Asphalt", centre - up * (Thickness * 0.5f), rot, Primitive::Box, {Width, Thickness, overlap}, RoadColor, true);
+        for (float side : {-1.0f, 1.0f}) {
+            piece("EdgeLine", centre + right * (side * (Width * 0.5f - 0.25f)) + up * 0.005f, rot, Primitive::Box,
+                  {0.18f, 0.01f, overlap}, LineColor, false);
+        }
+        if (i % 2 == 0)
+            piece("Dash", centre + up * 0.005f, rot, Primitive::Box, {0.16f, 0.01f, step * 0.5f}, StripeColor, false);
+    }
+
+    if (TreeSpacing <= 0.5f) return;
+    const int trees = static_cast<int>(length / TreeSpacing);
+    for (int i = 0; i < trees; ++i)
+        for (int s = 0; s < 2; ++s) {
+            const uint32_t seed = static_cast<uint32_t>(i * 2 + s);
+            const float d = (static_cast<float>(i) + 0.2f + 0.6f * Hash01(seed * 3 + 1)) * TreeSpacing;
+            const Vector3 centre = path->PositionAtDistance(std::min(d, length));
+            const Vector3 tangent = path->EvaluateTangent(path->FractionAtDistance(std::min(d, length)));
+            const Quaternion rot = math::LookRotation(Vector3(tangent.x, 0, tangent.z) + Vector3(0, 0, 1e-4f));
+            const float away = Width * 0.5f + 2.5f + 7.0f * Hash01(seed * 3 + 2);
+            const float height = 1.6f + 1.6f * Hash01(seed * 3 + 3);
+            const Vector3 base = centre + rot * Vector3(s == 0 ? -away : away, 0, 0);
+            piece("Trunk", base + Vector3(0, height * 0.25f, 0), rot, Primitive::Cylinder, {0.3f, height * 0.5f, 0.3f},
+                  {0.45f, 0.32f, 0.22f, 1}, false);
+            const bool round = Hash01(seed * 7 + 5) < 0.5f;
+            const wh::Color leaf = round ? wh::Color{0.33f, 0.62f, 0.32f, 1} : wh::Color{0.24f, 0.52f, 0.34f, 1};
+            piece("Crown", base + Vector3(0, height * (round ? 0.75f : 0.85f), 0), rot, round ? Primitive::Sphere : Primitive::Cone,
+                  round ? Vector3(height * 0.75f) : Vector3(height * 0.7f, height * 0.9f, height * 0.7f), leaf, false)
+                ->GetComponent<MeshRenderer>()
+                ->CastsShadow = false;
+        }
+}
+
+} // namespace wh::render

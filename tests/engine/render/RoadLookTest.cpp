@@ -1,0 +1,60 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RoadLook.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/spline/Spline.h"
+
+#include <gtest/gtest.h>
+
+namespace wh::render {
+namespace {
+
+TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
+    Engine engine;
+    auto& runtime = scene::Runtime::Install(engine);
+    auto& road = runtime.CreateObject("Road");
+    road.GetTransform().SetLocalScale({2, 2, 2}); // the pieces keep their sizes anyway
+    auto& path = road.AddComponent<spline::SplinePath>();
+    path.Points = {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}};
+    auto& look = road.AddComponent<RoadLook>();
+    look.SegmentLength = 4;
+
+    Random::Seed(7);
+    const int expectedNext = Random::Range(0, 1000000);
+    Random::Seed(7);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(Random::Range(0, 1000000), expectedNext);
+
+    const int pieces = look.PieceCount();
+    EXPECT_GT(pieces, 20); // 80 units of path at scale 2: 20 slabs, their lines, the ground, trees
+    std::vector<MeshRenderer*> renderers;
+    road.GetComponentsInChildren(renderers);
+    EXPECT_EQ(static_cast<int>(renderers.size()), pieces);
+    // The asphalt's top is at the path's height and its width is the road's, unscaled by the object.
+    int slabs = 0;
+    for (MeshRenderer* r : renderers) {
+        if (r->Object().Name() != "Asphalt") continue;
+        ++slabs;
+        const Matrix4 m = r->ModelMatrix();
+        EXPECT_NEAR((m * Vector4(0, 0.5f, 0, 1)).y, 0, 1e-4f);
+        EXPECT_NEAR(glm::length(Vector3(m[0])), look.Width, 1e-3f);
+    }
+    EXPECT_EQ(slabs, 20);
+
+    look.Build();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(look.PieceCount(), pieces);
+}
+
+TEST(RoadLook, WithoutAPathItBuildsNothing) {
+    Engine engine;
+    auto& runtime = scene::Runtime::Install(engine);
+    auto& look = runtime.CreateObject("Road").AddComponent<RoadLook>();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(look.PieceCount(), 0);
+}
+
+} // namespace
+} // namespace wh::render
