@@ -1,7 +1,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ecs/Ecs.h"
+#include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
+#include "engine/serial/AssetStore.h"
+#include "game/RegisterTypes.h"
 #include "game/EntityTemplates.h"
 #include "game/PhysicsListeners.h"
 #include "game/ViewElement.h"
@@ -202,6 +205,26 @@ TEST_F(SceneBridgeTest, ListenerOfADestroyedEntityStaysQuiet) {
     EXPECT_EQ(world.EntityCount(), 0u);
     TriggerListener unspawned;
     unspawned.OnTriggerBegin({});
+}
+
+TEST_F(SceneBridgeTest, AllocateSpawnsACopyAndLeavesTheOriginal) {
+    serial::Registry registry;
+    RegisterTypes(registry);
+    serial::UseForInstantiate(registry);
+    scene::SceneObject& original = runtime.CreateObject("Prototype");
+    original.GetTransform().SetPosition({1, 2, 3});
+    auto& element = original.AddComponent<ViewElement>();
+    ecs::Entity e = world.NewEntity();
+    element.Allocate(e, world);
+    scene::SetBehaviourCopier(nullptr);
+    ASSERT_TRUE(e.Has<UnityView>());
+    scene::SceneObject* copy = e.Get<UnityView>().SceneObject.Get();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &original);
+    EXPECT_EQ(copy->GetTransform().Position(), Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetComponent<EntityRef>()->Entity, e);
+    EXPECT_EQ(original.GetComponent<EntityRef>(), nullptr);
+    EXPECT_NE(original.GetComponent<ViewElement>(), nullptr) << "the original can allocate again";
 }
 
 } // namespace

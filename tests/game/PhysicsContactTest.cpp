@@ -1,0 +1,71 @@
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/ecs/Ecs.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/Transform.h"
+#include "game/PhysicsListeners.h"
+#include "game/PlayerNameController.h"
+#include "game/ViewElement.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+namespace wh::game {
+namespace {
+
+// Contacts as the physics world delivers them, between frames.
+class PhysicsContactTest : public ::testing::Test {
+protected:
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    physics::PhysicsWorld& physicsWorld = physics::Install(engine);
+    ecs::World world;
+};
+
+TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntity) {
+    scene::SceneObject& player = runtime.CreateObject("Player");
+    player.AddComponent<physics::Rigidbody>().IsKinematic = true;
+    player.AddComponent<physics::BoxCollider>();
+    auto& listener = player.AddComponent<TriggerListener>();
+    auto& element = player.AddComponent<ViewElement>();
+    element._components = {&listener};
+    ecs::Entity playerEntity = world.NewEntity();
+    element.Spawn(playerEntity, world);
+
+    scene::SceneObject& coin = runtime.CreateObject("Coin");
+    coin.GetTransform().SetPosition({0, 0, 3});
+    scene::SceneObject& pickup = runtime.CreateObject("PickupZone", &coin);
+    auto& zone = pickup.AddComponent<physics::SphereCollider>();
+    zone.IsTrigger = true;
+    ecs::Entity coinEntity = world.NewEntity();
+    coin.AddComponent<ViewElement>().Spawn(coinEntity, world);
+
+    engine.Frame(0.02f);
+    EXPECT_FALSE(playerEntity.Has<Triggered>());
+    player.GetTransform().SetPosition({0, 0, 2.8f});
+    engine.Frame(0.02f);
+    ASSERT_TRUE(playerEntity.Has<Triggered>());
+    EXPECT_EQ(playerEntity.Get<Triggered>().Other, coinEntity);
+    EXPECT_EQ(playerEntity.Get<Triggered>().Collider.Get(), &zone);
+}
+
+TEST_F(PhysicsContactTest, NameLabelFacesAwayFromTheMainCamera) {
+    scene::SceneObject& cam = runtime.CreateObject("Main Camera");
+    cam.AddComponent<camera::Camera>();
+    cam.GetTransform().SetPosition({0, 5, -10});
+    scene::SceneObject& player = runtime.CreateObject("Player");
+    scene::SceneObject& canvas = runtime.CreateObject("Canvas", &player);
+    canvas.GetTransform().SetPosition({2, 2, 0});
+    player.AddComponent<PlayerNameController>().Canvas = &canvas;
+    engine.Frame(0.016f);
+    const Vector3 expected = glm::normalize(Vector3(2, 2, 0) - Vector3(0, 5, -10));
+    const Vector3 forward = canvas.GetTransform().Forward();
+    EXPECT_NEAR(forward.x, expected.x, 1e-4f);
+    EXPECT_NEAR(forward.y, expected.y, 1e-4f);
+    EXPECT_NEAR(forward.z, expected.z, 1e-4f);
+}
+
+} // namespace
+} // namespace wh::game
