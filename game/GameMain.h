@@ -1,5 +1,16 @@
 // What the program needs from the game's folders: their types for the file readers, and a report of
 // what the game did, read from the running world after each frame (for the headless run and traces).
+//
+// The program's start-up, with the game:
+//   engine modules: input, scene::Runtime, scene::SceneManager, tween, spline, then
+//     assets::AssetManager::Install(engine, "assets") (headless: useThread = false, so that a frame loop that
+//     does not wait cannot outrun the loader and runs stay reproducible), assets::SceneLoader::Install(engine)
+//     (the build list of assets/build.json replaces code-built scenes), physics::Install, anim::AnimService,
+//     routines::RoutineRunner, ui::UiSystem;
+//   types: the engine modules' RegisterTypes (input, spline, physics, anim, camera, ui, render),
+//     app::RegisterTypes, then game::RegisterGameTypes;
+//   each frame: GameReport::AfterFrame(frameCount), which tells its sink the states entered and the
+//     levels requested, spawned or failed.
 #pragma once
 
 #include "engine/ecs/Ecs.h"
