@@ -1,5 +1,6 @@
 // Frame time of the renderer on a level-like scene, offscreen under Mesa (llvmpipe when there is no GPU):
-// a 160-unit road dressed by RoadLook, the player and a crowd of figures, pickups, cars, particles and a HUD.
+// a 160-unit road dressed by RoadLook, the player and a crowd of figures, the prop templates (pickups, gates,
+// hazards, cars, pedestal, barrier, finish), particles and a HUD.
 // WH_BENCH_SCREENSHOT=path writes a PNG of the scene.
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
@@ -63,24 +64,31 @@ struct LevelScene {
         for (int i = 0; i < 8; ++i) character({(i % 2 ? 1.6f : -1.6f), 0, 4.5f - 0.8f * static_cast<float>(i / 2)}, true);
         for (int i = 0; i < 6; ++i) character({(i % 2 ? 2.2f : -2.2f), 0, 20.0f + 15.0f * static_cast<float>(i)}, false);
 
-        for (int i = 0; i < 60; ++i) {
-            scene::SceneObject& coin = runtime.CreateObject("Coin");
-            coin.GetTransform().SetPosition({-1.5f + 1.5f * static_cast<float>(i % 3), 0.6f, 10.0f + 2.2f * static_cast<float>(i)});
-            coin.GetTransform().SetRotation(math::FromEuler({90, 0, 0}));
-            auto& r = coin.AddComponent<MeshRenderer>();
-            r.Shape = Primitive::Cylinder;
-            r.Size = {0.6f, 0.08f, 0.6f};
-            r.BaseColor = {1.0f, 0.8f, 0.2f, 1};
-        }
-        for (int i = 0; i < 4; ++i) {
-            scene::SceneObject& car = runtime.CreateObject("Car");
-            car.GetTransform().SetPosition({-6.0f + 4.0f * static_cast<float>(i), 0.5f, 40.0f + 25.0f * static_cast<float>(i)});
-            car.GetTransform().SetRotation(math::FromEuler({0, 90, 0}));
-            auto& body = car.AddComponent<MeshRenderer>();
-            body.Size = {1.8f, 0.8f, 4.0f};
-            body.BaseColor = {0.85f, 0.2f, 0.25f, 1};
-            body.CastsShadow = true;
-        }
+        auto place = [&](const char* name, Vector3 at, float yaw = 0) -> scene::SceneObject* {
+            serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
+            if (!t) {
+                std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+                return nullptr;
+            }
+            scene::SceneObject& o = scene::Instantiate(*t->Root());
+            o.GetTransform().SetPositionAndRotation(at, math::FromEuler({0, yaw, 0}));
+            return &o;
+        };
+        for (int i = 0; i < 60; ++i)
+            place(i % 10 == 9 ? "Diamond" : "Coin", {-1.5f + 1.5f * static_cast<float>(i % 3), 0, 10.0f + 2.2f * static_cast<float>(i)});
+        place("Gate", {0, 0, 30});
+        place("MedPack", {1.5f, 0, 36});
+        place("Wall", {-1.5f, 0, 44});
+        place("Trap", {1.5f, 0, 50});
+        place("Rake", {0, 0, 56});
+        for (int i = 0; i < 3; ++i) place("Car", {-9.0f + 9.0f * static_cast<float>(i), 0, 70.0f + 6.0f * static_cast<float>(i)}, 90);
+        place("Pedestal", {4.2f, 0, 24});
+        if (auto* girl = place("Girl", {4.2f, 0.5f, 24}, 200)) girl->AddComponent<anim::Animator>();
+        if (auto* nurse = place("Nurse", {-1.8f, 0, 16}, 180)) nurse->AddComponent<anim::Animator>().SetBool("Walk", true);
+        if (auto* walker = place("Walker", {1.8f, 0, 18}, 270)) walker->AddComponent<anim::Animator>().SetBool("Walk", true);
+        place("Barrier", {0, 0, 90});
+        place("FinishLine", {0, 0, 110});
+        place("Podium", {0, 0, 120}, 180);
         scene::SceneObject& fx = runtime.CreateObject("Fx", player);
         auto& effect = fx.AddComponent<anim::ParticleEffect>();
         effect.Loop = true;

@@ -1,6 +1,7 @@
 #include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RoadLook.h"
+#include "engine/render/Spin.h"
 
 namespace wh::render {
 
@@ -32,6 +33,11 @@ void RegisterTypes(serial::Registry& r) {
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);
     r.Behaviour<FigureRig>("FigureRig");
     r.Behaviour<RoadLook>("RoadLook");
+    r.Behaviour<Spin>("Spin")
+        .Field("Axis", &Spin::Axis)
+        .Field("DegreesPerSecond", &Spin::DegreesPerSecond)
+        .Field("BobHeight", &Spin::BobHeight)
+        .Field("BobPeriod", &Spin::BobPeriod);
 }
 
 } // namespace wh::render

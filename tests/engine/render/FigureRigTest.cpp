@@ -134,3 +134,37 @@ TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
 
 } // namespace
 } // namespace wh::render
+
+namespace wh::render {
+namespace {
+
+// Every visual template in assets/templates loads with the engine's types and instantiates.
+TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
+    Engine engine;
+    scene::Runtime::Install(engine);
+    anim::AnimService::Install(engine);
+    serial::Registry registry;
+    anim::RegisterTypes(registry);
+    RegisterTypes(registry);
+    serial::UseForInstantiate(registry);
+    serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
+    const char* names[] = {"Figure", "Girl", "Nurse", "Walker", "Coin", "Diamond", "MedPack", "Wall", "Rake",
+                           "Trap", "Gate", "Car", "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    for (const char* name : names) {
+        std::string error;
+        serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
+        ASSERT_NE(t, nullptr) << name << ": " << error;
+        scene::SceneObject& copy = scene::Instantiate(*t->Root());
+        std::vector<MeshRenderer*> parts;
+        copy.GetComponentsInChildren(parts);
+        EXPECT_EQ(parts.empty(), std::string(name) == "Environment") << name;
+        if (auto* rig = copy.GetComponent<FigureRig>()) {
+            for (const auto* limb : {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
+                EXPECT_TRUE(static_cast<bool>(*limb)) << name;
+        }
+    }
+    engine.Frame(1.0f / 60);
+}
+
+} // namespace
+} // namespace wh::render
