@@ -22,6 +22,7 @@
 #include "engine/spline/Spline.h"
 #include "engine/tween/Tween.h"
 
+#include <memory>
 #include <string>
 
 namespace wh::app {
@@ -140,11 +141,14 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
 int RunApplication(const Options& options, std::FILE* out) {
     Random::Seed(options.Seed);
     // The store outlives the engine, so that anything saved while scenes tear down still lands.
-    prefs::FileStore store(options.PrefsDir.empty() ? prefs::FileStore::DefaultFolder() : options.PrefsDir);
-    prefs::Prefs::SetStore(store);
+    // A file under the data folder natively, the browser's local storage on the web.
+    prefs::Prefs::SetStore(platform::PlatformPrefs(options.PrefsDir));
     int code = 0;
     {
-        Engine engine;
+        // On the heap: in the browser, platform::Run leaves this function by an exception that gives its
+        // stack back but keeps running the engine, so nothing the frame loop uses may live on the stack.
+        auto holder = std::make_unique<Engine>();
+        Engine& engine = *holder;
         InstallModules(engine);
         RegisterAllTypes(serial::Registry::Global());
         AddCodeBuiltScenes(scene::SceneManager::Current());
