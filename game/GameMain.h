@@ -1,20 +1,18 @@
 // What the program needs from the game's folders: their types for the file readers, and a report of
 // what the game did, read from the running world after each frame (for the headless run and traces).
 //
-// The program's start-up, with the game:
-//   engine modules: input, scene::Runtime, scene::SceneManager, tween, spline, then
-//     assets::AssetManager::Install(engine, "assets") (headless: useThread = false, so that a frame loop that
-//     does not wait cannot outrun the loader and runs stay reproducible), assets::SceneLoader::Install(engine)
-//     (the build list of assets/build.json replaces code-built scenes), physics::Install, anim::AnimService,
-//     routines::RoutineRunner, ui::UiSystem;
-//   types: the engine modules' RegisterTypes (input, spline, physics, anim, camera, ui, render),
-//     app::RegisterTypes, then game::RegisterGameTypes;
-//   each frame: GameReport::AfterFrame(frameCount), which tells its sink the states entered and the
-//     levels requested, spawned or failed.
+// The program's start-up, with the game: after installing its own modules and registering its types, the
+// program calls InstallGame (headless runs with ThreadedLoading = false), loads build index 0, and after
+// each frame calls GameReport::AfterFrame, whose sink hears the states entered and the levels requested,
+// spawned or failed.
 #pragma once
 
 #include "engine/ecs/Ecs.h"
 #include "engine/serial/Registry.h"
+
+namespace wh {
+class Engine;
+}
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +23,19 @@ namespace wh::game {
 
 // Registers the types of game/, levels/ and services/.
 void RegisterGameTypes(serial::Registry& r);
+
+struct GameSetup {
+    std::string AssetRoot = "assets";
+    // Parse files on the loader thread. Headless runs that must replay exactly load on the main thread.
+    bool ThreadedLoading = true;
+};
+
+// Everything the game needs beyond the application frame, for a program that has installed the scene
+// runtime and the scene manager: installs each missing engine module it uses (assets, the scene loader
+// with the build list of assets/build.json, physics, animation, routines, UI), registers the types of
+// those modules that are not registered yet, then the game's. The build list replaces any scene of the
+// same build index set up before.
+void InstallGame(Engine& engine, const GameSetup& setup = {});
 
 struct GameEvent {
     uint64_t Frame = 0;

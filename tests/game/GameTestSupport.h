@@ -29,21 +29,6 @@
 
 namespace wh::game::testing {
 
-// Once per process: a registry's field lists only grow.
-inline void RegisterEverything(serial::Registry& r) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    input::RegisterTypes(r);
-    spline::RegisterTypes(r);
-    physics::RegisterTypes(r);
-    anim::RegisterTypes(r);
-    camera::RegisterTypes(r);
-    ui::RegisterTypes(r);
-    app::RegisterTypes(r);
-    RegisterGameTypes(r);
-}
-
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float FrameDelta = 1.0f / 60.0f;
@@ -53,21 +38,15 @@ protected:
         Random::Seed(7);
         levels::ProgressionInfo::CurrentLevel = 0;
         haptics::Haptics::ClearRecords();
-        RegisterEverything(serial::Registry::Global());
         engine = std::make_unique<Engine>();
         input::Input::Install(*engine);
         scene::Runtime::Install(*engine);
         scene::SceneManager::Install(*engine);
         tween::TweenManager::Install(*engine);
         spline::SplineService::Install(*engine);
+        input::RegisterTypes(serial::Registry::Global());
         // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
-        assets::AssetManager::Install(*engine, std::string(WH_SOURCE_DIR) + "/assets", serial::Registry::Global(),
-                                      false);
-        assets::SceneLoader::Install(*engine);
-        physics::Install(*engine);
-        anim::AnimService::Install(*engine);
-        routines::RoutineRunner::Install(*engine);
-        ui::UiSystem::Install(*engine);
+        InstallGame(*engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
     }
     void TearDown() override {
         engine.reset();
