@@ -80,11 +80,15 @@ async function main() {
     });
 
     await check('canvas fills the page and shows a picture', async () => {
-      await waitFrames(page, 90);
+      await waitFrames(page, 30);
       const s = await state(page);
       expect(s.width === 390 && s.height === 700, `canvas drawing buffer ${s.width}x${s.height}, page 390x700`);
-      const shot = png.decode(await page.screenshot());
-      const v = png.variety(shot);
+      // The init scene hands over to the game scene and the level spawns within a few seconds.
+      let v = null;
+      for (const deadline = Date.now() + 10000; Date.now() < deadline; await page.waitForTimeout(400)) {
+        v = png.variety(png.decode(await page.screenshot()));
+        if (v.otherFraction >= 0.02 && v.commonColours >= 2) break;
+      }
       expect(v.otherFraction >= 0.02 && v.commonColours >= 2,
              `looks blank: ${(v.otherFraction * 100).toFixed(1)} % off the main colour, ${v.commonColours} colours`);
       return `${(v.otherFraction * 100).toFixed(0)} % off the main colour, ${v.commonColours} colours`;
