@@ -220,3 +220,125 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
 
 } // namespace
 } // namespace wh::render
+
+#include "engine/anim/Anim.h"
+#include "engine/input/Input.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Ui.h"
+
+namespace wh::render {
+namespace {
+
+// The UI's draw list and the particle effects, through the real ui and anim modules.
+class SceneUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!context.Create(W, H)) GTEST_SKIP() << "no offscreen GL: " << context.Error();
+        input::Input::Install(engine).SetScreenSize({W, H});
+        ui::UiSystem::Install(engine);
+        InstallTextMeasurer(ui::UiSystem::Current());
+        anim::AnimService::Install(engine);
+        renderer = &Renderer::Install(engine);
+        renderer->SetFramebufferSize(W, H);
+        renderer->FallbackCamera.Position = {0, 0, -5};
+        renderer->FallbackCamera.Rotation = math::LookRotation({0, 0, 1});
+        auto& settings = runtime.CreateObject("settings").AddComponent<RenderSettings>();
+        settings.SkyColor = {0, 0, 0, 1};
+    }
+    scene::SceneObject& Element(scene::SceneObject& parent, Vector2 position, Vector2 size) {
+        auto& o = runtime.CreateObject("element", &parent);
+        auto& rt = o.AddComponent<ui::RectTransform>();
+        rt.AnchoredPosition = position;
+        rt.SizeDelta = size;
+        return o;
+    }
+    Pixel At(int x, int y) {
+        renderer->ReadPixels(pixels);
+        const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    OffscreenContext context;
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    Renderer* renderer = nullptr;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(SceneUiTest, OverlayCanvasDrawsImagesAndLabelsWhereTheLayoutPutsThem) {
+    auto& canvasObject = runtime.CreateObject("canvas");
+    canvasObject.AddComponent<ui::RectTransform>();
+    canvasObject.AddComponent<ui::Canvas>();
+    auto& image = Element(canvasObject, {-40, -30}, {30, 20}).AddComponent<ui::Image>();
+    image.Color = {1, 0, 0, 1};
+    auto& label = Element(canvasObject, {30, 25}, {90, 40}).AddComponent<ui::TextLabel>();
+    label.Text = "HI";
+    label.FontSize = 30;
+    label.Color = {1, 1, 1, 1};
+    engine.Frame(1.0f / 60);
+
+    const Pixel red = At(W / 2 - 40, H / 2 + 30); // y up in the UI, rows from the top here
+    EXPECT_GT(red.R, 240);
+    EXPECT_LT(red.G, 10);
+    EXPECT_EQ(At(W / 2 - 40 - 20, H / 2 + 30).R, 0); // just outside the image
+    renderer->ReadPixels(pixels);
+    int white = 0, whiteOutside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
+            if (pixels[i] < 200 || pixels[i + 1] < 200) continue;
+            const bool inLabel = x >= W / 2 + 30 - 45 && x <= W / 2 + 30 + 45 && y >= H / 2 - 25 - 20 && y <= H / 2 - 25 + 20;
+            (inLabel ? white : whiteOutside)++;
+        }
+    EXPECT_GT(white, 30);
+    EXPECT_EQ(whiteOutside, 0);
+
+    // Hidden elements are not drawn.
+    image.Object().SetActive(false);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(At(W / 2 - 40, H / 2 + 30).R, 0);
+}
+
+TEST_F(SceneUiTest, WorldSpaceCanvasFollowsTheCamerasProjection) {
+    auto& canvasObject = runtime.CreateObject("label");
+    canvasObject.GetTransform().SetPosition({1.5f, 0, 0});
+    canvasObject.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    auto& rt = canvasObject.AddComponent<ui::RectTransform>();
+    rt.SizeDelta = {100, 100};
+    canvasObject.AddComponent<ui::Canvas>().Mode = ui::RenderMode::WorldSpace;
+    auto& image = Element(canvasObject, {0, 0}, {100, 100}).AddComponent<ui::Image>();
+    image.Color = {0, 1, 0, 1};
+    engine.Frame(1.0f / 60);
+    // One unit square 1.5 to the right at distance 5: about 21 px wide, centred 31 px right of the middle.
+    EXPECT_GT(At(W / 2 + 31, H / 2).G, 240);
+    EXPECT_EQ(At(W / 2 - 31, H / 2).G, 0);
+    EXPECT_EQ(At(W / 2 + 31 + 16, H / 2).G, 0);
+
+    canvasObject.GetTransform().SetPosition({0, 0, -10}); // behind the camera
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().UiQuads, 0);
+}
+
+TEST_F(SceneUiTest, PlayingParticleEffectsAreDrawn) {
+    auto& o = runtime.CreateObject("fx");
+    auto& fx = o.AddComponent<anim::ParticleEffect>();
+    fx.Burst = 40;
+    fx.StartSpeed = 0.5f;
+    fx.StartSize = 0.5f;
+    fx.Lifetime = 5;
+    fx.StartColor = fx.EndColor = {1, 1, 0, 1};
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Particles, 0);
+    fx.Play();
+    engine.Frame(1.0f / 60);
+    EXPECT_GT(renderer->Stats().Particles, 20);
+    const Pixel p = At(W / 2, H / 2);
+    EXPECT_GT(p.R, 100);
+    EXPECT_GT(p.G, 100);
+    fx.Stop(true, true);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(renderer->Stats().Particles, 0);
+}
+
+} // namespace
+} // namespace wh::render
