@@ -25,6 +25,7 @@ OffscreenContext::~OffscreenContext() {
         eglDestroyContext(d.Display, d.Context);
     }
     if (d.Display != EGL_NO_DISPLAY) eglTerminate(d.Display);
+    eglReleaseThread(); // the thread's EGL state, which would otherwise outlive the display
 }
 
 bool OffscreenContext::Valid() const { return _impl->Framebuffer != 0; }
