@@ -21,6 +21,13 @@
 #include "engine/serial/Registry.h"
 #include "engine/spline/Spline.h"
 #include "engine/tween/Tween.h"
+#include "engine/anim/Anim.h"
+#include "engine/input/InputScript.h"
+#include "engine/physics/Physics.h"
+#include "engine/routines/Routines.h"
+#include "game/GameMain.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -28,18 +35,34 @@
 namespace wh::app {
 
 void InstallModules(Engine& engine) {
+    // Input first: the physics raycaster and the UI hit tester register themselves with it.
     input::Input::Install(engine);
     scene::Runtime::Install(engine);
     scene::SceneManager::Install(engine);
+    physics::Install(engine);
+    ui::UiSystem::Install(engine);
+    routines::RoutineRunner::Install(engine);
     tween::TweenManager::Install(engine);
     spline::SplineService::Install(engine);
+    anim::AnimService::Install(engine);
 }
 
 void RegisterAllTypes(serial::Registry& registry) {
     input::RegisterTypes(registry);
-    spline::RegisterTypes(registry);
     app::RegisterTypes(registry);
     render::RegisterTypes(registry);
+    // The game registers its own types and those of the engine modules it reads from files.
+}
+
+std::string ResolveAssetRoot(const Options& options) {
+    if (!options.AssetRoot.empty()) return options.AssetRoot;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file("assets/build.json", ec)) return "assets";
+#ifdef WH_SOURCE_ASSETS
+    return WH_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
 }
 
 void AddCodeBuiltScenes(scene::SceneManager& manager) {
@@ -117,6 +140,12 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         }
     };
 
+    game::GameReport report([&](const game::GameEvent& e) {
+        std::fprintf(out, "wrenhollow: frame %llu: %s %s\n", static_cast<unsigned long long>(e.Frame), e.Kind.c_str(),
+                     e.Detail.c_str());
+        trace.Write(e.Frame, e.Kind, {{e.Kind == "state_entered" ? "state" : "address", e.Detail}});
+    });
+
     if (!manager.LoadSceneNow(0)) {
         std::fprintf(stderr, "wrenhollow: the init scene (build index 0) could not be loaded\n");
         return 1;
@@ -129,6 +158,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         engine.Frame(delta);
         ++frames;
         reportScene(engine.Time().FrameCount);
+        report.AfterFrame(engine.Time().FrameCount);
     }
 
     std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %d scene loads, %zu scene objects\n", frames,
@@ -149,13 +179,27 @@ int RunApplication(const Options& options, std::FILE* out) {
         // stack back but keeps running the engine, so nothing the frame loop uses may live on the stack.
         auto holder = std::make_unique<Engine>();
         Engine& engine = *holder;
-        InstallModules(engine);
-        RegisterAllTypes(serial::Registry::Global());
-        AddCodeBuiltScenes(scene::SceneManager::Current());
-        if (ui::UiSystem::Exists()) render::InstallTextMeasurer(ui::UiSystem::Current());
         // A window where a display exists (it falls back to this headless loop, saying why).
         platform::RunOptions run;
         run.Headless = options.Headless;
+        std::string reason;
+        const bool windowed = platform::Choose(run, reason) != platform::Backend::Headless;
+
+        InstallModules(engine);
+        RegisterAllTypes(serial::Registry::Global());
+        AddCodeBuiltScenes(scene::SceneManager::Current());
+        // Headless runs load on the main thread so that the same script gives the same frames.
+        game::InstallGame(engine, {.AssetRoot = ResolveAssetRoot(options), .ThreadedLoading = windowed});
+        if (ui::UiSystem::Exists()) render::InstallTextMeasurer(ui::UiSystem::Current());
+        if (!options.InputScriptPath.empty()) {
+            input::InputScript script;
+            std::string error;
+            if (!input::InputScript::LoadFile(options.InputScriptPath, script, error)) {
+                std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+                return 2;
+            }
+            input::Input::Current().PlayScript(std::move(script));
+        }
         run.MaxFrames = options.FramesGiven ? static_cast<uint64_t>(options.Frames) : 0;
         run.ScreenshotPath = options.ScreenshotPath;
         run.HeadlessLoop = [&] { return RunHeadless(engine, options, out); };

@@ -5,6 +5,7 @@
 #include "app/main/Options.h"
 
 #include <cstdio>
+#include <string>
 
 namespace wh {
 class Engine;
@@ -22,6 +23,8 @@ namespace wh::app {
 void InstallModules(Engine& engine);
 // Registers every behaviour, asset and record type that files can name.
 void RegisterAllTypes(serial::Registry& registry);
+// The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
+std::string ResolveAssetRoot(const Options& options);
 // The init scene (build index 0: application container, startup, frame-rate lock) and the game scene
 // (build index 1: the world's startup), built in code until scene files take over.
 void AddCodeBuiltScenes(scene::SceneManager& manager);

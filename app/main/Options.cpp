@@ -30,6 +30,8 @@ std::string Usage() {
            "  --trace FILE      write what the game did as JSON lines to FILE\n"
            "  --headless        run without a window (also the case where no display exists)\n"
            "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
+           "  --assets DIR      the game's asset folder (default ./assets, else the source tree's)\n"
+           "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
            "  --help            show this text\n";
 }
 
@@ -80,6 +82,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.ScreenshotPath = v;
+        } else if (arg == "--assets" || arg == "--input") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = std::string(arg) + ": expected a " + (arg == "--assets" ? "folder" : "file");
+                return false;
+            }
+            (arg == "--assets" ? out.AssetRoot : out.InputScriptPath) = v;
         } else if (arg == "--trace") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -16,6 +16,8 @@ struct Options {
     bool Headless = true;
     bool FramesGiven = false;    // --frames was given: a windowed run stops after Frames frames too
     std::string ScreenshotPath;  // windowed: a PNG of the last frame (with --frames)
+    std::string AssetRoot;       // empty: ./assets, else the source tree's assets folder
+    std::string InputScriptPath; // headless: pointer and key events by frame (JSON lines)
     bool ShowHelp = false;
 };
 
