@@ -95,7 +95,9 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     EXPECT_NE(printed.find("frame 0: scene 0 \"Init\" loaded"), std::string::npos) << printed;
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, EndFrame"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, WHGame, LevelSpawner"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("level_spawned Levels/Level01"), std::string::npos) << printed;
     EXPECT_NE(printed.find("ran 120 frames, 2.000 s of game time"), std::string::npos) << printed;
     // The application container is gone with the engine: nothing dangles for the next run.
     EXPECT_EQ(AppContainer::Instance(), nullptr);
@@ -108,12 +110,15 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
         ASSERT_TRUE(j.contains("frame") && j.contains("event")) << line;
         lines.push_back(j);
     }
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2]["event"], "scene_loaded");
+    std::vector<std::string> events;
+    for (const auto& j : lines) events.push_back(j["event"].get<std::string>());
+    const std::vector<std::string> expected{"start",           "scene_loaded",  "scene_loaded", "state_entered",
+                                            "level_requested", "level_spawned", "end"};
+    ASSERT_EQ(events, expected);
     EXPECT_EQ(lines[2]["frame"], 55);
     EXPECT_EQ(lines[2]["buildIndex"], 1);
-    EXPECT_EQ(lines[3]["event"], "end");
-    EXPECT_EQ(lines[3]["frames"], 120);
+    EXPECT_EQ(lines[5]["address"], "Levels/Level01");
+    EXPECT_EQ(lines[6]["frames"], 120);
 }
 
 TEST(Headless, SameRunTwiceGivesTheSameTrace) {
