@@ -1,0 +1,115 @@
+// Steady-state rendered frames allocate nothing on the C++ heap: meshes of every primitive, blob shadows,
+// walking figures, a looping particle effect, an overlay canvas with an image and a label.
+#include "engine/anim/Anim.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/FigureRig.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OffscreenContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RoadLook.h"
+#include "engine/render/TextLayout.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/spline/Spline.h"
+#include "engine/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace wh::render {
+namespace {
+
+TEST(RendererAllocation, SteadyFramesAllocateNothing) {
+    OffscreenContext context;
+    if (!context.Create(320, 240)) GTEST_SKIP() << "no offscreen GL: " << context.Error();
+    Engine engine;
+    input::Input::Install(engine).SetScreenSize({320, 240});
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    ui::UiSystem::Install(engine);
+    InstallTextMeasurer(ui::UiSystem::Current());
+    anim::AnimService::Install(engine);
+    Renderer& renderer = Renderer::Install(engine);
+    renderer.SetFramebufferSize(320, 240);
+
+    auto& road = runtime.CreateObject("road");
+    road.AddComponent<spline::SplinePath>().Points = {{0, 0, 0}, {1, 0, 30}, {0, 0, 60}};
+    road.AddComponent<RoadLook>();
+    for (int k = 0; k < static_cast<int>(Primitive::Count); ++k) {
+        auto& o = runtime.CreateObject("mesh");
+        o.GetTransform().SetPosition({static_cast<float>(k) - 2.5f, 1, 6});
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.Shape = static_cast<Primitive>(k);
+        r.CastsShadow = k % 2 == 0;
+        r.BaseColor.A = k == 3 ? 0.5f : 1;
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto& person = runtime.CreateObject("person");
+        person.GetTransform().SetPosition({static_cast<float>(i) - 1.5f, 0, 3});
+        person.AddComponent<anim::Animator>().SetBool("Walk", true);
+        auto& body = runtime.CreateObject("body", &person);
+        auto& leg = runtime.CreateObject("leg", &person);
+        body.AddComponent<MeshRenderer>().CastsShadow = true;
+        leg.AddComponent<MeshRenderer>().Shape = Primitive::Capsule;
+        auto& rig = person.AddComponent<FigureRig>();
+        rig.Body = &body;
+        rig.LeftLeg = &leg;
+    }
+    auto& fx = runtime.CreateObject("fx").AddComponent<anim::ParticleEffect>();
+    fx.Loop = true;
+    fx.EmissionRate = 60;
+    fx.Play();
+    auto& canvas = runtime.CreateObject("canvas");
+    canvas.AddComponent<ui::RectTransform>();
+    canvas.AddComponent<ui::Canvas>();
+    auto& panel = runtime.CreateObject("panel", &canvas);
+    panel.AddComponent<ui::RectTransform>().SizeDelta = {200, 60};
+    panel.AddComponent<ui::Image>().Sprite = "Rounded";
+    auto& text = runtime.CreateObject("text", &canvas);
+    text.AddComponent<ui::RectTransform>().SizeDelta = {200, 60};
+    text.AddComponent<ui::TextLabel>().Text = "Money 120, a label that wraps onto two lines";
+
+    for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60); // warm-up: buffers reach their sizes
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_GT(renderer.Stats().MeshInstances, 20);
+    EXPECT_GT(renderer.Stats().Shadows, 0);
+    EXPECT_GT(renderer.Stats().Particles, 0);
+    EXPECT_GT(renderer.Stats().UiQuads, 10);
+}
+
+} // namespace
+} // namespace wh::render
