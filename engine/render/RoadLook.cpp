@@ -29,6 +29,8 @@ void RoadLook::Reflect(serial::TypeInfo<RoadLook>& t) {
         .Field("SegmentLength", &RoadLook::SegmentLength)
         .Field("Thickness", &RoadLook::Thickness)
         .Field("SideWidth", &RoadLook::SideWidth)
+        .Field("ExtendStart", &RoadLook::ExtendStart)
+        .Field("ExtendEnd", &RoadLook::ExtendEnd)
         .Field("TreeSpacing", &RoadLook::TreeSpacing)
         .Field("RoadColor", &RoadLook::RoadColor)
         .Field("LineColor", &RoadLook::LineColor)
@@ -75,27 +77,46 @@ void RoadLook::Build() {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
+    for (const Vector3& p : {path->EvaluatePosition(0) - path->EvaluateTangent(0) * std::max(0.0f, ExtendStart),
+                             path->EvaluatePosition(1) + path->EvaluateTangent(1) * std::max(0.0f, ExtendEnd)}) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
     if (SideWidth > 0) {
         const Vector3 extent = hi - lo + Vector3(2 * SideWidth + Width, 0, 2 * SideWidth + Width);
         piece("Ground", Vector3((lo.x + hi.x) * 0.5f, lo.y - Thickness * 0.5f, (lo.z + hi.z) * 0.5f), math::Identity(),
               Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
     }
 
-    const int segments = std::max(1, static_cast<int>(std::ceil(length / SegmentLength)));
-    const float step = length / static_cast<float>(segments);
+    // Distance d along the road, extended straight past both ends.
+    const Vector3 startTangent = path->EvaluateTangent(0), endTangent = path->EvaluateTangent(1);
+    auto at = [&](float d, Vector3& position, Vector3& tangent) {
+        if (d < 0) {
+            tangent = startTangent;
+            position = path->EvaluatePosition(0) + startTangent * d;
+        } else if (d > length) {
+            tangent = endTangent;
+            position = path->EvaluatePosition(1) + endTangent * (d - length);
+        } else {
+            tangent = path->EvaluateTangent(path->FractionAtDistance(d));
+            position = path->PositionAtDistance(d);
+        }
+    };
+    const float before = std::max(0.0f, ExtendStart), after = std::max(0.0f, ExtendEnd);
+    const float total = before + length + after;
+    const int segments = std::max(1, static_cast<int>(std::ceil(total / SegmentLength)));
+    const float step = total / static_cast<float>(segments);
     for (int i = 0; i < segments; ++i) {
-        const float d = (static_cast<float>(i) + 0.5f) * step;
-        const Vector3 centre = path->PositionAtDistance(d);
-        const Vector3 tangent = path->EvaluateTangent(path->FractionAtDistance(d));
+        Vector3 centre, tangent;
+        at((static_cast<float>(i) + 0.5f) * step - before, centre, tangent);
         const Vector3 flat = glm::length(Vector3(tangent.x, 0, tangent.z)) > 1e-4f ? tangent : Vector3(0, 0, 1);
         const Quaternion rot = math::LookRotation(flat);
         const Vector3 right = rot * Vector3(1, 0, 0), up = rot * Vector3(0, 1, 0);
         const float overlap = step * 1.04f; // no gaps on bends
         piece("Asphalt", centre - up * (Thickness * 0.5f), rot, Primitive::Box, {Width, Thickness, overlap}, RoadColor, true);
-        for (float side : {-1.0f, 1.0f}) {
+        for (float side : {-1.0f, 1.0f})
             piece("EdgeLine", centre + right * (side * (Width * 0.5f - 0.25f)) + up * 0.005f, rot, Primitive::Box,
                   {0.18f, 0.01f, overlap}, LineColor, false);
-        }
         if (i % 2 == 0)
             piece("Dash", centre + up * 0.005f, rot, Primitive::Box, {0.16f, 0.01f, step * 0.5f}, StripeColor, false);
     }

@@ -26,6 +26,8 @@ public:
     float SegmentLength = 4;
     float Thickness = 0.4f;
     float SideWidth = 40; // grass on each side
+    float ExtendStart = 12; // straight road before the path's start and after its end, so that the
+    float ExtendEnd = 12;   // camera behind the start or past the finish sees road, not the road's end
     float TreeSpacing = 9; // along the road, per side; 0 for none
     wh::Color RoadColor{0.36f, 0.38f, 0.44f, 1};
     wh::Color LineColor{0.96f, 0.96f, 0.96f, 1};

@@ -20,6 +20,8 @@ TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
     path.Points = {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}};
     auto& look = road.AddComponent<RoadLook>();
     look.SegmentLength = 4;
+    look.ExtendStart = 8; // two more slabs before the start, three after the end
+    look.ExtendEnd = 12;
 
     Random::Seed(7);
     const int expectedNext = Random::Range(0, 1000000);
@@ -28,7 +30,7 @@ TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
     EXPECT_EQ(Random::Range(0, 1000000), expectedNext);
 
     const int pieces = look.PieceCount();
-    EXPECT_GT(pieces, 20); // 80 units of path at scale 2: 20 slabs, their lines, the ground, trees
+    EXPECT_GT(pieces, 25); // 80 units of path at scale 2 and 20 of extensions: 25 slabs, lines, ground, trees
     std::vector<MeshRenderer*> renderers;
     road.GetComponentsInChildren(renderers);
     EXPECT_EQ(static_cast<int>(renderers.size()), pieces);
@@ -41,7 +43,7 @@ TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
         EXPECT_NEAR((m * Vector4(0, 0.5f, 0, 1)).y, 0, 1e-4f);
         EXPECT_NEAR(glm::length(Vector3(m[0])), look.Width, 1e-3f);
     }
-    EXPECT_EQ(slabs, 20);
+    EXPECT_EQ(slabs, 25);
 
     look.Build();
     engine.Frame(1.0f / 60);
