@@ -130,6 +130,7 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
     auto last = Clock::now();
     auto deadline = last;
     uint64_t frames = 0;
+    double busy = 0; // seconds spent in frames and buffer swaps, without the frame limiter's sleep
     while (!glfwWindowShouldClose(d.window) && !engine.QuitRequested &&
            (options.MaxFrames == 0 || frames < options.MaxFrames)) {
         glfwPollEvents();
@@ -156,6 +157,7 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         last = now;
         engine.Frame(delta);
         glfwSwapBuffers(d.window);
+        busy += std::chrono::duration<double>(Clock::now() - now).count();
 
         // The target frame rate: sleep to the next frame's deadline (vsync alone cannot go below the display).
         if (engine.TargetFrameRate > 0) {
@@ -169,6 +171,9 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
             deadline = Clock::now();
         }
     }
+    if (frames > 0)
+        Log::Info(Format("platform: %llu frames, %.2f ms of work per frame (game, render, swap)",
+                         static_cast<unsigned long long>(frames), busy * 1000.0 / static_cast<double>(frames)));
     // The renderer's GL objects go while the context still exists.
     d.renderer->Shutdown();
     glfwDestroyWindow(d.window);

@@ -64,8 +64,10 @@ EM_JS(void, wh_page_init, (), {
         c.removeEventListener('touchmove', GLFW.onMousemove, true);
     }
 });
-EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h), {
+EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
+                            double frameMs), {
     var s = window.whState;
+    s.frameMs = frameMs;
     s.frames = frames; s.pointerDowns = downs; s.pointerUps = ups; s.pointerHeld = !!held;
     s.pointerX = x; s.pointerY = y; s.dragMaxDx = dragMaxDx; s.width = w; s.height = h;
     if (frames === 1) {
@@ -123,6 +125,7 @@ struct Web {
     float downX = 0, dragMaxDx = 0;
     bool mouseHeld = false;
     int timingFps = -2;
+    double busyMs = 0; // time spent in frames
     bool vsync = true;
 };
 Web g_web;
@@ -214,6 +217,7 @@ void Frame() {
     w.last = now;
     e.Frame(delta);
     ++w.frames;
+    w.busyMs += emscripten_get_now() - now;
     ApplyTiming();
 
     double x = 0, y = 0;
@@ -230,7 +234,8 @@ void Frame() {
         y = in.PointerPosition().y;
         held = in.PointerHeld() ? 1 : 0;
     }
-    wh_page_frame(static_cast<int>(w.frames), w.downs, w.ups, held, x, y, w.dragMaxDx, w.width, w.height);
+    wh_page_frame(static_cast<int>(w.frames), w.downs, w.ups, held, x, y, w.dragMaxDx, w.width, w.height,
+                  w.busyMs / static_cast<double>(w.frames));
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {

@@ -91,7 +91,9 @@ async function main() {
       }
       expect(v.otherFraction >= 0.02 && v.commonColours >= 2,
              `looks blank: ${(v.otherFraction * 100).toFixed(1)} % off the main colour, ${v.commonColours} colours`);
-      return `${(v.otherFraction * 100).toFixed(0)} % off the main colour, ${v.commonColours} colours`;
+      const after = await state(page);
+      return `${(v.otherFraction * 100).toFixed(0)} % off the main colour, ${v.commonColours} colours; ` +
+             `${after.frameMs.toFixed(2)} ms of work per frame over ${after.frames} frames`;
     });
 
     await check('touch taps reach the game', async () => {
