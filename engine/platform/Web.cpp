@@ -76,6 +76,22 @@ EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, 
     }
 });
 EM_JS(void, wh_page_touch, (), { window.whState.touchEvents++; });
+// The page's safe-area insets (notches, rounded corners) in CSS pixels: top, right, bottom, left.
+EM_JS(void, wh_safe_insets, (float* out), {
+    var probe = window.whSafeProbe;
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+            'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(probe);
+        window.whSafeProbe = probe;
+    }
+    var cs = getComputedStyle(probe);
+    HEAPF32[(out >> 2) + 0] = parseFloat(cs.paddingTop) || 0;
+    HEAPF32[(out >> 2) + 1] = parseFloat(cs.paddingRight) || 0;
+    HEAPF32[(out >> 2) + 2] = parseFloat(cs.paddingBottom) || 0;
+    HEAPF32[(out >> 2) + 3] = parseFloat(cs.paddingLeft) || 0;
+});
 EM_JS(void, wh_page_publish, (const char* key, double value), { window.whState.game[UTF8ToString(key)] = value; });
 EM_JS(double, wh_canvas_scale, (), {
     var c = Module['canvas'];
@@ -191,7 +207,14 @@ void FitCanvas() {
     const Vector2 size{static_cast<float>(w), static_cast<float>(h)};
     g_web.renderer->SetFramebufferSize(w, h);
     camera::Camera::SetScreenSize(size);
-    if (input::Input::Exists()) input::Input::Current().SetScreenSize(size);
+    if (input::Input::Exists()) {
+        input::Input& in = input::Input::Current();
+        in.SetScreenSize(size);
+        float inset[4] = {0, 0, 0, 0}; // top, right, bottom, left
+        wh_safe_insets(inset);
+        const float r = static_cast<float>(ratio);
+        in.SetSafeArea({{inset[3] * r, inset[2] * r}, {size.x - inset[1] * r, size.y - inset[0] * r}});
+    }
 }
 
 // Follows Engine::TargetFrameRate and VSync: the display's rate through requestAnimationFrame, or a timer.
