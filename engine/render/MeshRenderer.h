@@ -55,7 +55,8 @@ struct Environment {
     Vector3 LightDirection{-0.35f, -0.85f, 0.4f}; // the way the light travels
     wh::Color LightColor{1.0f, 0.96f, 0.88f, 1};
     wh::Color AmbientColor{0.42f, 0.46f, 0.55f, 1}; // from the sky; the ground side gets less
-    wh::Color SkyColor{0.62f, 0.80f, 0.95f, 1};     // clear colour and fog colour
+    wh::Color SkyColor{0.62f, 0.80f, 0.95f, 1};     // the sky at the horizon, and the fog
+    wh::Color ZenithColor{0.36f, 0.58f, 0.92f, 1};  // the sky overhead
     float FogStart = 40;
     float FogEnd = 140;
     float ShadowOpacity = 0.6f;
@@ -68,6 +69,7 @@ public:
     wh::Color LightColor = Environment{}.LightColor;
     wh::Color AmbientColor = Environment{}.AmbientColor;
     wh::Color SkyColor = Environment{}.SkyColor;
+    wh::Color ZenithColor = Environment{}.ZenithColor;
     float FogStart = Environment{}.FogStart;
     float FogEnd = Environment{}.FogEnd;
     float ShadowOpacity = Environment{}.ShadowOpacity;
@@ -78,7 +80,7 @@ public:
     ~RenderSettings() override;
 
     Environment Get() const {
-        return {LightDirection, LightColor, AmbientColor, SkyColor, FogStart, FogEnd, ShadowOpacity};
+        return {LightDirection, LightColor, AmbientColor, SkyColor, ZenithColor, FogStart, FogEnd, ShadowOpacity};
     }
     // The environment of the first enabled settings component, or the defaults.
     static Environment Current();

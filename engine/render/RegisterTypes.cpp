@@ -28,6 +28,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("LightColor", &RenderSettings::LightColor)
         .Field("AmbientColor", &RenderSettings::AmbientColor)
         .Field("SkyColor", &RenderSettings::SkyColor)
+        .Field("ZenithColor", &RenderSettings::ZenithColor)
         .Field("FogStart", &RenderSettings::FogStart)
         .Field("FogEnd", &RenderSettings::FogEnd)
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);

@@ -137,7 +137,9 @@ struct Renderer::Impl {
         Vector3 HalfExtent{0.5f};
     };
     std::array<MeshGpu, Kinds> Meshes;
-    GLuint MeshProgram = 0, ShadowProgram = 0, ParticleProgram = 0, UiProgram = 0;
+    GLuint MeshProgram = 0, ShadowProgram = 0, ParticleProgram = 0, UiProgram = 0, SkyProgram = 0;
+    GLint SkyInverse = -1, SkyHorizon = -1, SkyZenith = -1;
+    GLuint SkyVao = 0;
     GLuint MeshInstances = 0, ShadowInstances = 0, ParticleInstances = 0, UiInstances = 0;
     size_t MeshCapacity = 0, ShadowCapacity = 0, ParticleCapacity = 0, UiCapacity = 0;
     GLuint CentredQuad = 0, UnitQuad = 0;
@@ -181,11 +183,11 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &m.Vertices);
             glDeleteBuffers(1, &m.Indices);
         }
-        for (GLuint p : {MeshProgram, ShadowProgram, ParticleProgram, UiProgram})
+        for (GLuint p : {MeshProgram, ShadowProgram, ParticleProgram, UiProgram, SkyProgram})
             if (p) glDeleteProgram(p);
         for (GLuint* b : {&MeshInstances, &ShadowInstances, &ParticleInstances, &UiInstances, &CentredQuad, &UnitQuad})
             glDeleteBuffers(1, b);
-        for (GLuint* v : {&ShadowVao, &ParticleVao, &UiVao}) glDeleteVertexArrays(1, v);
+        for (GLuint* v : {&ShadowVao, &ParticleVao, &UiVao, &SkyVao}) glDeleteVertexArrays(1, v);
         if (Atlas) glDeleteTextures(1, &Atlas);
     }
 };
@@ -220,7 +222,12 @@ bool Renderer::Initialise() {
     d.ShadowProgram = Link(shaders::ShadowVertex, shaders::ShadowFragment, "shadow");
     d.ParticleProgram = Link(shaders::ParticleVertex, shaders::ParticleFragment, "particle");
     d.UiProgram = Link(shaders::UiVertex, shaders::UiFragment, "ui");
-    if (!d.MeshProgram || !d.ShadowProgram || !d.ParticleProgram || !d.UiProgram) return false;
+    d.SkyProgram = Link(shaders::SkyVertex, shaders::SkyFragment, "sky");
+    if (!d.MeshProgram || !d.ShadowProgram || !d.ParticleProgram || !d.UiProgram || !d.SkyProgram) return false;
+    d.SkyInverse = glGetUniformLocation(d.SkyProgram, "uInverseViewProjection");
+    d.SkyHorizon = glGetUniformLocation(d.SkyProgram, "uHorizon");
+    d.SkyZenith = glGetUniformLocation(d.SkyProgram, "uZenith");
+    glGenVertexArrays(1, &d.SkyVao); // no attributes: the corners come from gl_VertexID
     d.Mesh = Impl::Find(d.MeshProgram);
     d.Shadow = Impl::Find(d.ShadowProgram);
     d.Particle = Impl::Find(d.ParticleProgram);
@@ -345,7 +352,7 @@ void Renderer::RenderFrame() {
 
     _env = RenderSettings::Current();
     if (!RenderSettings::Any())
-        if (const camera::Camera* main = camera::Camera::Main()) _env.SkyColor = main->ClearColor;
+        if (const camera::Camera* main = camera::Camera::Main()) _env.SkyColor = _env.ZenithColor = main->ClearColor;
     const Environment& env = _env;
 
     glViewport(0, 0, _width, _height);
@@ -353,6 +360,7 @@ void Renderer::RenderFrame() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+    DrawSky();
     DrawMeshes();
     DrawShadows();
     DrawParticles();
@@ -363,6 +371,23 @@ void Renderer::RenderFrame() {
         WriteScreenshot(_screenshotPath);
         _screenshotPath.clear();
     }
+}
+
+void Renderer::DrawSky() {
+    Impl& d = *_impl;
+    const Matrix4 inverse = glm::inverse(_viewProjection);
+    glUseProgram(d.SkyProgram);
+    glUniformMatrix4fv(d.SkyInverse, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3f(d.SkyHorizon, _env.SkyColor.R, _env.SkyColor.G, _env.SkyColor.B);
+    glUniform3f(d.SkyZenith, _env.ZenithColor.R, _env.ZenithColor.G, _env.ZenithColor.B);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(d.SkyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++_stats.DrawCalls;
 }
 
 void Renderer::DrawMeshes() {

@@ -117,6 +117,7 @@ private:
     int _width = 1280, _height = 720;
     bool _ready = false;
 
+    void DrawSky();
     void DrawMeshes();
     void DrawShadows();
     void DrawParticles();

@@ -164,4 +164,30 @@ void main() {
 }
 )";
 
+// The sky: a full-screen triangle whose colour goes from the horizon (the fog colour, so that distant
+// things melt into it) to the zenith by the height of the view ray.
+inline constexpr const char* SkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* SkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 oColor;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float t = smoothstep(0.0, 0.55, dir.y);
+    oColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
 } // namespace wh::render::shaders

@@ -34,7 +34,7 @@ protected:
         renderer->FallbackCamera.Position = {0, 0, -5};
         renderer->FallbackCamera.Rotation = math::LookRotation({0, 0, 1});
         settings = &runtime.CreateObject("settings").AddComponent<RenderSettings>();
-        settings->SkyColor = {0, 0, 0, 1};
+        settings->SkyColor = settings->ZenithColor = {0, 0, 0, 1};
         settings->FogStart = 100;
         settings->FogEnd = 200;
         settings->ShadowOpacity = 0.8f;
@@ -150,7 +150,7 @@ TEST_F(RendererTest, CullsWhatIsBehindTheCameraAndBatchesByPrimitive) {
     for (int i = 0; i < 10; ++i) Add(Primitive::Sphere, {0, 0, -20.0f - i}, {1, 1, 1, 1}); // behind
     engine.Frame(1.0f / 60);
     EXPECT_EQ(renderer->Stats().Culled, 10);
-    EXPECT_EQ(renderer->Stats().DrawCalls, 1);
+    EXPECT_EQ(renderer->Stats().DrawCalls, 2); // the sky and one batch of boxes
     EXPECT_EQ(renderer->Stats().MeshInstances, 50);
 }
 
@@ -191,6 +191,16 @@ TEST_F(RendererTest, UiQuadsAndTextDrawOverTheScene) {
     renderer->RemoveOverlay(id);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(renderer->Stats().UiQuads, 0);
+}
+
+TEST_F(RendererTest, SkyGoesFromHorizonToZenith) {
+    settings->SkyColor = {1, 0, 0, 1};
+    settings->ZenithColor = {0, 0, 1, 1};
+    renderer->FallbackCamera.Rotation = math::LookRotation({0, 0.55f, 1}); // looking up a little
+    engine.Frame(1.0f / 60);
+    const Pixel top = At(W / 2, 0), bottom = At(W / 2, H - 1);
+    EXPECT_GT(top.B, top.R);       // towards the zenith
+    EXPECT_GT(bottom.R, bottom.B); // at the horizon
 }
 
 TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
@@ -243,7 +253,7 @@ protected:
         renderer->FallbackCamera.Position = {0, 0, -5};
         renderer->FallbackCamera.Rotation = math::LookRotation({0, 0, 1});
         auto& settings = runtime.CreateObject("settings").AddComponent<RenderSettings>();
-        settings.SkyColor = {0, 0, 0, 1};
+        settings.SkyColor = settings.ZenithColor = {0, 0, 0, 1};
     }
     scene::SceneObject& Element(scene::SceneObject& parent, Vector2 position, Vector2 size) {
         auto& o = runtime.CreateObject("element", &parent);
