@@ -51,12 +51,13 @@ if (require.main === module) {
     console.error('usage: serve.js DIR [--host ADDR] [--port N]');
     process.exit(2);
   }
-  serve(root, host, port).then(({ url }) => {
+  serve(root, host, port).then(({ server, url }) => {
     console.log(`serving ${root} at ${url} (Ctrl+C stops)`);
     if (host === '0.0.0.0' || host === '::') {
+      const actual = server.address().port;
       const nets = require('os').networkInterfaces();
       for (const list of Object.values(nets))
-        for (const n of list) if (n.family === 'IPv4' && !n.internal) console.log(`  on this network: http://${n.address}:${port}/`);
+        for (const n of list) if (n.family === 'IPv4' && !n.internal) console.log(`  on this network: http://${n.address}:${actual}/`);
     }
   }, (e) => { console.error(`cannot serve on ${host}:${port}: ${e.message}`); process.exit(1); });
 }

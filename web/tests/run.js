@@ -68,6 +68,7 @@ async function main() {
       // A warm-up load first: the first page after the browser starts pays for the browser itself.
       await page.goto(url);
       await waitFrames(page, 1, 20000);
+      const cold = (await state(page)).firstFrameMs;
       await page.goto(url);
       await waitFrames(page, 1, 20000);
       const s = await state(page);
@@ -76,7 +77,7 @@ async function main() {
       expect(s.firstFrameMs <= FIRST_FRAME_LIMIT_MS, `first frame after ${s.firstFrameMs.toFixed(0)} ms`);
       const hidden = await page.$eval('#loading', (e) => e.classList.contains('done'));
       expect(hidden, 'the loading indicator is still shown');
-      return `first frame ${s.firstFrameMs.toFixed(0)} ms after navigation`;
+      return `first frame ${s.firstFrameMs.toFixed(0)} ms after navigation; ${cold.toFixed(0)} ms for the browser's first page`;
     });
 
     await check('canvas fills the page and shows a picture', async () => {
@@ -86,7 +87,9 @@ async function main() {
       // The init scene hands over to the game scene and the level spawns within a few seconds.
       let v = null;
       for (const deadline = Date.now() + 10000; Date.now() < deadline; await page.waitForTimeout(400)) {
-        v = png.variety(png.decode(await page.screenshot()));
+        const shot = await page.screenshot();
+        if (process.env.WH_WEB_SCREENSHOT) fs.writeFileSync(process.env.WH_WEB_SCREENSHOT, shot);
+        v = png.variety(png.decode(shot));
         if (v.otherFraction >= 0.02 && v.commonColours >= 2) break;
       }
       expect(v.otherFraction >= 0.02 && v.commonColours >= 2,
