@@ -239,7 +239,7 @@ bool Renderer::Initialise() {
     glGenBuffers(1, &d.UiInstances);
 
     for (int k = 0; k < Impl::Kinds; ++k) {
-        const MeshData mesh = BuildPrimitive(static_cast<Primitive>(k));
+        const MeshData mesh = BuildPrimitive(static_cast<Primitive>(k), 16);
         auto& g = d.Meshes[static_cast<size_t>(k)];
         g.IndexCount = static_cast<GLsizei>(mesh.Indices.size());
         g.HalfExtent = glm::max(glm::abs(mesh.BoundsMin), glm::abs(mesh.BoundsMax));
