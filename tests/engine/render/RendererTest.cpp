@@ -65,7 +65,7 @@ TEST_F(RendererTest, EveryPrimitiveIsDrawnInItsColourAndLit) {
     for (int k = 0; k < static_cast<int>(Primitive::Count); ++k) {
         const auto kind = static_cast<Primitive>(k);
         SCOPED_TRACE(std::string(ToString(kind)));
-        auto& r = Add(kind, {0, 0, 0}, {1, 0.5f, 0, 1});
+        auto& r = Add(kind, {0, 0, 0}, {0.6f, 0.3f, 0, 1}); // dark enough that light never clips it
         if (kind == Primitive::Plane) r.GetTransform().SetLocalRotation(math::FromEuler({-90, 0, 0}));
         engine.Frame(1.0f / 60);
         const Pixel p = At(W / 2, H / 2);
