@@ -134,6 +134,28 @@ async function main() {
     });
     await context.close();
 
+    await check('a mouse drag on a desktop browser reaches the game as the pointer', async () => {
+      const desktop = await browser.newContext({ viewport: { width: 800, height: 600 } });
+      const p = await desktop.newPage();
+      watchConsole(p, log);
+      await p.goto(url);
+      await waitFrames(p, 5, 20000);
+      const before = await state(p);
+      await p.mouse.move(100, 300);
+      await p.mouse.down();
+      await waitFrames(p, before.frames + 2);
+      await p.mouse.move(400, 300, { steps: 12 });
+      await waitFrames(p, before.frames + 4);
+      await p.mouse.up();
+      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      const s = await state(p);
+      await desktop.close();
+      expect(s.pointerDowns === before.pointerDowns + 1, `downs ${before.pointerDowns} -> ${s.pointerDowns}`);
+      expect(s.dragMaxDx >= 280, `the game saw a drag of ${s.dragMaxDx} px, 300 were dragged`);
+      expect(Math.abs(s.pointerX - 400) <= 1 && Math.abs(s.pointerY - 300) <= 1, `released at ${s.pointerX},${s.pointerY}`);
+      return `dragged ${s.dragMaxDx} px`;
+    });
+
     await check('a preference written by the game survives a reload and a browser restart', async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wh-web-profile-'));
       const key = 'web_test_value';
