@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -45,6 +46,8 @@ protected:
         tween::TweenManager::Install(*engine);
         spline::SplineService::Install(*engine);
         input::RegisterTypes(serial::Registry::Global());
+        // The levels dress their objects with renderers and figure rigs, read even where nothing draws.
+        render::RegisterTypes(serial::Registry::Global());
         // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
         InstallGame(*engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
     }
