@@ -1,4 +1,5 @@
 #include "engine/render/FigureRig.h"
+#include "engine/render/HingeRig.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RoadLook.h"
 #include "engine/render/Spin.h"
@@ -34,6 +35,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);
     r.Behaviour<FigureRig>("FigureRig");
     r.Behaviour<RoadLook>("RoadLook");
+    r.Behaviour<HingeRig>("HingeRig");
     r.Behaviour<Spin>("Spin")
         .Field("Axis", &Spin::Axis)
         .Field("DegreesPerSecond", &Spin::DegreesPerSecond)

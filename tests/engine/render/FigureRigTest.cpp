@@ -168,3 +168,43 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
 
 } // namespace
 } // namespace wh::render
+
+#include "engine/render/HingeRig.h"
+
+namespace wh::render {
+namespace {
+
+TEST_F(FigureTest, BarrierBarRisesWhileOpenAndLatchesOnATrigger) {
+    std::string error;
+    serial::Template* barrier = store.LoadTemplate("templates/Barrier", error);
+    ASSERT_NE(barrier, nullptr) << error;
+    auto& gate = runtime.CreateObject("Gate");
+    auto& gateAnimator = gate.AddComponent<anim::Animator>();
+    scene::SceneObject& copy = scene::Instantiate(*barrier->Root(), &gate);
+    auto* hinge = copy.GetComponent<HingeRig>();
+    ASSERT_NE(hinge, nullptr);
+    engine.Frame(1.0f / 60);
+    auto barDirection = [&] { return hinge->Hinge->Rotation() * Vector3(1, 0, 0); };
+    EXPECT_NEAR(barDirection().y, 0, 1e-4f);
+
+    gateAnimator.SetBool("Open", true);
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
+    EXPECT_GT(barDirection().y, 0.95f); // nearly upright
+    gateAnimator.SetBool("Open", false);
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
+    EXPECT_LT(barDirection().y, 0.05f);
+
+    // A trigger opens it for good, even once something else has consumed the trigger.
+    auto& other = runtime.CreateObject("OtherGate");
+    auto& otherAnimator = other.AddComponent<anim::Animator>();
+    auto* otherHinge = scene::Instantiate(*barrier->Root(), &other).GetComponent<HingeRig>();
+    engine.Frame(1.0f / 60);
+    otherAnimator.SetTrigger("Open");
+    engine.Frame(1.0f / 60);
+    otherAnimator.ResetTrigger("Open");
+    for (int i = 0; i < 240; ++i) engine.Frame(1.0f / 60);
+    EXPECT_FLOAT_EQ(otherHinge->Openness(), 1.0f);
+}
+
+} // namespace
+} // namespace wh::render
