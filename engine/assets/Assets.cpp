@@ -38,8 +38,11 @@ struct LoadOp {
     LoadStatus Status = LoadStatus::None;
     bool Done = false;
     std::string Error;
-    serial::Template* Result = nullptr;
-    int Holders = 0; // handles not released
+    serial::Template* Result = nullptr; // owned by the manager's store: valid only while Manager lives
+    int Holders = 0;                     // handles not released
+    std::weak_ptr<const void> Manager;   // expires when the asset manager is destroyed
+
+    serial::Template* LiveResult() const { return Manager.expired() ? nullptr : Result; }
 };
 
 struct HandleState {
@@ -69,7 +72,7 @@ float LoadHandle::PercentComplete() const {
 
 serial::Template* LoadHandle::Result() const {
     if (!_state || _state->Released) return nullptr;
-    return _state->Op->Result;
+    return _state->Op->LiveResult();
 }
 
 const std::string& LoadHandle::Error() const { return _state ? _state->Op->Error : kEmpty; }
@@ -81,7 +84,10 @@ void LoadHandle::Release() {
     _state->Released = true;
     detail::LoadOp& op = *_state->Op;
     --op.Holders;
-    if (op.Status == LoadStatus::Succeeded && op.Result) op.Result->ReleaseOne();
+    // A handle may outlive the manager (and the template with it), e.g. when it is released during
+    // tear-down: then there is nothing left to let go of.
+    if (op.Status == LoadStatus::Succeeded)
+        if (serial::Template* t = op.LiveResult()) t->ReleaseOne();
 }
 
 // ---- AssetManager ------------------------------------------------------------------------------------------
@@ -207,6 +213,7 @@ LoadHandle AssetManager::LoadTemplateAsync(const std::string& address) {
     if (!op) {
         op = std::make_shared<detail::LoadOp>();
         op->Address = address;
+        op->Manager = _lifetime;
         std::string path, why;
         if (!_store.Resolve(address, true, path, why)) {
             op->Status = LoadStatus::Failed;
@@ -357,6 +364,12 @@ const std::string& SceneOperation::SceneName() const { return _state ? _state->N
 // ---- SceneLoader -------------------------------------------------------------------------------------------
 
 SceneLoader::SceneLoader(AssetManager& assets, scene::SceneManager& manager) : _assets(assets), _manager(manager) {}
+
+SceneLoader::~SceneLoader() {
+    if (g_sceneLoader == this) g_sceneLoader = nullptr;
+}
+
+bool SceneLoader::Exists() { return g_sceneLoader != nullptr; }
 
 SceneLoader& SceneLoader::Install(Engine& engine) {
     AssetManager* assets = engine.FindService<AssetManager>();

@@ -123,6 +123,8 @@ private:
     bool _threaded;
     std::vector<std::shared_ptr<detail::LoadOp>> _ops;  // loads not yet done
     std::deque<std::unique_ptr<serial::Template>> _collect;
+    // Handles watch this to know whether the templates they point at still exist.
+    std::shared_ptr<const void> _lifetime = std::make_shared<char>(0);
 
     std::mutex _mutex;
     std::condition_variable _wake;
@@ -137,9 +139,13 @@ private:
 class SceneLoader {
 public:
     SceneLoader(AssetManager& assets, scene::SceneManager& manager);
+    ~SceneLoader();
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
     // Adds the loader; install after AssetManager and SceneManager. Reads the build list (errors to the log).
     static SceneLoader& Install(Engine& engine);
     static SceneLoader& Current();
+    static bool Exists();
 
     // Registers a builder for every scene of the build list with the scene manager.
     bool LoadBuildList(std::string& error);

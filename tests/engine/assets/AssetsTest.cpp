@@ -231,6 +231,27 @@ TEST_P(AssetsTest, ABrokenNestedTemplateFailsTheLoadNamingItsFile) {
     EXPECT_EQ(runtime->ObjectCount(), 0u);
 }
 
+TEST_P(AssetsTest, HandlesOutliveTheManagerSafely) {
+    Install();
+    LoadHandle loaded = Assets::LoadTemplateAsync("Levels/One");
+    FramesUntil([&] { return loaded.IsDone(); });
+    ASSERT_EQ(loaded.Status(), LoadStatus::Succeeded) << loaded.Error();
+    LoadHandle pending = Assets::LoadTemplateAsync("Effects/Spark");
+    LoadHandle failed = Assets::LoadTemplateAsync("Levels/Nine");
+
+    engine.reset(); // the manager, its store and every template go
+    EXPECT_FALSE(AssetManager::Exists());
+    EXPECT_FALSE(SceneLoader::Exists()) << "no dangling scene loader after tear-down";
+    EXPECT_EQ(loaded.Result(), nullptr) << "the template died with the manager";
+    EXPECT_EQ(loaded.Status(), LoadStatus::Succeeded);
+    EXPECT_FALSE(pending.IsDone());
+    EXPECT_EQ(failed.Error(), "cannot load \"Levels/Nine\": the address is not in the catalog");
+    loaded.Release(); // must not touch the destroyed template (asan checks)
+    pending.Release();
+    failed.Release();
+    EXPECT_FALSE(loaded.IsValid());
+}
+
 // ---- scenes ------------------------------------------------------------------------------------------------
 
 class SceneLoaderTest : public AssetsTest {
