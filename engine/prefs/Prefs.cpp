@@ -221,6 +221,10 @@ bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& value
     return true;
 }
 
+Store::~Store() {
+    if (g_store == this) g_store = nullptr;
+}
+
 // ---- memory store ---------------------------------------------------------------------------------
 
 int MemoryStore::GetInt(std::string_view key, int def) {

@@ -10,7 +10,8 @@ namespace wh::prefs {
 
 class Store {
 public:
-    virtual ~Store() = default;
+    // A store destroyed while the facade uses it hands the facade back to the built-in memory store.
+    virtual ~Store();
     virtual int GetInt(std::string_view key, int def = 0) = 0;
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual bool HasKey(std::string_view key) = 0;

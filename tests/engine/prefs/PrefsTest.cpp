@@ -202,3 +202,22 @@ TEST(Prefs, FacadeUsesTheStoreItIsGiven) {
 
 } // namespace
 } // namespace wh::prefs
+
+namespace wh::prefs {
+namespace {
+
+TEST(Prefs, FacadeLetsGoOfADestroyedStore) {
+    {
+        MemoryStore memory;
+        Prefs::SetStore(memory);
+        Prefs::SetInt("k", 3);
+    }
+    // The facade must not reach into the destroyed store (asan checks); it falls back to memory.
+    Prefs::SetInt("k", 4);
+    EXPECT_EQ(Prefs::GetInt("k"), 4);
+    Prefs::DeleteKey("k");
+    Prefs::ResetStore();
+}
+
+} // namespace
+} // namespace wh::prefs
