@@ -113,23 +113,13 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
     scene::SceneManager& manager = scene::SceneManager::Current();
     trace.Write(0, "start", {{"seed", std::to_string(options.Seed)}, {"frames", int64_t{options.Frames}}});
 
-    int loads = 0;
-    // A replaced scene may get the same address as its successor, so a load is also recognised by the
-    // death of the shown scene's first root object.
-    const scene::Scene* shown = nullptr;
-    int shownIndex = -2;
-    scene::ObjectRef shownRoot;
-    bool shownHadRoot = false;
+    // Told once per completed replacing load, which the manager counts.
+    uint64_t reportedLoads = manager.LoadCount();
     auto reportScene = [&](uint64_t frame) {
+        if (manager.LoadCount() == reportedLoads) return;
+        reportedLoads = manager.LoadCount();
         const scene::Scene* active = runtime.ActiveScene();
-        const bool replaced = shownHadRoot && !shownRoot;
-        if (active == shown && !replaced && (!active || active->BuildIndex() == shownIndex)) return;
-        shown = active;
-        shownIndex = active ? active->BuildIndex() : -2;
-        shownHadRoot = active && !active->Roots().empty();
-        shownRoot = shownHadRoot ? scene::ObjectRef(active->Roots().front()) : scene::ObjectRef();
         if (!active) return;
-        ++loads;
         std::fprintf(out, "wrenhollow: frame %llu: scene %d \"%s\" loaded\n", static_cast<unsigned long long>(frame),
                      active->BuildIndex(), active->Name().c_str());
         trace.Write(frame, "scene_loaded", {{"scene", active->Name()}, {"buildIndex", int64_t{active->BuildIndex()}}});
@@ -139,6 +129,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
                              Join(ecs->FixedLayout()).c_str());
         }
     };
+    const uint64_t loadsBefore = reportedLoads;
 
     game::GameReport report([&](const game::GameEvent& e) {
         std::fprintf(out, "wrenhollow: frame %llu: %s %s\n", static_cast<unsigned long long>(e.Frame), e.Kind.c_str(),
@@ -161,8 +152,9 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         report.AfterFrame(engine.Time().FrameCount);
     }
 
-    std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %d scene loads, %zu scene objects\n", frames,
-                 engine.Time().Time, loads, runtime.ObjectCount());
+    std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %llu scene loads, %zu scene objects\n", frames,
+                 engine.Time().Time, static_cast<unsigned long long>(manager.LoadCount() - loadsBefore),
+                 runtime.ObjectCount());
     trace.Write(engine.Time().FrameCount, "end", {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
     std::fflush(out);
     return 0;

@@ -54,8 +54,12 @@ void SceneManager::RunPendingLoad() {
     LoadSceneNow(index);
 }
 
+bool SceneManager::HasBuilder(int buildIndex) const {
+    return buildIndex >= 0 && buildIndex < BuildSceneCount() && _build[static_cast<size_t>(buildIndex)].Build;
+}
+
 Scene* SceneManager::BuildScene(int buildIndex, std::string& error) {
-    if (buildIndex < 0 || buildIndex >= BuildSceneCount() || !_build[static_cast<size_t>(buildIndex)].Build) {
+    if (!HasBuilder(buildIndex)) {
         error = Format("scene build index %d is not in the build list", buildIndex);
         return nullptr;
     }
@@ -74,7 +78,8 @@ Scene* SceneManager::BuildScene(int buildIndex, std::string& error) {
 
 bool SceneManager::LoadSceneNow(int buildIndex) {
     Runtime& runtime = Runtime::Current();
-    if (buildIndex < 0 || buildIndex >= BuildSceneCount()) {
+    // Checked before anything is unloaded: a gap in the build list must not leave the game without scenes.
+    if (!HasBuilder(buildIndex)) {
         Log::Error(Format("scene build index %d is not in the build list", buildIndex));
         return false;
     }
@@ -86,6 +91,7 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
         return false;
     }
     runtime.SetActiveScene(*scene);
+    ++_loadCount;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // every loaded scene is torn down (objects kept across loads survive), then the new one is built.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // Replacing load right now; for start-up and tests, never from inside a behaviour's callback.
     bool LoadSceneNow(int buildIndex);
     bool LoadPending() const { return _pending >= 0; }
+    // How many replacing loads have completed: a caller that keeps the figure can tell a load happened,
+    // even when the new scene reuses the old one's address.
+    uint64_t LoadCount() const { return _loadCount; }
     // Builds one build-list scene into a new loaded scene without unloading anything.
     Scene* BuildScene(int buildIndex, std::string& error);
 
@@ -48,8 +52,11 @@ private:
         std::string Name;
         Builder Build;
     };
+    bool HasBuilder(int buildIndex) const;
+
     std::vector<Entry> _build;
     int _pending = -1;
+    uint64_t _loadCount = 0;
 };
 
 } // namespace wh::scene

@@ -54,6 +54,31 @@ TEST_F(SceneManagerTest, ReplacingLoadHappensAtTheEndOfTheFrame) {
     EXPECT_EQ(Marker::Created, 2);
 }
 
+TEST_F(SceneManagerTest, LoadCountTellsEveryCompletedReplacingLoad) {
+    EXPECT_EQ(manager.LoadCount(), 0u);
+    ASSERT_TRUE(manager.LoadSceneNow(1));
+    ASSERT_TRUE(manager.LoadSceneNow(1)); // the same scene again is a load too
+    EXPECT_EQ(manager.LoadCount(), 2u);
+    manager.LoadScene(0);
+    EXPECT_EQ(manager.LoadCount(), 2u) << "a requested load counts once it has happened";
+    engine.Frame(0.016f);
+    EXPECT_EQ(manager.LoadCount(), 3u);
+    LogCapture log;
+    EXPECT_FALSE(manager.LoadSceneNow(2));
+    EXPECT_FALSE(manager.LoadSceneNow(9));
+    EXPECT_EQ(manager.LoadCount(), 3u) << "failed loads are not counted";
+}
+
+TEST_F(SceneManagerTest, GapInTheBuildListKeepsTheCurrentScene) {
+    manager.SetBuildScene(4, "Late", [](Scene&, std::string&) { return true; }); // index 3 stays empty
+    ASSERT_TRUE(manager.LoadSceneNow(1));
+    LogCapture log;
+    EXPECT_FALSE(manager.LoadSceneNow(3));
+    EXPECT_TRUE(log.Contains("scene build index 3 is not in the build list"));
+    ASSERT_NE(runtime.ActiveScene(), nullptr) << "an unusable index must not unload the running scene";
+    EXPECT_NE(runtime.ActiveScene()->Find("game"), nullptr);
+}
+
 TEST_F(SceneManagerTest, FailedBuildIsRolledBackAndLogged) {
     ASSERT_TRUE(manager.LoadSceneNow(1));
     LogCapture log;
