@@ -75,6 +75,11 @@ EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, 
         if (typeof window.whOnFirstFrame === 'function') window.whOnFirstFrame();
     }
 });
+EM_JS(void, wh_page_error, (const char* text), {
+    var message = UTF8ToString(text);
+    if (typeof window.showError === 'function') window.showError(message);
+    else window.whState.error = message;
+});
 EM_JS(void, wh_page_touch, (), { window.whState.touchEvents++; });
 // The page's safe-area insets (notches, rounded corners) in CSS pixels: top, right, bottom, left.
 EM_JS(void, wh_safe_insets, (float* out), {
@@ -291,6 +296,7 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     g_web.options = options;
     if (!glfwInit()) {
         Log::Error("platform: GLFW did not start in this browser");
+        wh_page_error("Wrenhollow: GLFW did not start in this browser");
         return 1;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -300,6 +306,7 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     g_web.window = glfwCreateWindow(options.Width, options.Height, options.Title.c_str(), nullptr, nullptr);
     if (!g_web.window) {
         Log::Error("platform: this browser offers no WebGL 2 context");
+        wh_page_error("Wrenhollow: this browser offers no WebGL 2 context");
         return 1;
     }
     glfwMakeContextCurrent(g_web.window);
@@ -319,11 +326,13 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     if (!g_web.renderer) g_web.renderer = &render::Renderer::Install(engine, options.Render);
     if (!g_web.renderer->Ready()) {
         Log::Error("platform: the renderer could not start on WebGL 2");
+        wh_page_error("Wrenhollow: the renderer could not start on WebGL 2");
         return 1;
     }
     FitCanvas();
     if (options.Start && !options.Start()) {
         Log::Error("platform: the game could not start");
+        wh_page_error("Wrenhollow: the game could not start");
         return 1;
     }
     emscripten_set_main_loop(Frame, 0, 1);
