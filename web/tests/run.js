@@ -134,6 +134,22 @@ async function main() {
     });
     await context.close();
 
+    await check('on a high-density screen the canvas has device pixels and taps land on them', async () => {
+      const dense = await browser.newContext({ ...contextOptions, deviceScaleFactor: 2 });
+      const p = await dense.newPage();
+      watchConsole(p, log);
+      await p.goto(url);
+      await waitFrames(p, 5, 20000);
+      const before = await state(p);
+      await p.touchscreen.tap(100, 500);
+      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      const s = await state(p);
+      await dense.close();
+      expect(s.width === 780 && s.height === 1400, `drawing buffer ${s.width}x${s.height} for a 390x700 page at 2x`);
+      expect(Math.abs(s.pointerX - 200) <= 2 && Math.abs(s.pointerY - 400) <= 2, `tap at ${s.pointerX},${s.pointerY}`);
+      return `tap at ${s.pointerX},${s.pointerY} of ${s.width}x${s.height}`;
+    });
+
     await check('a mouse drag on a desktop browser reaches the game as the pointer', async () => {
       const desktop = await browser.newContext({ viewport: { width: 800, height: 600 } });
       const p = await desktop.newPage();
