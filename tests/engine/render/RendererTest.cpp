@@ -309,6 +309,28 @@ TEST_F(SceneUiTest, OverlayCanvasDrawsImagesAndLabelsWhereTheLayoutPutsThem) {
     EXPECT_EQ(At(W / 2 - 40, H / 2 + 30).R, 0);
 }
 
+TEST_F(SceneUiTest, SliderFillFollowsItsValue) {
+    auto& canvasObject = runtime.CreateObject("canvas");
+    canvasObject.AddComponent<ui::RectTransform>();
+    canvasObject.AddComponent<ui::Canvas>();
+    auto& bar = Element(canvasObject, {0, 0}, {100, 20});
+    auto& fillObject = runtime.CreateObject("fill", &bar);
+    auto& fillRect = fillObject.AddComponent<ui::RectTransform>();
+    fillRect.SizeDelta = {0, 0};
+    fillObject.AddComponent<ui::Image>().Color = {0, 1, 0, 1};
+    auto& slider = bar.AddComponent<ui::Slider>();
+    slider.FillRect = &fillRect;
+    slider.SetValue(0.25f);
+    engine.Frame(1.0f / 60);
+    // The bar spans x = W/2 - 50 .. W/2 + 50; a quarter of it is filled.
+    EXPECT_GT(At(W / 2 - 40, H / 2).G, 240);
+    EXPECT_EQ(At(W / 2 - 20, H / 2).G, 0);
+    slider.SetValue(0.9f);
+    engine.Frame(1.0f / 60);
+    EXPECT_GT(At(W / 2 + 30, H / 2).G, 240);
+    EXPECT_EQ(At(W / 2 + 45, H / 2).G, 0);
+}
+
 TEST_F(SceneUiTest, WorldSpaceCanvasFollowsTheCamerasProjection) {
     auto& canvasObject = runtime.CreateObject("label");
     canvasObject.GetTransform().SetPosition({1.5f, 0, 0});
