@@ -303,6 +303,7 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_SAMPLES, 4); // smooth edges: phones have the GPU for it
     g_web.window = glfwCreateWindow(options.Width, options.Height, options.Title.c_str(), nullptr, nullptr);
     if (!g_web.window) {
         Log::Error("platform: this browser offers no WebGL 2 context");
