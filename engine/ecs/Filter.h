@@ -16,12 +16,15 @@ struct FilterEnd {};
 
 // The range-for iterator over a filter's indices. While one exists the filter's list is locked: entries
 // that stop matching are skipped, entities that start matching join when the last iterator is gone.
+// A step stays inline while the next entry is inside the filter's view (the run being walked, whose
+// component addresses the accesses use); leaving the view (end of a run, an entry that left, the end)
+// takes the out-of-line path.
 class FilterIterator {
 public:
     explicit FilterIterator(FilterData& data) : _data(&data) {
         data.Lock();
         _count = data.Count();
-        if (data.HasLeavers()) SkipLeavers();
+        _index = data.Advance(0, static_cast<uint32_t>(_count));
     }
     FilterIterator(const FilterIterator& other) : _data(other._data), _index(other._index), _count(other._count) {
         _data->Lock();
@@ -32,19 +35,13 @@ public:
     int operator*() const { return static_cast<int>(_index); }
     FilterIterator& operator++() {
         ++_index;
-        if (_data->HasLeavers()) [[unlikely]]
-            SkipLeavers();
+        if (!_data->InView(static_cast<uint32_t>(_index))) [[unlikely]]
+            _index = _data->Advance(static_cast<uint32_t>(_index), static_cast<uint32_t>(_count));
         return *this;
     }
     bool operator==(FilterEnd) const { return _index >= _count; }
 
 private:
-    // Out of line and free of side effects, so that the per-step check does not keep the compiler from
-    // keeping the loop's invariants in registers.
-    void SkipLeavers() {
-        _index = FilterData::FirstMemberFrom(*_data, static_cast<uint32_t>(_index), static_cast<uint32_t>(_count));
-    }
-
     // std::size_t, a type no component or list field has, so a store to the iterator never looks as if it
     // could change them.
     FilterData* _data;
@@ -97,7 +94,13 @@ public:
 private:
     template <std::size_t N>
     auto& GetAt(int i) const {
-        return std::get<N>(_pools)->At(_data->SlotAt(N, i));
+        using T = std::tuple_element_t<N, std::tuple<I...>>;
+        if constexpr (detail::Pool<T>::kIsTag) {
+            WH_ECS_DEBUG_CHECK(i >= 0 && i < Count(), "filter index out of range");
+            return std::get<N>(_pools)->Tag();
+        } else {
+            return _data->template ComponentAt<T>(N, i);
+        }
     }
 
     detail::FilterData* _data = nullptr;

@@ -29,26 +29,41 @@ FilterData::FilterData(World& world, std::vector<PoolBase*> included, std::vecto
     for (auto* pool : _excluded) _excludedIds.push_back(pool->TypeIdValue());
     std::sort(_excludedIds.begin(), _excludedIds.end());
     _single = _included.size() == 1 && _excluded.empty();
+    for (uint32_t k = 0; k < _included.size(); ++k)
+        if (_included[k]->StoresData()) _stored[_storedCount++] = k;
 }
 
-uint32_t FilterData::FirstMemberFrom(const FilterData& data, uint32_t index, uint32_t count) {
-    while (index < count && data.LeftAt(index)) ++index;
-    return index;
+uint32_t FilterData::Advance(uint32_t entry, uint32_t count) {
+    if (_leaverCount != 0)
+        while (entry < count && LeftAt(entry)) ++entry;
+    if (entry >= count) return count;
+    MoveView(entry);
+    if (_leaverCount != 0) {
+        // Entries ahead may have left: step one entry at a time until the iteration ends.
+        for (uint32_t s = 0; s < _storedCount; ++s) {
+            const uint32_t k = _stored[s];
+            _viewBase[k] = static_cast<char*>(_viewBase[k]) + std::size_t{entry - _viewFirst} * _included[k]->ElementSize();
+        }
+        _viewFirst = entry;
+        _viewCount = 1;
+    }
+    return entry;
 }
 
 void FilterData::DropAll() {
     WH_ASSERT(_locks == 0, "a filter is emptied while it is iterated");
-    for (uint32_t entity : _entities) _state[entity] = 0;
-    for (uint32_t entity : _joiners) _state[entity] = 0;
-    for (uint32_t entity : _leavers) _state[entity] = 0;
+    if (!_single) {
+        for (uint32_t entity : _entities) _state[entity] = 0;
+        for (uint32_t entity : _joiners) _state[entity] = 0;
+        for (uint32_t entity : _leavers) _state[entity] = 0;
+    }
     _entities.clear();
-    for (std::size_t k = 0; k < _included.size(); ++k) _slots[k].clear();
+    _runs.clear();
     _joiners.clear();
     _leavers.clear();
     _leaverCount = 0;
     _dirty = false;
-    UpdateLinear(0);
-    RefreshViews();
+    InvalidateView();
 }
 
 bool FilterData::Matches(uint32_t entity) const {
@@ -61,29 +76,46 @@ bool FilterData::Matches(uint32_t entity) const {
 }
 
 void FilterData::Enter(uint32_t entity) {
+    if (_single) {
+        // Membership is the pool's: only the change is recorded (the settle sorts duplicates out).
+        _joiners.push_back(entity);
+        if (_locks == 0)
+            InvalidateView();
+        else if (InList(entity))
+            Repoint(static_cast<std::size_t>(std::lower_bound(_entities.begin(), _entities.end(), entity) -
+                                             _entities.begin()));
+        _dirty = true;
+        return;
+    }
     if (entity >= _state.size())
         _state.resize(std::max<std::size_t>({std::size_t{entity} + 1, _state.size() * 2, _world->_records.capacity()}), 0);
     uint8_t& state = _state[entity];
     if (state & kMember) return;
     state |= kMember;
-    if (state & kInList) {
-        // Left and came back before the list was settled: it keeps its place, but a component removed and
-        // added again may sit in another slot.
-        const std::size_t position =
-            static_cast<std::size_t>(std::lower_bound(_entities.begin(), _entities.end(), entity) - _entities.begin());
-        for (std::size_t k = 0; k < _included.size(); ++k) {
-            _slots[k][position] = _included[k]->SlotOfPresent(entity);
-            if (_linear[k] && _slots[k][position] != _linearBase[k] + position) _linear[k] = false;
-        }
-        RefreshViews();
-    } else if (!(state & kJoining)) {
+    if (!(state & kJoining)) {
+        // A newcomer, or one that left and came back before the list was settled: the settle takes it out
+        // and puts it back (a component removed and added again may sit in another slot).
         state |= kJoining;
         _joiners.push_back(entity);
+    }
+    if (_locks == 0) {
+        InvalidateView();
+    } else if (state & kInList) {
+        // Back in a list that is being iterated: it keeps its place, with its current components.
+        Repoint(static_cast<std::size_t>(std::lower_bound(_entities.begin(), _entities.end(), entity) -
+                                         _entities.begin()));
     }
     _dirty = true;
 }
 
 void FilterData::Leave(uint32_t entity) {
+    if (_single) {
+        _leavers.push_back(entity);
+        ++_leaverCount;
+        InvalidateView();
+        _dirty = true;
+        return;
+    }
     if (entity >= _state.size()) return;
     uint8_t& state = _state[entity];
     if (!(state & kMember)) return;
@@ -93,109 +125,230 @@ void FilterData::Leave(uint32_t entity) {
         _leavers.push_back(entity);
         ++_leaverCount;
     }
+    // An iteration steps over it from now on; outside iterations the list changes.
+    InvalidateView();
     _dirty = true;
 }
 
-void FilterData::CopyRun(std::size_t from, std::size_t to) {
+void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count, const uint32_t* slots) const {
+    if (!runs.empty()) {
+        Run& last = runs.back();
+        bool joins = true;
+        for (uint32_t s = 0; s < _storedCount && joins; ++s) {
+            const uint32_t k = _stored[s];
+            joins = last.Slot[k] + last.Count == slots[k] && _included[k]->PageOf(last.Slot[k]) == _included[k]->PageOf(slots[k]);
+        }
+        if (joins) {
+            last.Count += count;
+            return;
+        }
+    }
+    Run run{first, count, {0, 0, 0}};
+    for (uint32_t s = 0; s < _storedCount; ++s) run.Slot[_stored[s]] = slots[_stored[s]];
+    runs.push_back(run);
+}
+
+void FilterData::EmitJoiner(std::vector<uint32_t>& entities, std::vector<Run>& runs, uint32_t entity) {
+    if (!_single) _state[entity] |= kInList;
+    uint32_t slots[kMaxIncluded] = {0, 0, 0};
+    for (uint32_t s = 0; s < _storedCount; ++s) slots[_stored[s]] = _included[_stored[s]]->SlotOfPresent(entity);
+    EmitRun(runs, static_cast<uint32_t>(entities.size()), 1, slots);
+    entities.push_back(entity);
+}
+
+// Copies entries [from, to) of the settled list, with their runs, onto the next list.
+void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCursor) {
     if (from >= to) return;
-    const auto first = static_cast<std::ptrdiff_t>(from), last = static_cast<std::ptrdiff_t>(to);
-    _nextEntities.insert(_nextEntities.end(), _entities.begin() + first, _entities.begin() + last);
-    for (std::size_t k = 0; k < _included.size(); ++k)
-        _nextSlots[k].insert(_nextSlots[k].end(), _slots[k].begin() + first, _slots[k].begin() + last);
+    _nextEntities.insert(_nextEntities.end(), _entities.begin() + static_cast<std::ptrdiff_t>(from),
+                         _entities.begin() + static_cast<std::ptrdiff_t>(to));
+    while (from < to) {
+        while (_runs[runCursor].First + _runs[runCursor].Count <= from) ++runCursor;
+        const Run& run = _runs[runCursor];
+        const std::size_t end = std::min<std::size_t>(to, run.First + run.Count);
+        const uint32_t offset = static_cast<uint32_t>(from - run.First);
+        uint32_t slots[kMaxIncluded] = {run.Slot[0] + offset, run.Slot[1] + offset, run.Slot[2] + offset};
+        const uint32_t first = static_cast<uint32_t>(_nextEntities.size() - (to - from));
+        EmitRun(_nextRuns, first, static_cast<uint32_t>(end - from), slots);
+        from = end;
+    }
 }
 
 void FilterData::Settle() {
     WH_ASSERT(_locks == 0, "a filter list is settled while it is iterated");
-    // Keep the leavers that are still out and the joiners that are still in.
-    auto stillOut = std::remove_if(_leavers.begin(), _leavers.end(), [this](uint32_t entity) {
-        _state[entity] &= static_cast<uint8_t>(~kLeaving);
-        return (_state[entity] & kMember) != 0;
-    });
-    _leavers.erase(stillOut, _leavers.end());
+    if (_single) return SettleSingle();
+    // Every leaver goes out of the list (one that came back is also a joiner); joiners that left again
+    // before the settle are dropped.
+    for (uint32_t entity : _leavers) _state[entity] &= static_cast<uint8_t>(~(kLeaving | kInList));
     auto stillIn = std::remove_if(_joiners.begin(), _joiners.end(), [this](uint32_t entity) {
         _state[entity] &= static_cast<uint8_t>(~kJoining);
         return (_state[entity] & kMember) == 0;
     });
     _joiners.erase(stillIn, _joiners.end());
+    SortIndices(_joiners);
 
-    std::size_t checkLinearFrom = _entities.size();
-    if (!_leavers.empty()) {
-        RemoveLeavers();
-        checkLinearFrom = 0;
-    }
-    if (!_joiners.empty()) {
-        SortIndices(_joiners);
-        if (_entities.empty() || _joiners.front() > _entities.back()) {
-            for (uint32_t entity : _joiners) AppendEntry(_entities, _slots, entity);
-        } else {
-            // Both sorted by index: copy the runs of the old list between the newcomers.
-            ClearNext();
-            std::size_t position = 0;
-            for (uint32_t entity : _joiners) {
-                const std::size_t at = Gallop(_entities, position, entity);
-                CopyRun(position, at);
-                AppendEntry(_nextEntities, _nextSlots, entity);
-                position = at;
+    if (_leavers.empty() && (_entities.empty() || _joiners.empty() || _joiners.front() > _entities.back())) {
+        for (uint32_t entity : _joiners) EmitJoiner(_entities, _runs, entity);
+    } else {
+        // Both sorted by index: copy the runs of the old list between the changes.
+        SortIndices(_leavers);
+        _nextEntities.clear();
+        _nextRuns.clear();
+        std::size_t position = 0, runCursor = 0, leaver = 0, joiner = 0;
+        for (;;) {
+            const uint32_t nextLeaver = leaver < _leavers.size() ? _leavers[leaver] : kNone;
+            const uint32_t nextJoiner = joiner < _joiners.size() ? _joiners[joiner] : kNone;
+            const uint32_t next = std::min(nextLeaver, nextJoiner);
+            if (next == kNone) break;
+            const std::size_t at = Gallop(_entities, position, next);
+            EmitOld(position, at, runCursor);
+            position = at;
+            if (nextLeaver == next) {
+                WH_ASSERT(at < _entities.size() && _entities[at] == next, "filter list out of step");
+                ++position;
+                ++leaver;
+            } else {
+                EmitJoiner(_nextEntities, _nextRuns, next);
+                ++joiner;
             }
-            CopyRun(position, _entities.size());
-            SwapNext();
-            checkLinearFrom = 0;
         }
+        EmitOld(position, _entities.size(), runCursor);
+        _entities.swap(_nextEntities);
+        _runs.swap(_nextRuns);
     }
-    UpdateLinear(checkLinearFrom);
     _joiners.clear();
     _leavers.clear();
     _leaverCount = 0;
     _dirty = false;
-    RefreshViews();
+    InvalidateView();
 }
 
-void FilterData::RemoveLeavers() {
-    if (_leavers.size() * 8 >= _entities.size()) {
-        // Many left: one compacting pass over the list.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < _entities.size(); ++i) {
-            const uint32_t entity = _entities[i];
-            if (_state[entity] & kMember) {
-                _entities[kept] = entity;
-                for (std::size_t k = 0; k < _included.size(); ++k) _slots[k][kept] = _slots[k][i];
-                ++kept;
-            } else {
-                _state[entity] &= static_cast<uint8_t>(~kInList);
+// A single filter's changes: leavers (some perhaps never listed, some back again) and joiners (some
+// perhaps gone again, or listed twice). Every listed leaver goes out, and every joiner that holds the
+// type now goes in, once.
+void FilterData::SettleSingle() {
+    const PoolBase& pool = *_included[0];
+    if (_entities.empty() && _joiners.empty() && _leavers.empty()) {
+        // Nothing recorded: the members are the pool's holders, each once.
+        for (uint32_t entity : pool._owners)
+            if (entity != kNone) _entities.push_back(entity);
+        SortIndices(_entities);
+        if (_storedCount == 0) {
+            if (!_entities.empty()) _runs.push_back(Run{0, static_cast<uint32_t>(_entities.size()), {0, 0, 0}});
+        } else {
+            for (std::size_t i = 0; i < _entities.size(); ++i) {
+                uint32_t slots[kMaxIncluded] = {pool.SlotOfPresent(_entities[i]), 0, 0};
+                EmitRun(_runs, static_cast<uint32_t>(i), 1, slots);
             }
         }
-        _entities.resize(kept);
-        for (std::size_t k = 0; k < _included.size(); ++k) _slots[k].resize(kept);
+        _dirty = false;
+        InvalidateView();
         return;
     }
-    SortIndices(_leavers);
-    ClearNext();
-    std::size_t position = 0;
-    for (uint32_t entity : _leavers) {
-        const std::size_t at = Gallop(_entities, position, entity);
-        WH_ASSERT(at < _entities.size() && _entities[at] == entity, "filter list out of step");
-        CopyRun(position, at);
-        _state[entity] &= static_cast<uint8_t>(~kInList);
-        position = at + 1;
+    SortIndices(_joiners);
+    _joiners.erase(std::unique(_joiners.begin(), _joiners.end()), _joiners.end());
+    _joiners.erase(std::remove_if(_joiners.begin(), _joiners.end(), [&pool](uint32_t entity) { return !pool.Has(entity); }),
+                   _joiners.end());
+    if (_leavers.empty() && (_entities.empty() || _joiners.empty() || _joiners.front() > _entities.back())) {
+        if (_storedCount == 0) {
+            // A tag: one run, nothing to look up.
+            if (!_joiners.empty()) {
+                if (_runs.empty()) _runs.push_back(Run{0, 0, {0, 0, 0}});
+                _runs.back().Count += static_cast<uint32_t>(_joiners.size());
+                _entities.insert(_entities.end(), _joiners.begin(), _joiners.end());
+            }
+        } else {
+            for (uint32_t entity : _joiners) EmitJoiner(_entities, _runs, entity);
+        }
+    } else {
+        SortIndices(_leavers);
+        _leavers.erase(std::unique(_leavers.begin(), _leavers.end()), _leavers.end());
+        _nextEntities.clear();
+        _nextRuns.clear();
+        std::size_t position = 0, runCursor = 0, leaver = 0, joiner = 0;
+        for (;;) {
+            const uint32_t nextLeaver = leaver < _leavers.size() ? _leavers[leaver] : kNone;
+            const uint32_t nextJoiner = joiner < _joiners.size() ? _joiners[joiner] : kNone;
+            const uint32_t next = std::min(nextLeaver, nextJoiner);
+            if (next == kNone) break;
+            const std::size_t at = Gallop(_entities, position, next);
+            EmitOld(position, at, runCursor);
+            position = at;
+            if (nextLeaver == next) {
+                if (at < _entities.size() && _entities[at] == next) ++position; // listed: out
+                ++leaver;
+            } else {
+                EmitJoiner(_nextEntities, _nextRuns, next);
+                ++joiner;
+            }
+        }
+        EmitOld(position, _entities.size(), runCursor);
+        _entities.swap(_nextEntities);
+        _runs.swap(_nextRuns);
     }
-    CopyRun(position, _entities.size());
-    SwapNext();
+    _joiners.clear();
+    _leavers.clear();
+    _leaverCount = 0;
+    _dirty = false;
+    InvalidateView();
 }
 
-void FilterData::AppendEntry(std::vector<uint32_t>& entities, std::vector<uint32_t>* slots, uint32_t entity) {
-    _state[entity] |= kInList;
-    entities.push_back(entity);
-    for (std::size_t k = 0; k < _included.size(); ++k) slots[k].push_back(_included[k]->SlotOfPresent(entity));
+std::size_t FilterData::RunOf(uint32_t entry) const {
+    if (_viewRun < _runs.size()) {
+        const Run& near = _runs[_viewRun];
+        if (entry >= near.First && entry - near.First < near.Count) return _viewRun;
+        if (entry >= near.First + near.Count && _viewRun + 1 < _runs.size() &&
+            entry - _runs[_viewRun + 1].First < _runs[_viewRun + 1].Count)
+            return _viewRun + 1;
+    }
+    const auto after = std::upper_bound(_runs.begin(), _runs.end(), entry,
+                                        [](uint32_t value, const Run& run) { return value < run.First; });
+    return static_cast<std::size_t>(after - _runs.begin()) - 1;
 }
 
-void FilterData::ClearNext() {
-    _nextEntities.clear();
-    for (std::size_t k = 0; k < _included.size(); ++k) _nextSlots[k].clear();
+void FilterData::MoveView(uint32_t entry) {
+    const std::size_t r = RunOf(entry);
+    const Run& run = _runs[r];
+    _viewRun = r;
+    _viewFirst = run.First;
+    _viewCount = run.Count;
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const uint32_t k = _stored[s];
+        _viewBase[k] = _included[k]->AddressOf(run.Slot[k]);
+    }
 }
 
-void FilterData::SwapNext() {
-    _entities.swap(_nextEntities);
-    for (std::size_t k = 0; k < _included.size(); ++k) _slots[k].swap(_nextSlots[k]);
+void* FilterData::Locate(std::size_t k, uint32_t entry) {
+    if (_dirty && _locks == 0) Settle();
+    WH_ASSERT(entry < _entities.size(), "filter index out of range");
+    MoveView(entry);
+    return static_cast<char*>(_viewBase[k]) + std::size_t{entry - _viewFirst} * _included[k]->ElementSize();
+}
+
+void FilterData::Repoint(std::size_t position) {
+    const std::size_t r = RunOf(static_cast<uint32_t>(position));
+    const Run old = _runs[r];
+    const uint32_t offset = static_cast<uint32_t>(position - old.First);
+    const uint32_t entity = _entities[position];
+    Run single{static_cast<uint32_t>(position), 1, {0, 0, 0}};
+    bool moved = false;
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const uint32_t k = _stored[s];
+        single.Slot[k] = _included[k]->SlotOfPresent(entity);
+        moved = moved || single.Slot[k] != old.Slot[k] + offset;
+    }
+    if (!moved) return;
+    Run pieces[3];
+    std::size_t count = 0;
+    if (offset > 0) pieces[count++] = Run{old.First, offset, {old.Slot[0], old.Slot[1], old.Slot[2]}};
+    pieces[count++] = single;
+    if (offset + 1 < old.Count) {
+        const uint32_t skip = offset + 1;
+        pieces[count++] = Run{old.First + skip, old.Count - skip,
+                              {old.Slot[0] + skip, old.Slot[1] + skip, old.Slot[2] + skip}};
+    }
+    _runs[r] = pieces[0];
+    _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, pieces + 1, pieces + count);
+    InvalidateView();
 }
 
 // Entity indices are small, so a radix sort beats comparison sorting for the large batches (bulk
@@ -221,25 +374,6 @@ void FilterData::SortIndices(std::vector<uint32_t>& values) {
         }
         for (uint32_t value : values) _sortScratch[counts[(value >> shift) & (kBuckets - 1)]++] = value;
         values.swap(_sortScratch);
-    }
-}
-
-void FilterData::RefreshViews() {
-    for (std::size_t k = 0; k < _included.size(); ++k) {
-        _linearStart[k] = _linear[k] ? _linearBase[k] : kNone;
-    }
-}
-
-void FilterData::UpdateLinear(std::size_t from) {
-    for (std::size_t k = 0; k < _included.size(); ++k) {
-        const std::vector<uint32_t>& slots = _slots[k];
-        if (from == 0) {
-            _linear[k] = true;
-            _linearBase[k] = slots.empty() ? 0 : slots[0];
-        }
-        // Stops at the first break, so a list that is not linear costs little to check.
-        for (std::size_t i = from; i < slots.size() && _linear[k]; ++i)
-            if (slots[i] != _linearBase[k] + i) _linear[k] = false;
     }
 }
 

@@ -4,14 +4,18 @@
 // component exists: `_sparse[entity]` gives the slot, slots sit in fixed-size pages (so growing a pool
 // never moves existing components and references stay valid until that very component is removed), and a
 // removed component's slot goes onto a free stack for reuse. `_owners[slot]` maps back to the entity.
+// Empty types (tags) have no storage: every entity's tag is one shared object.
 //
 // FilterData: the entity list of one filter, kept sorted by entity index so that iteration walks the pools
-// in storage order and the order never depends on the history of additions and removals. Membership
-// changes are recorded at once in a per-entity state byte; the list itself is brought up to date
-// lazily (before the next count, access or iteration), and never while an iteration holds it locked:
-// that is how changes made during an iteration are deferred to its end. Each entry also caches the slot
-// of every included component, and while those slots run consecutively (entities created together) the
-// access computes them instead of reading them.
+// in storage order and the order never depends on the history of additions and removals. Next to the
+// list, a run table cuts it into runs of entries whose components sit in consecutive slots of one page of
+// every included pool ([first entry, count, first slot per included type]): component access inside a run
+// is a base address plus an offset, and the filter keeps the addresses of the run last used (its view), so
+// a walk over the list reads only the components and, once per run, the run table. Entities created
+// together share runs; a list whose slots are scattered degrades to short runs. Membership changes are
+// recorded at once in a per-entity state byte and the list is brought up to date lazily (before the next
+// count, access or iteration) by copying the runs between the changes, never while an iteration holds it
+// locked: that is how changes made during an iteration are deferred to its end.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -49,7 +53,9 @@ class FilterData;
 
 class PoolBase {
 public:
-    PoolBase(World& world, uint32_t typeId) : _world(&world), _typeId(typeId) {}
+    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t pageShift)
+        : _world(&world), _typeId(typeId), _elementSize(elementSize), _pageShift(pageShift),
+          _pageMask((1u << pageShift) - 1) {}
     virtual ~PoolBase() = default;
     PoolBase(const PoolBase&) = delete;
     PoolBase& operator=(const PoolBase&) = delete;
@@ -60,10 +66,19 @@ public:
     uint32_t SlotOfPresent(uint32_t entity) const { return _sparse[entity]; }
     uint32_t Count() const { return _count; }
     uint32_t TypeIdValue() const { return _typeId; }
+    // False for tags: nothing is stored, so slots need not line up.
+    bool StoresData() const { return _elementSize != 0; }
+    uint32_t PageOf(uint32_t slot) const { return slot >> _pageShift; }
+    uint32_t ElementSize() const { return _elementSize; }
+    // The address of a slot's component (types with storage only).
+    void* AddressOf(uint32_t slot) const {
+        return static_cast<char*>(_pages[slot >> _pageShift]) + std::size_t{slot & _pageMask} * _elementSize;
+    }
 
 protected:
     // Gives the entity's component back to the pool: the reset routine (or value-initialisation) runs on it.
     virtual void ClearSlot(uint32_t slot) = 0;
+    virtual void ClearSlots(const uint32_t* slots, std::size_t count) = 0;
 
     void Bind(uint32_t entity, uint32_t slot) {
         if (entity >= _sparse.size()) GrowSparse(entity);
@@ -75,6 +90,9 @@ protected:
 
     World* _world;
     uint32_t _typeId;
+    uint32_t _elementSize; // 0 for tags
+    uint32_t _pageShift, _pageMask;
+    std::vector<void*> _pages;     // page k holds slots [k << _pageShift, (k + 1) << _pageShift)
     std::vector<uint32_t> _sparse; // entity index -> slot or kNone
     std::vector<uint32_t> _owners; // slot -> entity index or kNone
     std::vector<uint32_t> _free;   // free slots, reused last-freed first
@@ -100,13 +118,22 @@ public:
     static constexpr uint32_t kPageSize = 1u << kPageShift;
     static constexpr uint32_t kPageMask = kPageSize - 1;
 
-    using PoolBase::PoolBase;
+    Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kPageShift) {}
+    ~Pool() override {
+        for (void* page : _pages) delete[] static_cast<T*>(page);
+    }
 
     T& At(uint32_t slot) {
         if constexpr (kIsTag)
             return _tag;
         else
-            return _pages[slot >> kPageShift][slot & kPageMask];
+            return static_cast<T*>(_pages[slot >> kPageShift])[slot & kPageMask];
+    }
+    // The one object that stands for every entity's tag.
+    T& Tag()
+        requires kIsTag
+    {
+        return _tag;
     }
 
     // Takes a slot for the entity, which must not hold a T yet. The slot holds a value-initialised T (or
@@ -119,7 +146,7 @@ public:
         } else {
             slot = static_cast<uint32_t>(_owners.size());
             if constexpr (!kIsTag)
-                if ((slot >> kPageShift) >= _pages.size()) _pages.push_back(std::make_unique<T[]>(kPageSize));
+                if ((slot >> kPageShift) >= _pages.size()) AddPage();
             _owners.push_back(kNone);
             if constexpr (HasResetRoutine<T>) T::Reset(At(slot));
         }
@@ -128,14 +155,24 @@ public:
     }
 
 private:
+    void AddPage() {
+        _pages.reserve(_pages.size() + 1);
+        _pages.push_back(std::make_unique<T[]>(kPageSize).release());
+    }
     void ClearSlot(uint32_t slot) override {
         if constexpr (HasResetRoutine<T>)
             T::Reset(At(slot));
         else if constexpr (!kIsTag)
             At(slot) = T{};
     }
+    void ClearSlots(const uint32_t* slots, std::size_t count) override {
+        if constexpr (HasResetRoutine<T>) {
+            for (std::size_t i = 0; i < count; ++i) T::Reset(At(slots[i]));
+        } else if constexpr (!kIsTag) {
+            for (std::size_t i = 0; i < count; ++i) At(slots[i]) = T{};
+        }
+    }
 
-    std::vector<std::unique_ptr<T[]>> _pages;
     [[no_unique_address]] T _tag{};
 };
 
@@ -158,18 +195,23 @@ public:
         WH_ASSERT(i >= 0 && static_cast<std::size_t>(i) < _entities.size(), "filter index out of range");
         return _entities[static_cast<std::size_t>(i)];
     }
-    // The slot of entry i's k-th included component; i comes from Count() or an iteration.
-    uint32_t SlotAt(std::size_t k, int i) const {
-        WH_ECS_DEBUG_CHECK(i >= 0 && static_cast<std::size_t>(i) < _entities.size() && (!_dirty || _locks > 0),
-                           "filter index out of range or taken before the last change");
-        const uint32_t base = _linearStart[k];
-        return base != kNone ? base + static_cast<uint32_t>(i) : _slots[k][static_cast<std::size_t>(i)];
+    // Entry i's k-th included component (a type with storage).
+    template <class T>
+    T& ComponentAt(std::size_t k, int i) {
+        const uint32_t offset = static_cast<uint32_t>(i) - _viewFirst;
+        if (offset < _viewCount) [[likely]]
+            return static_cast<T*>(_viewBase[k])[offset];
+        return *static_cast<T*>(Locate(k, static_cast<uint32_t>(i)));
     }
     // True when entry i of a locked list no longer belongs to the filter (it left during the iteration).
-    bool LeftAt(uint32_t i) const { return (_state[_entities[i]] & kMember) == 0; }
+    bool LeftAt(uint32_t i) const {
+        return _single ? !_included[0]->Has(_entities[i]) : (_state[_entities[i]] & kMember) == 0;
+    }
     bool HasLeavers() const { return _leaverCount != 0; }
-    // The first entry at or after `index` (below `count`) that still matches; `count` if none.
-    [[gnu::pure]] static uint32_t FirstMemberFrom(const FilterData& data, uint32_t index, uint32_t count);
+    bool InView(uint32_t entry) const { return entry - _viewFirst < _viewCount; }
+    // The iteration step of a locked list: the first entry at or after `entry` (below `count`) that still
+    // matches, with the view moved onto it; `count` if none.
+    uint32_t Advance(uint32_t entry, uint32_t count);
 
     void Lock();
     void Unlock();
@@ -181,7 +223,20 @@ public:
     // Called by the world when an entity starts or stops matching.
     void Enter(uint32_t entity);
     void Leave(uint32_t entity);
-    bool IsMember(uint32_t entity) const { return entity < _state.size() && (_state[entity] & kMember) != 0; }
+    // The same for a single filter. While its list is empty and nothing is recorded, its members are
+    // simply its pool's holders: the settle takes them from the pool, so changes need not be recorded.
+    void EnterSingle(uint32_t entity) {
+        if (_entities.empty() && _joiners.empty() && _leavers.empty()) {
+            _dirty = true;
+            return;
+        }
+        Enter(entity);
+    }
+    void LeaveSingle(uint32_t entity) {
+        if (_entities.empty() && _joiners.empty() && _leavers.empty()) return;
+        Leave(entity);
+    }
+
 
     bool SameKey(const uint32_t* included, std::size_t includedCount, const uint32_t* excluded,
                  std::size_t excludedCount) const {
@@ -197,39 +252,59 @@ private:
     static constexpr uint8_t kJoining = 4;   // present in _joiners
     static constexpr uint8_t kLeaving = 8;   // present in _leavers
 
+    // Entries [First, First + Count) hold, for each included type k with storage, the consecutive slots
+    // Slot[k], Slot[k] + 1, ... of one page.
+    struct Run {
+        uint32_t First;
+        uint32_t Count;
+        uint32_t Slot[kMaxIncluded];
+    };
+
     void Settle();
     void Populate();
     // Every member leaves at once (its one type is removed from every entity); not while locked.
     void DropAll();
-    void CopyRun(std::size_t from, std::size_t to);
-    void RemoveLeavers();
-    void AppendEntry(std::vector<uint32_t>& entities, std::vector<uint32_t>* slots, uint32_t entity);
-    void ClearNext();
-    void SwapNext();
+    // Appends entity entries with their runs to a list under construction.
+    void EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count, const uint32_t* slots) const;
+    void EmitJoiner(std::vector<uint32_t>& entities, std::vector<Run>& runs, uint32_t entity);
+    void EmitOld(std::size_t from, std::size_t to, std::size_t& runCursor);
+    // Entry `position` of a locked list came back with components in other slots: its run is split.
+    void Repoint(std::size_t position);
+    std::size_t RunOf(uint32_t entry) const;
+    void MoveView(uint32_t entry);
+    void* Locate(std::size_t k, uint32_t entry);
+    void InvalidateView() { _viewCount = 0; }
     void SortIndices(std::vector<uint32_t>& values);
-    void UpdateLinear(std::size_t from);
+    void SettleSingle();
+    bool InList(uint32_t entity) const { return std::binary_search(_entities.begin(), _entities.end(), entity); }
 
-    World* _world;
-    std::vector<PoolBase*> _included, _excluded;
-    std::vector<uint32_t> _includedIds; // in declaration order (Get1 is the first): part of the sharing key
-    std::vector<uint32_t> _excludedIds; // sorted
-    std::vector<uint32_t> _entities;    // sorted by entity index
-    std::vector<uint32_t> _slots[kMaxIncluded]; // per included type, parallel to _entities
-    std::vector<uint8_t> _state;        // per entity index
-    std::vector<uint32_t> _joiners;     // entered, not yet in the list
-    std::vector<uint32_t> _leavers;     // in the list, left (possibly entered again since)
-    std::vector<uint32_t> _nextEntities, _nextSlots[kMaxIncluded], _sortScratch;
-    // Entities created together usually sit in consecutive slots of every pool: while _slots[k] is
-    // _linearBase[k], _linearBase[k] + 1, ..., access skips the slot list (the common bulk case).
-    bool _linear[kMaxIncluded] = {};
-    uint32_t _linearBase[kMaxIncluded] = {};
-    uint32_t _linearStart[kMaxIncluded] = {kNone, kNone, kNone}; // _linearBase[k] while linear, else kNone
-    void RefreshViews();
+    // The view: the run last used, entries [_viewFirst, _viewFirst + _viewCount) at these base addresses.
+    // Read on every component access; kept first.
+    uint32_t _viewFirst = 0;
+    uint32_t _viewCount = 0;
+    void* _viewBase[kMaxIncluded] = {};
     uint32_t _leaverCount = 0; // _leavers.size(), read on every iteration step
     int _locks = 0;
     bool _dirty = false;
     bool _single = false;
     bool _dropped = false; // emptied by DropAll during the current removal of its type
+    std::size_t _viewRun = 0;
+
+    World* _world;
+    std::vector<PoolBase*> _included, _excluded;
+    std::vector<uint32_t> _includedIds; // in declaration order (Get1 is the first): part of the sharing key
+    std::vector<uint32_t> _excludedIds; // sorted
+    // The included types with storage (the ones whose slots must line up in a run).
+    uint32_t _stored[kMaxIncluded] = {};
+    uint32_t _storedCount = 0;
+    std::vector<uint32_t> _entities; // sorted by entity index
+    std::vector<Run> _runs;          // covering _entities in order
+    // Per entity index, for filters that are not single (a single filter's membership is its pool's).
+    std::vector<uint8_t> _state;
+    std::vector<uint32_t> _joiners;  // entered, not yet in the list
+    std::vector<uint32_t> _leavers;  // in the list, left since the last settle (possibly entered again)
+    std::vector<uint32_t> _nextEntities, _sortScratch;
+    std::vector<Run> _nextRuns;
 
     friend class ::wh::ecs::World;
 };

@@ -47,8 +47,13 @@ void World::Destroy(Entity e) {
 void World::Added(detail::PoolBase& pool, uint32_t entity) {
     ++_records[entity].Components;
     const bool dying = (_records[entity].Components & kDying) != 0;
-    for (detail::FilterData* filter : pool._includedBy)
-        if (filter->IsSingle() ? !dying : filter->Matches(entity)) filter->Enter(entity);
+    for (detail::FilterData* filter : pool._includedBy) {
+        if (filter->IsSingle()) {
+            if (!dying) filter->EnterSingle(entity);
+        } else if (filter->Matches(entity)) {
+            filter->Enter(entity);
+        }
+    }
     for (detail::FilterData* filter : pool._excludedBy) filter->Leave(entity);
 }
 
@@ -60,8 +65,13 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
     pool.ClearSlot(slot);
     pool._free.push_back(slot);
     if (!_tearingDown) {
-        for (detail::FilterData* filter : pool._includedBy)
-            if (!filter->_dropped) filter->Leave(entity);
+        for (detail::FilterData* filter : pool._includedBy) {
+            if (filter->_dropped) continue;
+            if (filter->IsSingle())
+                filter->LeaveSingle(entity);
+            else
+                filter->Leave(entity);
+        }
         for (detail::FilterData* filter : pool._excludedBy)
             if (filter->Matches(entity)) filter->Enter(entity);
     }
@@ -72,17 +82,49 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
 
 void World::RemoveAll(detail::PoolBase& pool) {
     if (pool._count == 0) return;
-    // A filter over this type alone loses every member: empty it in one pass, not entity by entity.
-    for (detail::FilterData* filter : pool._includedBy)
-        if (filter->IsSingle() && !filter->IsLocked()) {
+    // Every filter that includes this type loses all its members: each is emptied in one pass, not entity
+    // by entity, unless it is being iterated (its members then leave one by one, deferred as usual).
+    bool leaveOneByOne = false;
+    for (detail::FilterData* filter : pool._includedBy) {
+        if (filter->IsLocked()) {
+            leaveOneByOne = true;
+        } else {
             filter->DropAll();
             filter->_dropped = true;
         }
-    // Walking the slots from the top leaves the free stack with the lowest slots on top.
-    for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
-        const uint32_t entity = pool._owners[slot];
-        if (entity != detail::kNone) Remove(pool, entity);
     }
+    // Walking the slots from the top leaves the free stack with the lowest slots on top.
+    const std::size_t firstFreed = pool._free.size();
+    constexpr std::size_t kAhead = 8; // the entity records and sparse entries are scattered: fetch them early
+    for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
+        if (slot >= kAhead) {
+            const uint32_t ahead = pool._owners[slot - kAhead];
+            if (ahead != detail::kNone) {
+                __builtin_prefetch(&pool._sparse[ahead], 1);
+                __builtin_prefetch(&_records[ahead], 1);
+            }
+        }
+        const uint32_t entity = pool._owners[slot];
+        if (entity == detail::kNone) continue;
+        pool._sparse[entity] = detail::kNone;
+        pool._owners[slot] = detail::kNone;
+        pool._free.push_back(static_cast<uint32_t>(slot));
+        if (leaveOneByOne) {
+            for (detail::FilterData* filter : pool._includedBy) {
+                if (filter->_dropped) continue;
+                if (filter->IsSingle())
+                    filter->LeaveSingle(entity);
+                else
+                    filter->Leave(entity);
+            }
+        }
+        for (detail::FilterData* filter : pool._excludedBy)
+            if (filter->Matches(entity)) filter->Enter(entity);
+        Record& record = _records[entity];
+        if (--record.Components == 0) FreeIndex(entity);
+    }
+    pool._count = 0;
+    pool.ClearSlots(pool._free.data() + firstFreed, pool._free.size() - firstFreed);
     for (detail::FilterData* filter : pool._includedBy) filter->_dropped = false;
 }
 
