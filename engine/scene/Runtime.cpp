@@ -211,7 +211,7 @@ void Runtime::EndBuild() {
     --_buildDepth;
     _buildMarks.pop_back();
     if (_buildDepth > 0) return;
-    std::vector<SlotId> built;
+    std::vector<SlotId> built = _spareIds.Take();
     built.swap(_builtObjects);
     for (SlotId id : built)
         if (SceneObject* o = Lookup(id)) o->_awake = true;
@@ -220,6 +220,7 @@ void Runtime::EndBuild() {
         if (!o) continue;
         for (size_t i = 0; i < o->_behaviours.size(); ++i) Refresh(*o->_behaviours[i]);
     }
+    _spareIds.Give(built);
 }
 
 void Runtime::AbortBuild() {
@@ -240,12 +241,13 @@ void Runtime::AbortBuild() {
 // ---- destruction ----------------------------------------------------------------------------------
 
 void Runtime::MarkDestroyed(SceneObject& object) {
-    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> tree = _spareTrees.Take();
     CollectTree(object, tree);
     for (SceneObject* o : tree) {
         o->_destroyPending = true;
         for (auto& b : o->_behaviours) b->_destroyPending = true;
     }
+    _spareTrees.Give(tree);
     object.UpdateActiveInHierarchy();
     RefreshTree(object);
 }
@@ -285,10 +287,9 @@ void Runtime::ReleaseBehaviourSlot(Behaviour& b) {
 
 void Runtime::FreeTree(SceneObject& root) {
     // Two phases: every OnDestroyed of the tree runs while the whole tree still exists, then memory goes.
-    std::vector<SceneObject*> tree;
+    std::vector<SceneObject*> tree = _spareTrees.Take();
     CollectTree(root, tree);
-    std::vector<SlotId> ids;
-    ids.reserve(tree.size());
+    std::vector<SlotId> ids = _spareIds.Take();
     for (SceneObject* o : tree) ids.push_back(o->_id);
     for (SlotId id : ids) {
         SceneObject* o = Lookup(id);
@@ -301,6 +302,7 @@ void Runtime::FreeTree(SceneObject& root) {
             }
         }
     }
+    _spareIds.Give(ids);
     // A callback may have re-parented part of the tree away; free only what still hangs under the root.
     tree.clear();
     CollectTree(root, tree);
@@ -317,12 +319,13 @@ void Runtime::FreeTree(SceneObject& root) {
         --_liveObjects;
         slot.Object.reset();
     }
+    _spareTrees.Give(tree);
 }
 
 void Runtime::RunDestruction() {
     // Callbacks may destroy more; loop until both queues stay empty.
     while (!_destroyQueue.empty() || !_behaviourDestroyQueue.empty()) {
-        std::vector<SlotId> behaviours;
+        std::vector<SlotId> behaviours = _spareIds.Take();
         behaviours.swap(_behaviourDestroyQueue);
         for (SlotId id : behaviours) {
             Behaviour* b = LookupBehaviour(id);
@@ -337,6 +340,7 @@ void Runtime::RunDestruction() {
                                    [b](const auto& p) { return p.get() == b; });
             if (it != o._behaviours.end()) o._behaviours.erase(it);
         }
+        _spareIds.Give(behaviours);
         if (!_destroyQueue.empty()) {
             SceneObject* o = _destroyQueue.front();
             FreeTree(*o); // removes itself and its subtree from the queue

@@ -85,6 +85,25 @@ private:
         Behaviour* Ptr = nullptr;
         uint32_t Generation = 1;
     };
+    // Emptied work lists kept for their capacity. The paths that use them may re-enter themselves through
+    // callbacks (an OnCreated that instantiates, an OnDestroyed that destroys), so each call borrows its own.
+    template <class T>
+    class SparePool {
+    public:
+        std::vector<T> Take() {
+            if (_spare.empty()) return {};
+            std::vector<T> list = std::move(_spare.back());
+            _spare.pop_back();
+            return list;
+        }
+        void Give(std::vector<T>& list) {
+            list.clear();
+            _spare.push_back(std::move(list));
+        }
+
+    private:
+        std::vector<std::vector<T>> _spare;
+    };
 
     void RegisterBehaviour(SceneObject& object, Behaviour& behaviour);
     // Brings the behaviour's callbacks in line with its object's activity and its enabled flag.
@@ -108,7 +127,8 @@ private:
     std::vector<SlotId> _startScratch;
     std::vector<SceneObject*> _destroyQueue;
     std::vector<SlotId> _behaviourDestroyQueue;
-    std::vector<SceneObject*> _treeScratch;
+    SparePool<SlotId> _spareIds;
+    SparePool<SceneObject*> _spareTrees;
     std::vector<SlotId> _builtObjects; // created while a build is open
     std::vector<size_t> _buildMarks;   // _builtObjects size at each open BeginBuild
     std::vector<std::unique_ptr<Scene>> _scenes;
