@@ -123,8 +123,9 @@ async function main() {
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 400) });
         await page.waitForTimeout(20);
       }
-      const mid = await state(page);
-      expect(mid.pointerHeld, 'the pointer is not held during the drag');
+      // The game has seen the finger at the end of the drag, still down, before it lifts.
+      await page.waitForFunction(() => window.whState.pointerHeld && Math.abs(window.whState.pointerX - 300) <= 1,
+                                 null, { timeout: 5000 });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await page.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
       const s = await state(page);
@@ -161,7 +162,8 @@ async function main() {
       await p.mouse.down();
       await waitFrames(p, before.frames + 2);
       await p.mouse.move(400, 300, { steps: 12 });
-      await waitFrames(p, before.frames + 4);
+      await p.waitForFunction(() => window.whState.pointerHeld && Math.abs(window.whState.pointerX - 400) <= 1,
+                              null, { timeout: 5000 });
       await p.mouse.up();
       await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
       const s = await state(p);
