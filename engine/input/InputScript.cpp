@@ -37,15 +37,15 @@ struct LineReader {
         return true;
     }
 
-    bool Count(const Json& obj, const char* field, int64_t def, int64_t min, int64_t& out) {
+    bool Count(const Json& obj, const char* field, int64_t def, int64_t min, int64_t max, int64_t& out) {
         auto it = obj.find(field);
         if (it == obj.end()) {
             out = def;
             return true;
         }
-        if (!it->is_number_integer() || it->get<int64_t>() < min)
-            return Fail(Format("\"%s\": expected an integer of at least %lld, got %s", field,
-                               static_cast<long long>(min), Describe(*it).c_str()));
+        if (!it->is_number_integer() || it->get<int64_t>() < min || it->get<int64_t>() > max)
+            return Fail(Format("\"%s\": expected an integer from %lld to %lld, got %s", field,
+                               static_cast<long long>(min), static_cast<long long>(max), Describe(*it).c_str()));
         out = it->get<int64_t>();
         return true;
     }
@@ -55,6 +55,12 @@ bool IsAction(const std::string& key) {
     static const char* const actions[] = {"down", "move", "up", "cancel", "tap", "drag", "key", "screen", "safeArea"};
     return std::find(std::begin(actions), std::end(actions), key) != std::end(actions);
 }
+
+// Bounds that keep a hand-written script from asking for absurd work: a drag is expanded into one event per
+// frame, so its length is capped (an hour at 60 frames a second).
+constexpr int64_t kMaxPointerId = 1000;
+constexpr int64_t kMaxDragFrames = 216000;
+constexpr int64_t kMaxHoldFrames = int64_t{1} << 40;
 
 struct Ordered {
     ScriptEvent Event;
@@ -81,7 +87,7 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return r.Fail("expected an action: \"down\", \"move\", \"up\", \"cancel\", \"tap\", \"drag\", \"key\", \"screen\" or \"safeArea\"");
 
     int64_t pointer = 0;
-    if (!r.Count(obj, "pointer", 0, 0, pointer)) return false;
+    if (!r.Count(obj, "pointer", 0, 0, kMaxPointerId, pointer)) return false;
     auto add = [&](uint64_t f, ScriptEvent::Kind kind, Vector2 pixel) {
         ScriptEvent e;
         e.Frame = f;
@@ -106,7 +112,7 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
     if (action == "tap") {
         Vector2 p;
         int64_t hold = 1;
-        if (!r.Vec2(v, "tap", p) || !r.Count(obj, "hold", 1, 0, hold)) return false;
+        if (!r.Vec2(v, "tap", p) || !r.Count(obj, "hold", 1, 0, kMaxHoldFrames, hold)) return false;
         add(frame, ScriptEvent::Kind::Down, p);
         add(frame + static_cast<uint64_t>(hold), ScriptEvent::Kind::Up, p);
         return true;
@@ -120,7 +126,7 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         Vector2 from, to;
         int64_t frames = 1, hold = 1;
         if (!r.Vec2(v["from"], "drag/from", from) || !r.Vec2(v["to"], "drag/to", to) ||
-            !r.Count(v, "frames", 1, 1, frames) || !r.Count(v, "hold", 1, 0, hold))
+            !r.Count(v, "frames", 1, 1, kMaxDragFrames, frames) || !r.Count(v, "hold", 1, 0, kMaxHoldFrames, hold))
             return false;
         add(frame, ScriptEvent::Kind::Down, from);
         for (int64_t i = 1; i <= frames; ++i) {

@@ -379,7 +379,12 @@ TEST(InputScript, BadLinesNameTheLineAndWhatWasExpected) {
         {R"({"frame": 1, "key": "Hyper", "pressed": true})", "s:1: \"key\": unknown key \"Hyper\""},
         {R"({"frame": 1, "key": "A"})", "s:1: \"pressed\": expected true or false"},
         {R"({"frame": 1, "drag": {"from": [0, 0], "to": [1, 1], "frames": 0}})",
-         "s:1: \"frames\": expected an integer of at least 1, got 0"},
+         "s:1: \"frames\": expected an integer from 1 to 216000, got 0"},
+        // A drag is expanded frame by frame: an absurd length is refused rather than filling the memory.
+        {R"({"frame": 1, "drag": {"from": [0, 0], "to": [1, 1], "frames": 1000000000000}})",
+         "s:1: \"frames\": expected an integer from 1 to 216000, got 1000000000000"},
+        {R"({"frame": 1, "pointer": 4294967296, "down": [1, 2]})",
+         "s:1: \"pointer\": expected an integer from 0 to 1000, got 4294967296"},
         {R"({"frame": 1, "drag": {"from": [0, 0], "too": [1, 1]}})", "s:1: \"drag/too\": unknown field"},
         {R"({"frame": 1, "screen": [0, 100]})", "s:1: \"screen\": expected a positive width and height"},
         {R"([1, 2])", "s:1: expected a JSON object"},
