@@ -64,7 +64,8 @@ void RandomIDShuffle::Load() {
         Current = lastIndex;
         return;
     }
-    // The stored offset no longer exists (the collection shrank): the fresh order stands.
+    // The stored offset no longer exists (the collection shrank): the fresh order stands, from the start.
+    Current = 0;
 }
 
 } // namespace wh::levels

@@ -71,6 +71,16 @@ TEST_F(RandomIDShuffleTest, LoadPutsTheStoredOffsetWhereTheStoredIndexLooks) {
     }
 }
 
+TEST_F(RandomIDShuffleTest, ReloadWithAVanishedOffsetStartsTheFreshOrderFromIndexZero) {
+    RandomIDShuffle s("x", 4);
+    s.Get(6);
+    ASSERT_EQ(s.Current, 6);
+    store.SetInt("M_LS_SHUFFLE_last_value_x", 9); // an offset no order of 4 holds
+    s.Load();
+    EXPECT_TRUE(IsPermutation(s.IDS));
+    EXPECT_EQ(s.Current, 0);
+}
+
 TEST_F(RandomIDShuffleTest, DamagedNegativeIndexIsServedWithoutCrashing) {
     store.SetInt("M_LS_SHUFFLE_last_id_value_x", -3);
     store.SetInt("M_LS_SHUFFLE_last_value_x", 1);
