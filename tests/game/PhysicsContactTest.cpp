@@ -51,6 +51,36 @@ TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntit
     EXPECT_EQ(playerEntity.Get<Triggered>().Collider.Get(), &zone);
 }
 
+TEST_F(PhysicsContactTest, TwoTriggersBeginningInOneStepLeaveOneReportOfTheLaterContact) {
+    scene::SceneObject& player = runtime.CreateObject("Player");
+    player.AddComponent<physics::Rigidbody>().IsKinematic = true;
+    player.AddComponent<physics::BoxCollider>();
+    auto& listener = player.AddComponent<TriggerListener>();
+    auto& element = player.AddComponent<ViewElement>();
+    element._components = {&listener};
+    ecs::Entity playerEntity = world.NewEntity();
+    element.Spawn(playerEntity, world);
+
+    // Both pickups overlap the player from the first step on; the second is registered later.
+    ecs::Entity pickups[2];
+    physics::SphereCollider* zones[2];
+    for (int i = 0; i < 2; ++i) {
+        scene::SceneObject& pickup = runtime.CreateObject(i == 0 ? "Coin" : "Diamond");
+        pickup.GetTransform().SetPosition({i == 0 ? 0.3f : -0.3f, 0, 0});
+        zones[i] = &pickup.AddComponent<physics::SphereCollider>();
+        zones[i]->IsTrigger = true;
+        pickups[i] = world.NewEntity();
+        pickup.AddComponent<ViewElement>().Spawn(pickups[i], world);
+    }
+
+    engine.Frame(0.02f);
+    ecs::Filter<ecs::Inc<Triggered>> reports(world);
+    ASSERT_EQ(reports.Count(), 1);
+    EXPECT_EQ(reports.GetEntity(0), playerEntity);
+    EXPECT_EQ(reports.Get1(0).Other, pickups[1]);
+    EXPECT_EQ(reports.Get1(0).Collider.Get(), zones[1]);
+}
+
 TEST_F(PhysicsContactTest, NameLabelFacesAwayFromTheMainCamera) {
     scene::SceneObject& cam = runtime.CreateObject("Main Camera");
     cam.AddComponent<camera::Camera>();
