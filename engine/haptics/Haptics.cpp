@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <deque>
 #include <utility>
 
 namespace wh::haptics {
@@ -12,8 +13,12 @@ struct State {
     LogHapticsBackend logBackend;
     IHapticsBackend* backend = nullptr;
     std::vector<HapticRecord> records;
-    std::vector<std::pair<int, Haptics::Listener>> listeners;
+    // A deque, and removals as tombstones (id 0) while a play is being heard: a listener may add or remove
+    // listeners, itself included, without moving or destroying the function that is running.
+    std::deque<std::pair<int, Haptics::Listener>> listeners;
     int nextListener = 1;
+    int publishing = 0;
+    bool tombstones = false;
 };
 State& S() {
     static State s;
@@ -26,7 +31,14 @@ void Publish(HapticRecord r) {
     if (s.records.size() >= Haptics::RecordLimit)
         s.records.erase(s.records.begin(), s.records.begin() + static_cast<std::ptrdiff_t>(Haptics::RecordLimit / 2));
     s.records.push_back(r);
-    for (size_t i = 0; i < s.listeners.size(); ++i) s.listeners[i].second(r);
+    ++s.publishing;
+    // Listeners added meanwhile hear from the next play on.
+    for (size_t i = 0, n = s.listeners.size(); i < n; ++i)
+        if (s.listeners[i].first != 0) s.listeners[i].second(r);
+    if (--s.publishing == 0 && s.tombstones) {
+        std::erase_if(s.listeners, [](const auto& l) { return l.first == 0; });
+        s.tombstones = false;
+    }
 }
 
 IHapticsBackend& Backend() {
@@ -86,7 +98,17 @@ int Haptics::AddListener(Listener listener) {
 }
 
 void Haptics::RemoveListener(int id) {
-    std::erase_if(S().listeners, [id](const auto& l) { return l.first == id; });
+    State& s = S();
+    if (id == 0) return;
+    if (s.publishing == 0) {
+        std::erase_if(s.listeners, [id](const auto& l) { return l.first == id; });
+        return;
+    }
+    for (auto& l : s.listeners)
+        if (l.first == id) {
+            l.first = 0;
+            s.tombstones = true;
+        }
 }
 
 const std::vector<HapticRecord>& Haptics::Records() { return S().records; }

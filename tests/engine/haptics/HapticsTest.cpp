@@ -45,6 +45,28 @@ TEST_F(HapticsTest, PlaysAreRecordedLoggedAndHeard) {
     EXPECT_TRUE(log.Contains("haptic: vibrate 400 ms"));
 }
 
+// A listener that removes itself and adds another while it is being called: the running one finishes
+// intact, the removed one hears nothing more, the added one hears from the next play on.
+TEST_F(HapticsTest, ListenersMayRemoveAndAddListenersWhileHearingAPlay) {
+    FakeBackend quiet;
+    Haptics::SetBackend(&quiet);
+    std::vector<std::string> heard;
+    int added = 0;
+    int self = 0;
+    const std::string name(64, 'x'); // a capture too large to sit inside the function object
+    self = Haptics::AddListener([&, name](const HapticRecord&) {
+        Haptics::RemoveListener(self);
+        added = Haptics::AddListener([&](const HapticRecord&) { heard.push_back("added"); });
+        heard.push_back(name.substr(0, 4));
+    });
+    const int other = Haptics::AddListener([&](const HapticRecord&) { heard.push_back("other"); });
+    Haptics::Play(HapticPattern::Success);
+    Haptics::Play(HapticPattern::Failure);
+    Haptics::RemoveListener(added);
+    Haptics::RemoveListener(other);
+    EXPECT_EQ(heard, (std::vector<std::string>{"xxxx", "other", "other", "added"}));
+}
+
 TEST_F(HapticsTest, BackendReceivesEveryPlay) {
     FakeBackend backend;
     Haptics::SetBackend(&backend);
