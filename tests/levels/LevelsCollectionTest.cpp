@@ -149,6 +149,22 @@ TEST_F(LevelsCollectionTest, EveryStrategyPreparesTheShuffleAtInit) {
     }
 }
 
+// A damaged save can hold a negative level number: every strategy still names one of the entries.
+TEST_F(LevelsCollectionTest, NegativeLevelNumberFromADamagedSaveGivesAnEntry) {
+    for (OverfillStrategy s : {OverfillStrategy::Loop, OverfillStrategy::PureRandom, OverfillStrategy::Shuffled}) {
+        for (int start : {0, 2}) {
+            auto c = MakeCollection(5, s, start);
+            for (int id : {-1, -5, -12}) {
+                const std::string address = c->Get(id);
+                ASSERT_EQ(address.rfind("Levels/L", 0), 0u) << int(s) << " " << id;
+                const int e = EntryIndex(address);
+                EXPECT_GE(e, 0);
+                EXPECT_LT(e, 5);
+            }
+        }
+    }
+}
+
 TEST_F(LevelsCollectionTest, EmptyListIsReportedAtInitWithTheAssetName) {
     LogCapture log;
     auto c = MakeCollection(0, OverfillStrategy::Shuffled);
