@@ -1,36 +1,10 @@
 // Counts heap allocations during steady-state frames: contacts continuing, bodies moving and resting.
 #include "PhysicsFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/CountAllocations.h"
 
-// The replacements below pair malloc with free on purpose; optimised builds cannot see that through the
-// inlined operator new and would warn.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include <cmath>
+#include <optional>
 
 namespace wh::physics::test {
 namespace {
@@ -62,16 +36,16 @@ TEST_F(PhysicsFixture, SteadyStateFramesAllocateNothing) {
     scene::SceneObject& ball = Make("Ball", {5, 3, 5});
     Body(ball, false);
     Sphere(ball, 0.4f);
+    std::optional<testsupport::AllocationCount> count;
     for (int frame = 0; frame < 400; ++frame) {
-        if (frame == 300) g_counting = true; // the ball has long come to rest; walkers keep their contacts
+        if (frame == 300) count.emplace(); // the ball has long come to rest; walkers keep their contacts
         for (size_t i = 0; i < walkers.size(); ++i) {
             const float x = static_cast<float>(i) * 2 + 0.3f * std::sin(0.05f * static_cast<float>(frame));
             walkers[i]->GetTransform().SetPosition({x, 0.5f, 0});
         }
         StepFrame();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(count->Stop(), 0);
     EXPECT_GT(counter->Continues, 100); // contacts really continued during the counted frames
     EXPECT_GT(world.ContactCount(), 20u);
 }

@@ -11,29 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacements below pair malloc with free on purpose; optimised builds cannot see that through the
-// inlined operator new and would warn.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountAllocations.h"
 
 namespace wh {
 namespace {
@@ -111,11 +89,9 @@ TEST(MotionAllocation, SteadyStateFramesAllocateNothing) {
         engine.Frame(1.0f / 60);
     };
     for (int i = 0; i < 120; ++i) frame(i); // warm-up: pools and buffers reach their working size
-    g_allocations = 0;
-    g_counting = true;
+    testsupport::AllocationCount count;
     for (int i = 120; i < 420; ++i) frame(i);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(count.Stop(), 0);
     EXPECT_GT(laps, 0);
     EXPECT_GT(ticks, 30);
     EXPECT_GT(walkers[0]->CurrentPosition(), 0.0f);
