@@ -6,23 +6,28 @@
 
 namespace wh {
 namespace {
-Engine* g_current = nullptr;
+// Live engines, oldest first; the newest is current. A list rather than a link to the previous engine, so
+// that engines destroyed in any order never leave a destroyed one current.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
 }
+} // namespace
 
-Engine::Engine() : _previous(g_current) { g_current = this; }
+Engine::Engine() { LiveEngines().push_back(this); }
 
 Engine::~Engine() {
     // Services go first, newest first, while the engine is still current for their destructors.
     while (!_services.empty()) _services.pop_back();
-    if (g_current == this) g_current = _previous;
+    std::erase(LiveEngines(), this);
 }
 
 Engine& Engine::Current() {
-    WH_ASSERT(g_current != nullptr, "no engine exists");
-    return *g_current;
+    WH_ASSERT(!LiveEngines().empty(), "no engine exists");
+    return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() { return !LiveEngines().empty(); }
 
 void Engine::MissingService() { WH_ASSERT(false, "engine service not installed"); }
 

@@ -38,7 +38,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine most recently created and still alive; scene-side code reaches services through it.
+    // The engine most recently created and still alive (engines may die in any order); scene-side code reaches services through it.
     static Engine& Current();
     static bool HasCurrent();
 
@@ -108,7 +108,6 @@ private:
     std::array<std::vector<HookEntry>, static_cast<size_t>(FrameStep::Count)> _hooks;
     std::vector<ServiceEntry> _services;
     int _nextHookId = 1;
-    Engine* _previous = nullptr;
 };
 
 template <class T>

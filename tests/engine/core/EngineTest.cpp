@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,16 @@ TEST(Engine, ServicesAreFoundByTypeAndDestroyedWithTheEngine) {
     }
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(Engine::HasCurrent());
+}
+
+TEST(Engine, CurrentIsTheNewestLiveEngineWhateverTheOrderOfDestruction) {
+    auto first = std::make_unique<Engine>();
+    auto second = std::make_unique<Engine>();
+    EXPECT_EQ(&Engine::Current(), second.get());
+    first.reset(); // the older one goes first
+    EXPECT_EQ(&Engine::Current(), second.get());
+    second.reset();
+    EXPECT_FALSE(Engine::HasCurrent()) << "a destroyed engine must never become current again";
 }
 
 } // namespace
