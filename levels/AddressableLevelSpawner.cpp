@@ -26,7 +26,9 @@ void AddressableLevelSpawner::Run() {
     for (int i : _currentAsset) {
         AddressableLevelAsset& asset = _currentAsset.Get1(i);
         const float elapsed = _time->Time - asset.StartTime;
-        if (asset.Handle.Status() == assets::LoadStatus::Failed) {
+        // A load whose template is gone (its handle released elsewhere) can no more spawn than a failed one.
+        const bool lost = asset.Handle.IsDone() && asset.Handle.Result() == nullptr;
+        if (asset.Handle.Status() == assets::LoadStatus::Failed || lost) {
             // Reported once: the load never completes, and repeating the line every frame buries the log.
             if (!asset.ErrorReported) {
                 Log::Error(FailedLoadMessage(asset.TargetAddres));
@@ -46,23 +48,20 @@ void AddressableLevelSpawner::Run() {
 }
 
 void AddressableLevelSpawner::Spawn(ecs::Entity assetEntity, AddressableLevelAsset& asset) {
-    const serial::Template* loaded = asset.Handle.Result();
-    scene::SceneObject* instance = loaded ? &assets::Assets::Instantiate(*loaded, nullptr) : nullptr;
-    if (instance) {
-        std::vector<game::ViewElement*> elements;
-        instance->GetComponentsInChildren(elements); // active objects only, depth first, root first
+    scene::SceneObject& instance = assets::Assets::Instantiate(*asset.Handle.Result(), nullptr);
+    std::vector<game::ViewElement*> elements;
+    instance.GetComponentsInChildren(elements); // active objects only, depth first, root first
 
-        ecs::Entity root = _world->NewEntity();
-        game::UnityView& view = _world->Get<game::UnityView>(root);
-        view.SceneObject = instance->Handle();
-        view.Transform = scene::TransformRef(instance);
-        _world->Get<LevelEntityTag>(root);
+    ecs::Entity root = _world->NewEntity();
+    game::UnityView& view = _world->Get<game::UnityView>(root);
+    view.SceneObject = instance.Handle();
+    view.Transform = scene::TransformRef(&instance);
+    _world->Get<LevelEntityTag>(root);
 
-        for (game::ViewElement* element : elements) {
-            ecs::Entity e = _world->NewEntity();
-            _world->Get<LevelEntityTag>(e);
-            element->Spawn(e, *_world);
-        }
+    for (game::ViewElement* element : elements) {
+        ecs::Entity e = _world->NewEntity();
+        _world->Get<LevelEntityTag>(e);
+        element->Spawn(e, *_world);
     }
     _world->Get<AssetSpawnedTag>(assetEntity);
     _world->Get<LevelSpawnedSignal>(assetEntity);

@@ -236,6 +236,26 @@ TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns)
     EXPECT_EQ(spawnerErrors, 0);
 }
 
+// A load whose handle was let go elsewhere has no template left: it is reported like a failed load and
+// never announced as spawned.
+TEST_F(LevelSpawnerTest, LoadWhoseTemplateWasReleasedElsewhereIsReportedAndNeverSpawns) {
+    Start();
+    LogCapture log;
+    Request(0);
+    Frame();
+    ecs::Filter<ecs::Inc<AddressableLevelAsset>> loads(*world);
+    ASSERT_EQ(loads.Count(), 1);
+    assets::LoadHandle copy = loads.Get1(0).Handle;
+    for (int i = 0; i < 3 && !copy.IsDone(); ++i) Frame();
+    ASSERT_TRUE(copy.IsDone());
+    copy.Release();
+    EXPECT_EQ(RunUntilSpawned(30), -1);
+    EXPECT_EQ(Count<LevelEntityTag>(), 0);
+    EXPECT_EQ(Count<AssetSpawnedTag>(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("FailedAdress: L/A</color>"));
+}
+
 // A request while another load is pending gets a load of its own; the pending one is not cancelled, so
 // both levels spawn and the earlier one stays.
 TEST_F(LevelSpawnerTest, OverlappingRequestsBothSpawn) {
