@@ -157,6 +157,11 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
                  runtime.ObjectCount());
     trace.Write(engine.Time().FrameCount, "end", {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
     std::fflush(out);
+    std::string traceError;
+    if (!trace.Close(traceError)) {
+        std::fprintf(stderr, "wrenhollow: %s\n", traceError.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -11,6 +11,8 @@ Trace::~Trace() {
 }
 
 bool Trace::Open(const std::string& path, std::string& error) {
+    _path = path;
+    _writeErrno = 0;
     _file = std::fopen(path.c_str(), "w");
     if (!_file) {
         error = "cannot write the trace " + path + ": " + std::strerror(errno);
@@ -20,14 +22,24 @@ bool Trace::Open(const std::string& path, std::string& error) {
 }
 
 namespace {
-void WriteLine(std::FILE* file, const nlohmann::ordered_json& line) {
+// False when the line did not reach the file.
+bool WriteLine(std::FILE* file, const nlohmann::ordered_json& line) {
     // Invalid UTF-8 in a log line must not end the run.
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(text.c_str(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
+    const bool ok = std::fputs(text.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+    return std::fflush(file) == 0 && ok;
 }
 } // namespace
+
+bool Trace::Close(std::string& error) {
+    if (!_file) return true;
+    const bool closed = std::fclose(_file) == 0;
+    if (!closed && _writeErrno == 0) _writeErrno = errno ? errno : EIO;
+    _file = nullptr;
+    if (_writeErrno == 0) return true;
+    error = "cannot write the trace " + _path + ": " + std::strerror(_writeErrno);
+    return false;
+}
 
 void Trace::Write(uint64_t frame, std::string_view event, const std::vector<Field>& fields) {
     if (!_file) return;
@@ -40,7 +52,7 @@ void Trace::Write(uint64_t frame, std::string_view event, const std::vector<Fiel
         else
             line[key] = std::get<std::string>(value);
     }
-    WriteLine(_file, line);
+    if (!WriteLine(_file, line) && _writeErrno == 0) _writeErrno = errno ? errno : EIO;
 }
 
 } // namespace wh::app

@@ -26,9 +26,15 @@ public:
     using Field = std::pair<std::string, Value>;
     // {"frame": frame, "event": event, <fields...>}; nothing when not open.
     void Write(uint64_t frame, std::string_view event, const std::vector<Field>& fields = {});
+    // Closes the file; false with a reason when a line could not be written (a full disk, say), so that a
+    // run with a broken trace does not end as a success.
+    bool Close(std::string& error);
 
 private:
     std::FILE* _file = nullptr;
+    std::string _path;
+    int _writeErrno = 0; // the first write failure
+
 };
 
 } // namespace wh::app

@@ -150,5 +150,18 @@ TEST(Headless, UnwritableTraceIsAnErrorExit) {
     std::fclose(out);
 }
 
+TEST(Headless, TraceThatCannotBeWrittenIsAnErrorExit) {
+    // /dev/full opens fine and refuses every write, as a full disk does.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempFolder dir;
+    Options options;
+    options.Frames = 1;
+    options.PrefsDir = dir.Path;
+    options.TracePath = "/dev/full";
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(RunApplication(options, out), 1) << "a lost trace must not end as a success";
+    std::fclose(out);
+}
+
 } // namespace
 } // namespace wh::app
