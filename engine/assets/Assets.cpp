@@ -346,7 +346,7 @@ struct SceneOperation::State {
     std::string Path;
     int BuildIndex = -1;
     std::shared_ptr<detail::ParseJob> Job;
-    scene::Scene* Target = nullptr; // the scene being unloaded
+    uint64_t Target = 0; // serial of the scene being unloaded: a replacing load may free it meanwhile
     size_t TotalRoots = 0;
 };
 
@@ -485,13 +485,14 @@ SceneOperation SceneLoader::UnloadSceneAsync(const std::string& name) {
     SceneOperation::State& s = *op._state;
     s.Name = name;
     s.Unload = true;
-    s.Target = FindLoaded(name);
-    if (!s.Target) {
+    scene::Scene* target = FindLoaded(name);
+    if (!target) {
         s.Failed = s.Done = true;
         s.Error = "cannot unload scene \"" + name + "\": it is not loaded";
         return op;
     }
-    s.TotalRoots = s.Target->Roots().size();
+    s.Target = target->Serial();
+    s.TotalRoots = target->Roots().size();
     _ops.push_back(op._state);
     return op;
 }
@@ -540,19 +541,19 @@ void SceneLoader::Update() {
             continue;
         }
         // An unload destroys a share of the roots per frame; the scene stays listed until it is empty.
-        const auto& loaded = runtime.LoadedScenes();
-        const bool stillLoaded = std::any_of(loaded.begin(), loaded.end(), [&](const auto& p) { return p.get() == s.Target; });
-        if (!stillLoaded) {
+        scene::Scene* target = nullptr;
+        for (const auto& loaded : runtime.LoadedScenes())
+            if (loaded->Serial() == s.Target) target = loaded.get();
+        if (!target) { // already gone, with a replacing load
             s.Done = true;
             continue;
         }
-        for (size_t n = 0; n < UnloadRootsPerFrame && !s.Target->Roots().empty(); ++n)
-            runtime.DestroyImmediate(*s.Target->Roots().back());
-        const size_t left = s.Target->Roots().size();
+        for (size_t n = 0; n < UnloadRootsPerFrame && !target->Roots().empty(); ++n)
+            runtime.DestroyImmediate(*target->Roots().back());
+        const size_t left = target->Roots().size();
         s.Progress = s.TotalRoots ? 1.0f - static_cast<float>(left) / static_cast<float>(s.TotalRoots) : 1.0f;
         if (left == 0) {
-            runtime.UnloadScene(*s.Target);
-            s.Target = nullptr;
+            runtime.UnloadScene(*target);
             s.Done = true;
         }
     }

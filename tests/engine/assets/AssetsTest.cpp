@@ -347,6 +347,22 @@ TEST_P(SceneLoaderTest, FailedAdditiveLoadsLeaveNoScene) {
     EXPECT_EQ(notLoaded.Error(), "cannot unload scene \"Level1\": it is not loaded");
 }
 
+TEST_P(SceneLoaderTest, UnloadOvertakenByAReplacingLoadLeavesTheNewSceneAlone) {
+    Install();
+    ASSERT_TRUE(manager->LoadSceneNow(0));
+    SceneOperation load = loader->LoadSceneAdditiveAsync("Level1");
+    FramesUntil([&] { return load.IsDone(); });
+    ASSERT_FALSE(load.Failed()) << load.Error();
+    // The unload targets the first scene; the replacing load frees both before the unload gets a frame,
+    // and the new scene may well be given the freed scene's memory.
+    SceneOperation unload = loader->UnloadSceneAsync("Init");
+    ASSERT_TRUE(manager->LoadSceneNow(1));
+    FramesUntil([&] { return unload.IsDone(); });
+    EXPECT_TRUE(unload.IsDone());
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Game"}));
+    EXPECT_NE(runtime->ActiveScene()->Find("Main"), nullptr) << "the unload destroyed the new scene's objects";
+}
+
 INSTANTIATE_TEST_SUITE_P(LoaderThread, AssetsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Thread" : "MainThread"; });
 INSTANTIATE_TEST_SUITE_P(LoaderThread, SceneLoaderTest, ::testing::Values(true, false),
