@@ -348,5 +348,98 @@ TEST(Filter, ManyChangesKeepTheListExact) {
     }
 }
 
+TEST(Filter, SingleTypeFiltersFollowAddRemoveAndReaddBeforeTheNextLook) {
+    // A filter over one type takes its members from the pool while it has nothing listed.
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 6; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<X>();
+    }
+    e[4].Get<A>().Value = 4;
+    e[1].Get<A>().Value = 1;
+    e[3].Get<A>();
+    e[3].Del<A>();
+    e[5].Get<A>();
+    e[5].Del<A>();
+    e[5].Get<A>().Value = 5;
+    EXPECT_EQ(Indices(filter), (std::vector<uint32_t>{1, 4, 5}));
+    e[4].Del<A>();
+    e[4].Get<A>().Value = 44; // out and back in before the list is looked at: listed once
+    e[0].Get<A>();
+    e[0].Del<A>();
+    EXPECT_EQ(Indices(filter), (std::vector<uint32_t>{1, 4, 5}));
+    EXPECT_EQ(filter.Get1(1).Value, 44);
+    world.DelAll<A>();
+    EXPECT_TRUE(filter.IsEmpty());
+    e[2].Get<A>().Value = 2;
+    ASSERT_EQ(filter.Count(), 1);
+    EXPECT_EQ(filter.Get1(0).Value, 2);
+}
+
+TEST(Filter, ComponentsAreFoundAcrossPagesAndScatteredSlots) {
+    // Enough entities for several storage pages, components added in an order that scatters the slots,
+    // then holes punched in: every access must land on the entity's own component.
+    World world;
+    auto both = world.GetFilter<Inc<A, B>>();
+    auto single = world.GetFilter<Inc<B>>();
+    std::vector<Entity> e;
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) e.push_back(world.NewEntity());
+    for (int i = 0; i < count; ++i) e[static_cast<std::size_t>(i)].Get<A>().Value = i;
+    for (int i = count - 1; i >= 0; --i) // B slots run against the entity order in the second half
+        if (i >= count / 2 || i % 3 != 0) e[static_cast<std::size_t>(i)].Get<B>().Value = -i;
+    for (int i = 0; i < count / 2; i += 3) e[static_cast<std::size_t>(i)].Get<B>().Value = -i;
+    for (int i = 0; i < count; i += 7) e[static_cast<std::size_t>(i)].Del<B>();
+    for (int i = 0; i < count; i += 14) e[static_cast<std::size_t>(i)].Get<B>().Value = -i;
+    int visited = 0;
+    for (int i : both) {
+        const Entity owner = both.GetEntity(i);
+        ASSERT_EQ(&both.Get1(i), &owner.Get<A>());
+        ASSERT_EQ(&both.Get2(i), &owner.Get<B>());
+        ++visited;
+    }
+    EXPECT_EQ(visited, both.Count());
+    visited = 0;
+    for (int i : single) {
+        ASSERT_EQ(&single.Get1(i), &single.GetEntity(i).Get<B>());
+        ++visited;
+    }
+    EXPECT_EQ(visited, single.Count());
+    // Random access, backwards, as a plain loop may do.
+    for (int i = both.Count() - 1; i >= 0; i -= 97) {
+        ASSERT_EQ(both.Get1(i).Value, static_cast<int>(both.GetEntity(i).Index));
+        ASSERT_EQ(-both.Get2(i).Value, static_cast<int>(both.GetEntity(i).Index));
+    }
+    for (int i = single.Count() - 1; i >= 0; i -= 89) ASSERT_EQ(-single.Get1(i).Value, static_cast<int>(single.GetEntity(i).Index));
+    EXPECT_EQ(both.Count(), count - (count / 7 + 1) + (count / 14 + 1));
+}
+
+TEST(Filter, SingleTypeEntityReaddedDuringAnIterationKeepsItsPlaceWithItsNewComponent) {
+    World world;
+    auto filter = world.GetFilter<Inc<B>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 4; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<B>().Value = i;
+        e.back().Get<X>();
+    }
+    std::vector<int> seen;
+    for (int i : filter) {
+        seen.push_back(filter.Get1(i).Value);
+        if (filter.Get1(i).Value == 0) {
+            e[2].Del<B>();
+            world.NewEntity().Get<B>().Value = 7; // takes e[2]'s old slot, joins after the loop
+            e[2].Get<B>().Value = 42;
+            e[3].Del<B>(); // leaves ahead: not visited
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 42}));
+    EXPECT_EQ(filter.Count(), 4);
+    EXPECT_EQ(filter.Get1(2).Value, 42);
+    EXPECT_EQ(filter.Get1(3).Value, 7);
+}
+
 } // namespace
 } // namespace wh::ecs
