@@ -32,22 +32,56 @@ bool Engine::HasCurrent() { return !LiveEngines().empty(); }
 void Engine::MissingService() { WH_ASSERT(false, "engine service not installed"); }
 
 int Engine::AddHook(FrameStep step, Hook hook, int order) {
-    auto& list = _hooks[static_cast<size_t>(step)];
     const int id = _nextHookId++;
-    auto at = std::upper_bound(list.begin(), list.end(), order,
-                               [](int o, const HookEntry& e) { return o < e.Order; });
-    list.insert(at, HookEntry{id, order, std::move(hook)});
+    if (_runningStep >= 0) {
+        // The lists must not change under a running hook (a std::function moved while it runs): added
+        // hooks join when the step ends and run from the next time their step comes.
+        _addedWhileRunning.push_back({step, HookEntry{id, order, std::move(hook)}});
+        return id;
+    }
+    Insert(step, HookEntry{id, order, std::move(hook)});
     return id;
 }
 
+void Engine::Insert(FrameStep step, HookEntry entry) {
+    auto& list = _hooks[static_cast<size_t>(step)];
+    auto at = std::upper_bound(list.begin(), list.end(), entry.Order,
+                               [](int o, const HookEntry& e) { return o < e.Order; });
+    list.insert(at, std::move(entry));
+}
+
 void Engine::RemoveHook(int id) {
-    for (auto& list : _hooks) std::erase_if(list, [id](const HookEntry& e) { return e.Id == id; });
+    std::erase_if(_addedWhileRunning, [id](const auto& added) { return added.second.Id == id; });
+    for (auto& list : _hooks) {
+        for (HookEntry& e : list) {
+            if (e.Id != id) continue;
+            if (_runningStep >= 0) {
+                e.Removed = true; // erased once the step ends
+                _removedWhileRunning = true;
+            } else {
+                std::erase_if(list, [id](const HookEntry& h) { return h.Id == id; });
+            }
+            return;
+        }
+    }
 }
 
 void Engine::RunStep(FrameStep step) {
-    // Index loop: a hook may add hooks (they run from the next frame on, being appended or inserted).
+    const int outer = _runningStep;
+    _runningStep = static_cast<int>(step);
     const auto& list = _hooks[static_cast<size_t>(step)];
-    for (size_t i = 0; i < list.size(); ++i) list[i].Fn();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i].Removed) list[i].Fn();
+    _runningStep = outer;
+    if (outer >= 0) return;
+    if (_removedWhileRunning) {
+        for (auto& l : _hooks) std::erase_if(l, [](const HookEntry& h) { return h.Removed; });
+        _removedWhileRunning = false;
+    }
+    if (!_addedWhileRunning.empty()) {
+        for (auto& [addedStep, entry] : _addedWhileRunning) Insert(addedStep, std::move(entry));
+        _addedWhileRunning.clear();
+    }
 }
 
 void Engine::Frame(float realDeltaSeconds) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace wh {
@@ -45,7 +46,9 @@ public:
     // Runs one frame whose real duration was `realDeltaSeconds`.
     void Frame(float realDeltaSeconds);
 
-    // Hooks of one step run in ascending `order`, then in registration order. Returns an id.
+    // Hooks of one step run in ascending `order`, then in registration order. Returns an id. A hook may
+    // add and remove hooks: an added one runs from the next time its step comes, a removed one at once no
+    // more.
     int AddHook(FrameStep step, Hook hook, int order = 0);
     void RemoveHook(int id);
 
@@ -80,6 +83,7 @@ private:
         int Id;
         int Order;
         Hook Fn;
+        bool Removed = false;
     };
     struct ServiceBase {
         virtual ~ServiceBase() = default;
@@ -102,12 +106,16 @@ private:
     [[noreturn]] static void MissingService();
 
     void RunStep(FrameStep step);
+    void Insert(FrameStep step, HookEntry entry);
 
     Clock _clock;
     double _fixedAccumulator = 0;
     std::array<std::vector<HookEntry>, static_cast<size_t>(FrameStep::Count)> _hooks;
     std::vector<ServiceEntry> _services;
     int _nextHookId = 1;
+    int _runningStep = -1; // the step whose hooks are running, -1 between steps
+    std::vector<std::pair<FrameStep, HookEntry>> _addedWhileRunning;
+    bool _removedWhileRunning = false;
 };
 
 template <class T>

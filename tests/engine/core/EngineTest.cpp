@@ -40,6 +40,29 @@ TEST(Engine, HooksOfOneStepRunByOrderThenRegistration) {
     EXPECT_EQ(seen, "abc");
 }
 
+TEST(Engine, HooksMayAddAndRemoveHooksWhileTheirStepRuns) {
+    Engine engine;
+    std::string seen;
+    int lateRuns = 0;
+    int victim = 0;
+    // Enough additions to make the hook list grow while the adding hook runs; its captures must survive.
+    const std::string tag = "a hook whose captured text lives on the heap";
+    engine.AddHook(FrameStep::Update, [&, tag] {
+        seen += tag.substr(0, 1);
+        if (lateRuns == 0)
+            for (int i = 0; i < 64; ++i) engine.AddHook(FrameStep::Update, [&] { ++lateRuns; }, -5);
+        engine.RemoveHook(victim);
+        seen += tag.substr(2, 1);
+    });
+    victim = engine.AddHook(FrameStep::Update, [&] { seen += "x"; }, 10);
+    engine.Frame(0.01f);
+    EXPECT_EQ(seen, "ah") << "the removed hook must not run, even later in the same step";
+    EXPECT_EQ(lateRuns, 0) << "hooks added during a step run from the next time it comes";
+    engine.Frame(0.01f);
+    EXPECT_EQ(lateRuns, 64);
+    EXPECT_EQ(seen, "ahah");
+}
+
 TEST(Engine, FixedStepsFollowTheAccumulator) {
     struct Case {
         float FrameDelta;
