@@ -121,6 +121,12 @@ void ParticleEffect::Advance(float dt) {
     _time += dt;
     _emitDebt += EmissionRate * dt;
     while (_emitDebt >= 1) {
+        // Full: the rest is dropped. Without the stop an absurd rate would spin here (a float debt of 1e11
+        // no longer changes when 1 is taken from it).
+        if (_alive >= static_cast<int>(_particles.size())) {
+            _emitDebt = 0;
+            break;
+        }
         _emitDebt -= 1;
         Emit();
     }

@@ -215,6 +215,17 @@ TEST_F(AnimTest, OneShotEffectEndsAfterItsDurationAndParticles) {
     EXPECT_TRUE(loop.IsEmitting());
 }
 
+TEST_F(AnimTest, AbsurdEmissionRateFillsThePoolAndGoesOn) {
+    ParticleEffect& fx = runtime.CreateObject("fx").AddComponent<ParticleEffect>();
+    fx.Loop = true;
+    fx.EmissionRate = 1e12f; // a typo in an effect file
+    fx.MaxParticles = 50;
+    fx.Play();
+    Frames(3);
+    EXPECT_EQ(fx.Particles().size(), 50u);
+    EXPECT_TRUE(fx.IsEmitting());
+}
+
 TEST(AnimTypes, RegisterForFiles) {
     serial::Registry r;
     RegisterTypes(r);
