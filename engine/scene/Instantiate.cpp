@@ -8,16 +8,27 @@
 
 namespace wh::scene {
 namespace {
-BehaviourCopier* g_copier = nullptr;
+std::vector<BehaviourCopier*>& Copiers() {
+    static std::vector<BehaviourCopier*> copiers; // oldest first
+    return copiers;
 }
+} // namespace
 
-void SetBehaviourCopier(BehaviourCopier* copier) { g_copier = copier; }
-BehaviourCopier* GetBehaviourCopier() { return g_copier; }
+void AddBehaviourCopier(BehaviourCopier* copier) {
+    if (copier) Copiers().push_back(copier);
+}
+void RemoveBehaviourCopier(BehaviourCopier* copier) { std::erase(Copiers(), copier); }
+void SetBehaviourCopier(BehaviourCopier* copier) {
+    Copiers().clear();
+    AddBehaviourCopier(copier);
+}
+BehaviourCopier* GetBehaviourCopier() { return Copiers().empty() ? nullptr : Copiers().back(); }
 
 namespace {
 SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene, CopyMap* map,
                   const Vector3* position, const Quaternion* rotation) {
     Runtime& runtime = Runtime::Current();
+    BehaviourCopier* const copier = GetBehaviourCopier();
     // The original tree is listed before anything is made, so that copying an object under itself
     // copies the tree as it was.
     struct Item {
@@ -55,9 +66,9 @@ SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene
         m.AddObject(o.Id(), &c);
         for (const auto& b : o.Behaviours()) {
             if (b->IsDestroyed()) continue;
-            WH_ASSERT(g_copier != nullptr, "Instantiate needs a behaviour copier: call serial::UseForInstantiate");
+            WH_ASSERT(copier != nullptr, "Instantiate needs a behaviour copier: call serial::UseForInstantiate");
             std::string error;
-            std::unique_ptr<Behaviour> nb = g_copier->Copy(*b, error);
+            std::unique_ptr<Behaviour> nb = copier->Copy(*b, error);
             if (!nb) Log::Error(Format("Instantiate: %s", error.c_str()));
             WH_ASSERT(nb != nullptr, "Instantiate met a behaviour type the registry cannot copy");
             nb->SetEnabled(b->Enabled());
@@ -67,7 +78,7 @@ SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene
         }
     }
     if (position) copies[0]->GetTransform().SetPositionAndRotation(*position, *rotation);
-    for (Behaviour* b : copiedBehaviours) g_copier->Retarget(*b, m);
+    for (Behaviour* b : copiedBehaviours) copier->Retarget(*b, m);
     runtime.EndBuild();
     return *copies[0];
 }

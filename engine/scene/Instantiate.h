@@ -80,7 +80,12 @@ public:
     virtual void Retarget(Behaviour& copy, const CopyMap& map) = 0;
 };
 
-// The copier Instantiate uses; the serial module installs one (serial::UseForInstantiate).
+// The copier Instantiate uses: the newest one added and not yet removed. Owners (each asset store, and
+// serial::UseForInstantiate) add theirs and remove it before it dies, in any order, so that a destroyed
+// copier is never in use.
+void AddBehaviourCopier(BehaviourCopier* copier);
+void RemoveBehaviourCopier(BehaviourCopier* copier);
+// Makes `copier` the only one (none when null); for tests that bring their own.
 void SetBehaviourCopier(BehaviourCopier* copier);
 BehaviourCopier* GetBehaviourCopier();
 

@@ -47,14 +47,13 @@ scene::SceneObject* Template::FindByIdPath(const std::vector<int64_t>& ids) cons
 AssetStore::AssetStore(std::string root, Registry& registry) : _registry(&registry), _root(std::move(root)) {
     while (_root.size() > 1 && _root.back() == '/') _root.pop_back();
     _copier = MakeCopier(registry);
-    _previousCopier = scene::GetBehaviourCopier();
-    scene::SetBehaviourCopier(_copier.get());
+    scene::AddBehaviourCopier(_copier.get());
 }
 
 AssetStore::~AssetStore() {
     // Templates destroy their trees while the template scene still exists.
     while (!_cache.empty()) _cache.erase(std::prev(_cache.end()));
-    if (scene::GetBehaviourCopier() == _copier.get()) scene::SetBehaviourCopier(_previousCopier);
+    scene::RemoveBehaviourCopier(_copier.get());
 }
 
 bool AssetStore::LoadCatalog(std::string& error) {

@@ -162,7 +162,6 @@ private:
     std::map<std::string, std::unique_ptr<StoredAsset>> _cache;
     scene::Scene _templateScene{"Templates", -1};
     std::unique_ptr<scene::BehaviourCopier> _copier;
-    scene::BehaviourCopier* _previousCopier = nullptr;
 
     // One top-level load: what it added (for roll-back), what is being built (for cycles), what was read.
     struct Session {

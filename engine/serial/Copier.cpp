@@ -119,8 +119,9 @@ std::unique_ptr<scene::BehaviourCopier> MakeCopier(Registry& registry) {
 
 void UseForInstantiate(Registry& registry) {
     static std::unique_ptr<scene::BehaviourCopier> copier;
+    scene::RemoveBehaviourCopier(copier.get());
     copier = MakeCopier(registry);
-    scene::SetBehaviourCopier(copier.get());
+    scene::AddBehaviourCopier(copier.get());
 }
 
 void VisitAssetRefs(const Registry& registry, scene::Behaviour& behaviour,

@@ -65,3 +65,26 @@ TEST(Registry, FieldListsIncludeBasesFirstAndReflectIsCalled) {
 
 } // namespace
 } // namespace wh::serial
+
+#include "engine/serial/AssetStore.h"
+
+namespace wh::serial {
+namespace {
+
+TEST(AssetStore, StoresDestroyedInAnyOrderNeverLeaveADeadCopierInUse) {
+    scene::BehaviourCopier* const before = scene::GetBehaviourCopier();
+    Registry registry;
+    auto first = std::make_unique<AssetStore>("assets", registry);
+    scene::BehaviourCopier* const firstCopier = scene::GetBehaviourCopier();
+    auto second = std::make_unique<AssetStore>("assets", registry);
+    scene::BehaviourCopier* const secondCopier = scene::GetBehaviourCopier();
+    EXPECT_NE(firstCopier, before);
+    EXPECT_NE(secondCopier, firstCopier);
+    first.reset(); // the older store goes first
+    EXPECT_EQ(scene::GetBehaviourCopier(), secondCopier);
+    second.reset();
+    EXPECT_EQ(scene::GetBehaviourCopier(), before) << "the first store's destroyed copier came back";
+}
+
+} // namespace
+} // namespace wh::serial
