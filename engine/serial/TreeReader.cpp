@@ -46,6 +46,18 @@ bool GetInteger(const Json& v, int64_t& out) {
     return false;
 }
 
+// A JSON number as a float; false for one a float cannot hold (a typo such as 1e40 would turn into
+// infinity, and converting it is undefined behaviour besides).
+bool GetFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+constexpr const char* kFloatRange = "a number from -3.4e38 to 3.4e38";
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -484,10 +496,8 @@ bool TreeReader::ReadFields(const TypeRecord& record, void* self, const Json& ob
 
 bool TreeReader::ReadVector(const Json& v, float* out, size_t n, const char* expected, std::string& p) {
     if (!v.is_array() || v.size() != n) return Fail(p, Expected(expected, v));
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return Fail(p, Expected(expected, v));
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!GetFloat(v[i], out[i])) return Fail(p, Expected(expected, v));
     return true;
 }
 
@@ -576,7 +586,7 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
     }
     case ValueKind::Float:
         if (!v.is_number()) return Fail(p, Expected("a number", v));
-        *static_cast<float*>(out) = v.get<float>();
+        if (!GetFloat(v, *static_cast<float*>(out))) return Fail(p, Expected(kFloatRange, v));
         return true;
     case ValueKind::Double:
         if (!v.is_number()) return Fail(p, Expected("a number", v));
@@ -631,10 +641,8 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
         }
         if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return Fail(p, Expected(expected, v));
         float channels[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return Fail(p, Expected(expected, v));
-            channels[i] = v[i].get<float>();
-        }
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!GetFloat(v[i], channels[i])) return Fail(p, Expected(expected, v));
         c = {channels[0], channels[1], channels[2], channels[3]};
         return true;
     }
