@@ -14,6 +14,10 @@ TweenManager* g_manager = nullptr;
 
 enum Kind : uint8_t { KMove, KLocalMove, KLookAt, KRotate, KLocalRotate, KScale, KScaleAxis, KFade, KFloat, KSequence };
 constexpr uint32_t NoChild = UINT32_MAX;
+// Whole cycles one step plays through before skipping the rest: a loop of a vanishing length (a patrol
+// between two points a hair apart) would otherwise hold the frame for good, since a float time of 0.016
+// no longer changes when 1e-10 is taken from it.
+constexpr int MaxCyclesPerStep = 256;
 
 bool Gone(const scene::ObjectRef& ref) {
     const scene::SceneObject* o = ref.Get();
@@ -405,7 +409,7 @@ bool TweenManager::Advance(Record& r, float delta) {
         r.DelayLeft = 0;
     }
     r.Elapsed += delta;
-    for (;;) {
+    for (int cycles = 1;; ++cycles) {
         const float t = std::min(r.Elapsed, r.Duration);
         if (!Apply(r, t)) {
             Finish(r, false);
@@ -423,6 +427,7 @@ bool TweenManager::Advance(Record& r, float delta) {
             return false;
         }
         r.Elapsed -= r.Duration;
+        if (cycles >= MaxCyclesPerStep && r.Duration > 0) r.Elapsed = std::fmod(r.Elapsed, r.Duration);
         RestartCycle(r);
         if (r.Duration <= 0) return true; // an empty infinite loop runs one cycle per frame
     }

@@ -100,6 +100,21 @@ TEST_F(TweenTest, KillWithCompletionJumpsToTheEndAndRunsWhatIsLeft) {
     EXPECT_EQ(log.size(), 3u) << "a completed tween never runs again";
 }
 
+// A loop far shorter than a frame plays a bounded number of cycles per frame and keeps going.
+TEST_F(TweenTest, LoopOfAVanishingLengthDoesNotHoldTheFrame) {
+    SceneObject& o = runtime.CreateObject("o");
+    int laps = 0;
+    Sequence s = tweens.CreateSequence();
+    s.Append(tweens.Move(&o, {1, 0, 0}, 1e-10f)).AppendCallback([&laps] { ++laps; }).SetLoops(-1);
+    Frames(2);
+    EXPECT_TRUE(s.IsActive());
+    EXPECT_GT(laps, 0);
+    EXPECT_LE(laps, 2 * 256);
+    const float x = o.GetTransform().Position().x; // somewhere inside a cycle
+    EXPECT_GE(x, 0.0f);
+    EXPECT_LE(x, 1.0f);
+}
+
 TEST_F(TweenTest, InfiniteLoopRestartsFromTheStartValues) {
     SceneObject& o = runtime.CreateObject("o");
     Tween t = tweens.Move(&o, {10, 0, 0}, 1).SetEase(Ease::Linear).SetLoops(-1).OnComplete(Note("complete"));
