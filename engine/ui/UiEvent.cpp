@@ -32,35 +32,38 @@ void AddEventMethod(std::string name, MethodInvoker invoker, std::shared_ptr<con
 
 int UiEvent::AddListener(std::function<void()> listener) {
     const int id = _nextId++;
-    _listeners.emplace_back(id, std::move(listener));
+    // While invoking, the list must not grow under the running listener (it would be moved mid-call).
+    (_invoking ? _added : _listeners).push_back({id, std::move(listener)});
     return id;
 }
 
 void UiEvent::RemoveListener(int id) {
+    std::erase_if(_added, [id](const Listener& l) { return l.Id == id; });
     if (!_invoking) {
-        std::erase_if(_listeners, [id](const auto& l) { return l.first == id; });
+        std::erase_if(_listeners, [id](const Listener& l) { return l.Id == id; });
         return;
     }
-    for (auto& l : _listeners)
-        if (l.first == id) {
-            l.second = nullptr;
+    for (Listener& l : _listeners)
+        if (l.Id == id) {
+            l.Removed = true;
             _removedWhileInvoking = true;
         }
 }
 
 void UiEvent::RemoveAllListeners() {
+    _added.clear();
     if (!_invoking) {
         _listeners.clear();
         return;
     }
-    for (auto& l : _listeners) l.second = nullptr;
+    for (Listener& l : _listeners) l.Removed = true;
     _removedWhileInvoking = true;
 }
 
 size_t UiEvent::ListenerCount() const {
-    size_t n = 0;
-    for (const auto& l : _listeners)
-        if (l.second) ++n;
+    size_t n = _added.size();
+    for (const Listener& l : _listeners)
+        if (!l.Removed) ++n;
     return n;
 }
 
@@ -74,12 +77,15 @@ void UiEvent::Invoke() {
         UiEvent& Event;
         ~Reset() {
             Event._invoking = false;
-            if (Event._removedWhileInvoking) std::erase_if(Event._listeners, [](const auto& l) { return !l.second; });
+            if (Event._removedWhileInvoking)
+                std::erase_if(Event._listeners, [](const Listener& l) { return l.Removed; });
             Event._removedWhileInvoking = false;
+            for (Listener& l : Event._added) Event._listeners.push_back(std::move(l));
+            Event._added.clear();
         }
     } reset{*this};
-    // Index loops without copies, so a click allocates nothing; calls may append to either list, and
-    // what they append waits for the next invocation.
+    // Index loops without copies, so a click allocates nothing; calls may add authored calls and
+    // listeners, and what they add waits for the next invocation.
     const size_t callCount = Calls.size();
     for (size_t i = 0; i < callCount && i < Calls.size(); ++i) {
         scene::Behaviour* target = Calls[i].Target.Get();
@@ -98,9 +104,8 @@ void UiEvent::Invoke() {
         }
         found->Invoker(*target, found->Method.get());
     }
-    const size_t listenerCount = _listeners.size();
-    for (size_t i = 0; i < listenerCount && i < _listeners.size(); ++i)
-        if (_listeners[i].second) _listeners[i].second();
+    for (size_t i = 0; i < _listeners.size(); ++i)
+        if (!_listeners[i].Removed && _listeners[i].Fn) _listeners[i].Fn();
 }
 
 } // namespace wh::ui

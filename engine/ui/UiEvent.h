@@ -45,9 +45,15 @@ public:
     void Invoke();
 
 private:
+    struct Listener {
+        int Id;
+        std::function<void()> Fn;
+        bool Removed = false; // set while invoking: a listener may remove itself, so it is not destroyed then
+    };
     bool _invoking = false;
-    bool _removedWhileInvoking = false; // removed listeners are emptied in place until the end of Invoke
-    std::vector<std::pair<int, std::function<void()>>> _listeners;
+    bool _removedWhileInvoking = false;
+    std::vector<Listener> _listeners;
+    std::vector<Listener> _added; // added while invoking: they join when the invocation ends
     int _nextId = 1;
 };
 

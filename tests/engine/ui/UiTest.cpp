@@ -414,6 +414,29 @@ TEST_F(UiTest, RotatedElementsAreHitInsideTheirShape) {
 
 // ---- buttons ----------------------------------------------------------------------------------------------
 
+TEST(UiEvent, ListenersMayAddAndRemoveListenersWhileItRuns) {
+    UiEvent event;
+    std::string seen;
+    int added = 0;
+    int self = 0;
+    // A one-shot listener that removes itself and adds others; its captured text must outlive its call.
+    const std::string tag = "one-shot listener with a capture long enough for the heap";
+    self = event.AddListener([&, tag] {
+        event.RemoveListener(self);
+        for (int i = 0; i < 32; ++i) event.AddListener([&] { ++added; });
+        seen += tag.substr(0, 3);
+    });
+    const int later = event.AddListener([&] { seen += "!"; });
+    event.AddListener([&] { event.RemoveListener(later); }); // removes one that already ran
+    event.Invoke();
+    EXPECT_EQ(seen, "one!");
+    EXPECT_EQ(added, 0) << "listeners added during an invocation wait for the next one";
+    EXPECT_EQ(event.ListenerCount(), 33u);
+    event.Invoke();
+    EXPECT_EQ(seen, "one!") << "the one-shot listener and the removed one are gone";
+    EXPECT_EQ(added, 32);
+}
+
 TEST_F(UiTest, ButtonClickListenersAndPressLooks) {
     SceneObject& canvas = MakeCanvas("canvas");
     Button& button = MakeButton(canvas, "ok", {500, 500});
