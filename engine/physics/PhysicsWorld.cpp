@@ -13,7 +13,12 @@
 namespace wh::physics {
 namespace {
 
-PhysicsWorld* g_world = nullptr;
+// Live worlds in creation order; the newest is current. A list rather than a link to the previous one:
+// worlds destroyed out of creation order must never hand 'current' to one already gone.
+std::vector<PhysicsWorld*>& LiveWorlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
+}
 
 // Rebuild the grid when this many settled colliders wait outside it.
 constexpr int RebuildThreshold = 32;
@@ -27,8 +32,8 @@ using namespace detail;
 // ---- life of the world --------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine* engine)
-    : _state(std::make_unique<WorldState>()), _engine(engine), _previous(g_world) {
-    g_world = this;
+    : _state(std::make_unique<WorldState>()), _engine(engine) {
+    LiveWorlds().push_back(this);
     _state->Current.reserve(64);
     _state->Previous.reserve(64);
     _state->Events.reserve(64);
@@ -50,10 +55,10 @@ PhysicsWorld::~PhysicsWorld() {
         if (b.Owner) b.Owner->_world = nullptr, b.Owner->_body = -1;
     for (Joint& j : _state->Joints)
         if (j.Owner) j.Owner->_world = nullptr, j.Owner->_joint = -1;
-    if (g_world == this) g_world = _previous;
+    std::erase(LiveWorlds(), this);
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return g_world; }
+PhysicsWorld* PhysicsWorld::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 PhysicsWorld& Install(Engine& engine) {
     PhysicsWorld& world = engine.AddService<PhysicsWorld>(&engine);

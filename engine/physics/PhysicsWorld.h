@@ -124,7 +124,6 @@ private:
 
     std::unique_ptr<detail::WorldState> _state;
     Engine* _engine;
-    PhysicsWorld* _previous;
 };
 
 // Adds the world to the engine and hooks it into the fixed step; also adds a ScreenRaycaster service and,

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/serial/Registry.h"
 
+#include <memory>
+
 namespace wh::physics::test {
 namespace {
 
@@ -19,6 +21,27 @@ TEST_F(PhysicsFixture, SettingsSetGravityTheFixedStepAndTheLayerMatrix) {
     EXPECT_FALSE(world.LayersMeet(3, 3));
     EXPECT_TRUE(world.LayersMeet(3, 8));
     EXPECT_FALSE(world.LayersMeet(-1, 0));
+}
+
+// Two engines in one process (tests, tools) may end in either order; 'current' is the newest live world.
+TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveWorldWhateverOrderTheyEnd) {
+    ASSERT_EQ(PhysicsWorld::Current(), nullptr);
+    for (bool olderFirst : {true, false}) {
+        SCOPED_TRACE(olderFirst);
+        auto older = std::make_unique<PhysicsWorld>();
+        auto newer = std::make_unique<PhysicsWorld>();
+        EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+        if (olderFirst) {
+            older.reset();
+            EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+        } else {
+            newer.reset();
+            EXPECT_EQ(PhysicsWorld::Current(), older.get());
+        }
+        older.reset();
+        newer.reset();
+        EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "no destroyed world is handed on";
+    }
 }
 
 TEST_F(PhysicsFixture, BadSettingsAreReportedWithTheAssetAndField) {
