@@ -118,7 +118,9 @@ async function main() {
       const before = await state(page);
       const point = (x, y) => [{ x, y, id: 7, radiusX: 4, radiusY: 4, force: 1 }];
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(80, 400) });
-      await waitFrames(page, before.frames + 2);
+      // The game must have taken the press before the finger moves, or the press and the first move share
+      // a frame and the drag reads shorter on a busy machine.
+      await page.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: 5000 });
       for (let x = 100; x <= 300; x += 20) {
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 400) });
         await page.waitForTimeout(20);
@@ -160,7 +162,7 @@ async function main() {
       const before = await state(p);
       await p.mouse.move(100, 300);
       await p.mouse.down();
-      await waitFrames(p, before.frames + 2);
+      await p.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: 5000 });
       await p.mouse.move(400, 300, { steps: 12 });
       await p.waitForFunction(() => window.whState.pointerHeld && Math.abs(window.whState.pointerX - 400) <= 1,
                               null, { timeout: 5000 });
