@@ -24,9 +24,10 @@ public:
     explicit FilterIterator(FilterData& data) : _data(&data) {
         data.Lock();
         _count = data.Count();
-        _index = data.Advance(0, static_cast<uint32_t>(_count));
+        Step(0);
     }
-    FilterIterator(const FilterIterator& other) : _data(other._data), _index(other._index), _count(other._count) {
+    FilterIterator(const FilterIterator& other)
+        : _data(other._data), _index(other._index), _stop(other._stop), _count(other._count) {
         _data->Lock();
     }
     FilterIterator& operator=(const FilterIterator&) = delete;
@@ -35,17 +36,24 @@ public:
     int operator*() const { return static_cast<int>(_index); }
     FilterIterator& operator++() {
         ++_index;
-        if (!_data->InView(static_cast<uint32_t>(_index))) [[unlikely]]
-            _index = _data->Advance(static_cast<uint32_t>(_index), static_cast<uint32_t>(_count));
+        if (_index >= _stop || _data->HasLeavers()) [[unlikely]]
+            Step(static_cast<uint32_t>(_index));
         return *this;
     }
     bool operator==(FilterEnd) const { return _index >= _count; }
 
 private:
+    void Step(uint32_t from) {
+        const FilterData::Step step = _data->Advance(from, static_cast<uint32_t>(_count));
+        _index = step.Index;
+        _stop = step.Stop;
+    }
+
     // std::size_t, a type no component or list field has, so a store to the iterator never looks as if it
     // could change them.
     FilterData* _data;
     std::size_t _index = 0;
+    std::size_t _stop = 0;
     std::size_t _count = 0;
 };
 
@@ -99,7 +107,7 @@ private:
             WH_ECS_DEBUG_CHECK(i >= 0 && i < Count(), "filter index out of range");
             return std::get<N>(_pools)->Tag();
         } else {
-            return _data->template ComponentAt<T>(N, i);
+            return _data->ComponentAt(*std::get<N>(_pools), N, i);
         }
     }
 

@@ -33,21 +33,22 @@ FilterData::FilterData(World& world, std::vector<PoolBase*> included, std::vecto
         if (_included[k]->StoresData()) _stored[_storedCount++] = k;
 }
 
-uint32_t FilterData::Advance(uint32_t entry, uint32_t count) {
+FilterData::Step FilterData::Advance(uint32_t entry, uint32_t count) {
     if (_leaverCount != 0)
         while (entry < count && LeftAt(entry)) ++entry;
-    if (entry >= count) return count;
-    MoveView(entry);
-    if (_leaverCount != 0) {
-        // Entries ahead may have left: step one entry at a time until the iteration ends.
-        for (uint32_t s = 0; s < _storedCount; ++s) {
-            const uint32_t k = _stored[s];
-            _viewBase[k] = static_cast<char*>(_viewBase[k]) + std::size_t{entry - _viewFirst} * _included[k]->ElementSize();
-        }
-        _viewFirst = entry;
-        _viewCount = 1;
+    if (entry >= count) return {count, count};
+    const std::size_t r = RunOf(entry);
+    const Run& run = _runs[r];
+    // Entries ahead may have left: one entry at a time until the iteration ends.
+    if (_leaverCount != 0 || run.Count >= kLongRun) {
+        MoveView(r);
+        return {entry, _leaverCount != 0 ? entry + 1 : std::min(count, run.First + run.Count)};
     }
-    return entry;
+    std::size_t end = r + 1;
+    while (end < _runs.size() && _runs[end].Count < kLongRun && end - r < 64) ++end;
+    InvalidateView();
+    _viewRun = end - 1;
+    return {entry, end < _runs.size() ? std::min(count, _runs[end].First) : count};
 }
 
 void FilterData::DropAll() {
@@ -161,15 +162,35 @@ void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCurso
     if (from >= to) return;
     _nextEntities.insert(_nextEntities.end(), _entities.begin() + static_cast<std::ptrdiff_t>(from),
                          _entities.begin() + static_cast<std::ptrdiff_t>(to));
-    while (from < to) {
-        while (_runs[runCursor].First + _runs[runCursor].Count <= from) ++runCursor;
+    // Entry j of the old list becomes entry j + shift of the next one (wrapping arithmetic).
+    const uint32_t shift = static_cast<uint32_t>(_nextEntities.size() - (to - from)) - static_cast<uint32_t>(from);
+    // The first piece may join what was emitted before it.
+    while (_runs[runCursor].First + _runs[runCursor].Count <= from) ++runCursor;
+    {
         const Run& run = _runs[runCursor];
         const std::size_t end = std::min<std::size_t>(to, run.First + run.Count);
         const uint32_t offset = static_cast<uint32_t>(from - run.First);
         uint32_t slots[kMaxIncluded] = {run.Slot[0] + offset, run.Slot[1] + offset, run.Slot[2] + offset};
-        const uint32_t first = static_cast<uint32_t>(_nextEntities.size() - (to - from));
-        EmitRun(_nextRuns, first, static_cast<uint32_t>(end - from), slots);
+        EmitRun(_nextRuns, static_cast<uint32_t>(from) + shift, static_cast<uint32_t>(end - from), slots);
         from = end;
+        if (from == run.First + run.Count) ++runCursor;
+    }
+    if (from >= to) return;
+    // The whole runs after it follow their own predecessor, which they did not join: copied as they are.
+    const auto firstWhole = _runs.begin() + static_cast<std::ptrdiff_t>(runCursor);
+    const auto afterWhole = std::upper_bound(firstWhole, _runs.end(), static_cast<uint32_t>(to),
+                                             [](uint32_t value, const Run& run) { return value < run.First + run.Count; });
+    const std::size_t copiedFrom = _nextRuns.size();
+    _nextRuns.insert(_nextRuns.end(), firstWhole, afterWhole);
+    for (std::size_t r = copiedFrom; r < _nextRuns.size(); ++r) _nextRuns[r].First += shift;
+    runCursor = static_cast<std::size_t>(afterWhole - _runs.begin());
+    if (afterWhole != firstWhole) from = afterWhole[-1].First + afterWhole[-1].Count;
+    if (from < to) {
+        // The head of a run cut by the next change.
+        Run head = _runs[runCursor];
+        head.First = static_cast<uint32_t>(from) + shift;
+        head.Count = static_cast<uint32_t>(to - from);
+        _nextRuns.push_back(head);
     }
 }
 
@@ -305,8 +326,7 @@ std::size_t FilterData::RunOf(uint32_t entry) const {
     return static_cast<std::size_t>(after - _runs.begin()) - 1;
 }
 
-void FilterData::MoveView(uint32_t entry) {
-    const std::size_t r = RunOf(entry);
+void FilterData::MoveView(std::size_t r) {
     const Run& run = _runs[r];
     _viewRun = r;
     _viewFirst = run.First;
@@ -315,13 +335,6 @@ void FilterData::MoveView(uint32_t entry) {
         const uint32_t k = _stored[s];
         _viewBase[k] = _included[k]->AddressOf(run.Slot[k]);
     }
-}
-
-void* FilterData::Locate(std::size_t k, uint32_t entry) {
-    if (_dirty && _locks == 0) Settle();
-    WH_ASSERT(entry < _entities.size(), "filter index out of range");
-    MoveView(entry);
-    return static_cast<char*>(_viewBase[k]) + std::size_t{entry - _viewFirst} * _included[k]->ElementSize();
 }
 
 void FilterData::Repoint(std::size_t position) {

@@ -10,9 +10,10 @@
 // in storage order and the order never depends on the history of additions and removals. Next to the
 // list, a run table cuts it into runs of entries whose components sit in consecutive slots of one page of
 // every included pool ([first entry, count, first slot per included type]): component access inside a run
-// is a base address plus an offset, and the filter keeps the addresses of the run last used (its view), so
-// a walk over the list reads only the components and, once per run, the run table. Entities created
-// together share runs; a list whose slots are scattered degrades to short runs. Membership changes are
+// is a base address plus an offset, and the filter keeps the addresses of the run being walked (its view),
+// so a walk over the list reads only the components and, once per run, the run table. Entities created
+// together share runs; where runs are short (scattered slots) the walk takes each slot from the pools'
+// sparse arrays instead, through the compact entity list. Membership changes are
 // recorded at once in a per-entity state byte and the list is brought up to date lazily (before the next
 // count, access or iteration) by copying the runs between the changes, never while an iteration holds it
 // locked: that is how changes made during an iteration are deferred to its end.
@@ -195,23 +196,33 @@ public:
         WH_ASSERT(i >= 0 && static_cast<std::size_t>(i) < _entities.size(), "filter index out of range");
         return _entities[static_cast<std::size_t>(i)];
     }
-    // Entry i's k-th included component (a type with storage).
+    // Entry i's k-th included component (a type with storage). Inside the view it is the run's base
+    // address plus an offset; elsewhere (runs too short to be worth a view, a plain index loop, a list
+    // changed under an iteration) the slot comes from the pool's sparse array.
     template <class T>
-    T& ComponentAt(std::size_t k, int i) {
+    T& ComponentAt(Pool<T>& pool, std::size_t k, int i) {
         const uint32_t offset = static_cast<uint32_t>(i) - _viewFirst;
         if (offset < _viewCount) [[likely]]
             return static_cast<T*>(_viewBase[k])[offset];
-        return *static_cast<T*>(Locate(k, static_cast<uint32_t>(i)));
+        if (_dirty && _locks == 0) [[unlikely]]
+            Settle(); // a plain index loop that changed the list: it sees the change at once
+        WH_ECS_DEBUG_CHECK(static_cast<uint32_t>(i) < _entities.size(), "filter index out of range");
+        return pool.At(pool.SlotOfPresent(_entities[static_cast<uint32_t>(i)]));
     }
     // True when entry i of a locked list no longer belongs to the filter (it left during the iteration).
     bool LeftAt(uint32_t i) const {
         return _single ? !_included[0]->Has(_entities[i]) : (_state[_entities[i]] & kMember) == 0;
     }
     bool HasLeavers() const { return _leaverCount != 0; }
-    bool InView(uint32_t entry) const { return entry - _viewFirst < _viewCount; }
-    // The iteration step of a locked list: the first entry at or after `entry` (below `count`) that still
-    // matches, with the view moved onto it; `count` if none.
-    uint32_t Advance(uint32_t entry, uint32_t count);
+    // The iteration step of a locked list: Index is the first entry at or after `entry` (below `count`)
+    // that still matches (`count` if none); the iterator may step on without asking again while it stays
+    // below Stop and nobody leaves. A long run gets the view; a stretch of short runs is walked through the
+    // sparse arrays.
+    struct Step {
+        uint32_t Index;
+        uint32_t Stop;
+    };
+    Step Advance(uint32_t entry, uint32_t count);
 
     void Lock();
     void Unlock();
@@ -252,6 +263,9 @@ private:
     static constexpr uint8_t kJoining = 4;   // present in _joiners
     static constexpr uint8_t kLeaving = 8;   // present in _leavers
 
+    // Runs shorter than this are walked through the sparse arrays (a view per entry or two costs more).
+    static constexpr uint32_t kLongRun = 8;
+
     // Entries [First, First + Count) hold, for each included type k with storage, the consecutive slots
     // Slot[k], Slot[k] + 1, ... of one page.
     struct Run {
@@ -271,8 +285,7 @@ private:
     // Entry `position` of a locked list came back with components in other slots: its run is split.
     void Repoint(std::size_t position);
     std::size_t RunOf(uint32_t entry) const;
-    void MoveView(uint32_t entry);
-    void* Locate(std::size_t k, uint32_t entry);
+    void MoveView(std::size_t run);
     void InvalidateView() { _viewCount = 0; }
     void SortIndices(std::vector<uint32_t>& values);
     void SettleSingle();

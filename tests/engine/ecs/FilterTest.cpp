@@ -136,6 +136,24 @@ TEST(Filter, ChangesOutsideAnIterationShowAtOnce) {
     EXPECT_EQ(filter.Count(), 0);
 }
 
+TEST(Filter, IndexedAccessAfterAChangeSeesTheChange) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 12; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<X>();
+        e.back().Get<A>().Value = i;
+    }
+    for (int i : filter) (void)filter.Get1(i); // leaves the filter's view on its entries
+    EXPECT_EQ(filter.Get1(1).Value, 1);
+    e[0].Del<A>();
+    EXPECT_EQ(filter.Get1(0).Value, 1) << "entry 0 is now the second entity";
+    e[0].Get<A>().Value = 100;
+    EXPECT_EQ(filter.Get1(0).Value, 100);
+    EXPECT_EQ(filter.Get1(11).Value, 11);
+}
+
 TEST(Filter, EntitiesThatJoinDuringAnIterationJoinAtItsEnd) {
     World world;
     auto filter = world.GetFilter<Inc<A>>();
