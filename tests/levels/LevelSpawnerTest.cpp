@@ -236,6 +236,26 @@ TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns)
     EXPECT_EQ(spawnerErrors, 0);
 }
 
+// Unloading follows a spawn only: in runs without LevelSpawnedSignal an unheld template stays cached.
+TEST_F(LevelSpawnerTest, UnusedTemplatesAreUnloadedOnlyInTheRunALevelSpawns) {
+    Start();
+    assets::AssetManager& manager = assets::AssetManager::Current();
+    assets::LoadHandle spare = assets::Assets::LoadTemplateAsync("L/B");
+    for (int i = 0; i < 5 && !spare.IsDone(); ++i) Frame();
+    ASSERT_TRUE(spare.IsDone());
+    spare.Release();
+    serial::Template* spareTemplate = nullptr;
+    for (serial::Template* t : manager.Store().Templates())
+        if (t->Address() == "L/B") spareTemplate = t;
+    ASSERT_NE(spareTemplate, nullptr);
+    const size_t cached = manager.Store().Templates().size();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(manager.Store().Templates().size(), cached) << "no spawn, no unload";
+    Request(0);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    for (const serial::Template* t : manager.Store().Templates()) EXPECT_NE(t, spareTemplate) << "the unheld template went";
+}
+
 // A load whose handle was let go elsewhere has no template left: it is reported like a failed load and
 // never announced as spawned.
 TEST_F(LevelSpawnerTest, LoadWhoseTemplateWasReleasedElsewhereIsReportedAndNeverSpawns) {
