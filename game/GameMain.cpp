@@ -9,6 +9,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/routines/Routines.h"
 #include "engine/spline/Spline.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/scene/Runtime.h"
@@ -36,6 +37,8 @@ void InstallGame(Engine& engine, const GameSetup& setup) {
     if (!engine.FindService<physics::PhysicsWorld>()) physics::Install(engine);
     if (!engine.FindService<anim::AnimService>()) anim::AnimService::Install(engine);
     if (!engine.FindService<routines::RoutineRunner>()) routines::RoutineRunner::Install(engine);
+    if (!engine.FindService<tween::TweenManager>()) tween::TweenManager::Install(engine);
+    if (!engine.FindService<spline::SplineService>()) spline::SplineService::Install(engine);
     if (!engine.FindService<ui::UiSystem>()) ui::UiSystem::Install(engine);
 
     // A module's field lists must not be registered twice: each is registered only when missing.
