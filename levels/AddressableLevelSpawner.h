@@ -1,5 +1,5 @@
 // Loads the requested level's template by address behind the loading view and spawns it into entities
-// once it is loaded and at least MinimumLoadSeconds have passed since the request.
+// in the first run after it is loaded in which more than MinimumLoadSeconds have passed since the request.
 #pragma once
 
 #include "app/TimeService.h"
