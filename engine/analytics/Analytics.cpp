@@ -10,7 +10,10 @@
 namespace wh::analytics {
 
 namespace {
+bool g_stateGone = false; // set as the state ends at exit: sinks destroyed later find nothing to leave
+
 struct State {
+    ~State() { g_stateGone = true; }
     std::vector<std::pair<int, ISink*>> sinks;
     std::vector<Event> sent;
     int nextId = 1;
@@ -24,6 +27,10 @@ nlohmann::json ToJson(const Value& v) {
     return std::visit([](const auto& x) { return nlohmann::json(x); }, v);
 }
 } // namespace
+
+ISink::~ISink() {
+    if (!g_stateGone) std::erase_if(S().sinks, [this](const auto& p) { return p.second == this; });
+}
 
 const Value* Event::Find(const std::string& name) const {
     for (const Parameter& p : Parameters)

@@ -30,9 +30,10 @@ struct Event {
 // {"event":"level_start","frame":12,"params":{"level":3}}
 std::string ToJsonLine(const Event& event);
 
+// A sink that goes away unregisters itself, so one its owner forgot to remove is never called.
 class ISink {
 public:
-    virtual ~ISink() = default;
+    virtual ~ISink();
     virtual void Send(const Event& event) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ TEST_F(AnalyticsTest, EventsReachSinksAndTheRecord) {
     const Value* level = Analytics::Sent()[1].Find("level");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(std::get<int64_t>(*level), 3);
+}
+
+TEST_F(AnalyticsTest, SinkDestroyedWithoutRemovalIsNeverCalled) {
+    Collect kept;
+    const int id = Analytics::AddSink(kept);
+    auto gone = std::make_unique<Collect>();
+    Analytics::AddSink(*gone);
+    gone.reset(); // its owner forgot RemoveSink
+    Analytics::Send("after");
+    Analytics::RemoveSink(id);
+    EXPECT_EQ(kept.names, (std::vector<std::string>{"after"}));
 }
 
 TEST_F(AnalyticsTest, JsonLinesFileGetsOneObjectPerEvent) {
