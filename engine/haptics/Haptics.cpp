@@ -9,7 +9,10 @@
 namespace wh::haptics {
 
 namespace {
+bool g_stateGone = false; // set as the state ends at exit: backends destroyed later find nothing to leave
+
 struct State {
+    ~State() { g_stateGone = true; }
     LogHapticsBackend logBackend;
     IHapticsBackend* backend = nullptr;
     std::vector<HapticRecord> records;
@@ -46,6 +49,10 @@ IHapticsBackend& Backend() {
     return s.backend ? *s.backend : s.logBackend;
 }
 } // namespace
+
+IHapticsBackend::~IHapticsBackend() {
+    if (!g_stateGone && S().backend == this) S().backend = nullptr;
+}
 
 const char* ToString(HapticPattern pattern) {
     switch (pattern) {

@@ -27,9 +27,10 @@ struct HapticRecord {
     }
 };
 
+// A backend that goes away while set is replaced by the log backend.
 class IHapticsBackend {
 public:
-    virtual ~IHapticsBackend() = default;
+    virtual ~IHapticsBackend();
     virtual void Play(HapticPattern pattern) = 0;
     virtual void Vibrate(int milliseconds) = 0;
 };

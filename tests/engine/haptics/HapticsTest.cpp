@@ -78,6 +78,18 @@ TEST_F(HapticsTest, BackendReceivesEveryPlay) {
         EXPECT_FALSE(PatternTimings(p).empty()) << ToString(p);
 }
 
+TEST_F(HapticsTest, DestroyedBackendFallsBackToTheLog) {
+    LogCapture log;
+    {
+        FakeBackend scoped;
+        Haptics::SetBackend(&scoped);
+        Haptics::Play(HapticPattern::Success);
+        EXPECT_EQ(scoped.calls.size(), 1u);
+    }
+    Haptics::Play(HapticPattern::HeavyImpact);
+    EXPECT_TRUE(log.Contains("haptic: heavy impact"));
+}
+
 TEST_F(HapticsTest, RecordStaysBounded) {
     FakeBackend quiet;
     Haptics::SetBackend(&quiet);
