@@ -489,6 +489,7 @@ SceneOperation SceneLoader::UnloadSceneAsync(const std::string& name) {
     if (!target) {
         s.Failed = s.Done = true;
         s.Error = "cannot unload scene \"" + name + "\": it is not loaded";
+        Log::Error(s.Error); // told like a failed load
         return op;
     }
     s.Target = target->Serial();

@@ -345,6 +345,8 @@ TEST_P(SceneLoaderTest, FailedAdditiveLoadsLeaveNoScene) {
     SceneOperation notLoaded = loader->UnloadSceneAsync("Level1");
     EXPECT_TRUE(notLoaded.Failed());
     EXPECT_EQ(notLoaded.Error(), "cannot unload scene \"Level1\": it is not loaded");
+    EXPECT_TRUE(capture.Contains("cannot unload scene \"Level1\": it is not loaded"));
+    EXPECT_TRUE(capture.Contains("cannot load scene \"Nowhere\""));
 }
 
 TEST_P(SceneLoaderTest, UnloadOvertakenByAReplacingLoadLeavesTheNewSceneAlone) {
