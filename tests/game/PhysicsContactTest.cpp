@@ -22,17 +22,25 @@ protected:
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     physics::PhysicsWorld& physicsWorld = physics::Install(engine);
     ecs::World world;
+
+    // A kinematic box at the origin with a trigger listener, spawned on its own entity.
+    ecs::Entity SpawnListeningPlayer(scene::SceneObject*& object) {
+        scene::SceneObject& player = runtime.CreateObject("Player");
+        player.AddComponent<physics::Rigidbody>().IsKinematic = true;
+        player.AddComponent<physics::BoxCollider>();
+        auto& listener = player.AddComponent<TriggerListener>();
+        auto& element = player.AddComponent<ViewElement>();
+        element._components = {&listener};
+        ecs::Entity entity = world.NewEntity();
+        element.Spawn(entity, world);
+        object = &player;
+        return entity;
+    }
 };
 
 TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntity) {
-    scene::SceneObject& player = runtime.CreateObject("Player");
-    player.AddComponent<physics::Rigidbody>().IsKinematic = true;
-    player.AddComponent<physics::BoxCollider>();
-    auto& listener = player.AddComponent<TriggerListener>();
-    auto& element = player.AddComponent<ViewElement>();
-    element._components = {&listener};
-    ecs::Entity playerEntity = world.NewEntity();
-    element.Spawn(playerEntity, world);
+    scene::SceneObject* player = nullptr;
+    ecs::Entity playerEntity = SpawnListeningPlayer(player);
 
     scene::SceneObject& coin = runtime.CreateObject("Coin");
     coin.GetTransform().SetPosition({0, 0, 3});
@@ -44,7 +52,7 @@ TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntit
 
     engine.Frame(0.02f);
     EXPECT_FALSE(playerEntity.Has<Triggered>());
-    player.GetTransform().SetPosition({0, 0, 2.8f});
+    player->GetTransform().SetPosition({0, 0, 2.8f});
     engine.Frame(0.02f);
     ASSERT_TRUE(playerEntity.Has<Triggered>());
     EXPECT_EQ(playerEntity.Get<Triggered>().Other, coinEntity);
@@ -52,14 +60,8 @@ TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntit
 }
 
 TEST_F(PhysicsContactTest, TwoTriggersBeginningInOneStepLeaveOneReportOfTheLaterContact) {
-    scene::SceneObject& player = runtime.CreateObject("Player");
-    player.AddComponent<physics::Rigidbody>().IsKinematic = true;
-    player.AddComponent<physics::BoxCollider>();
-    auto& listener = player.AddComponent<TriggerListener>();
-    auto& element = player.AddComponent<ViewElement>();
-    element._components = {&listener};
-    ecs::Entity playerEntity = world.NewEntity();
-    element.Spawn(playerEntity, world);
+    scene::SceneObject* player = nullptr;
+    ecs::Entity playerEntity = SpawnListeningPlayer(player);
 
     // Both pickups overlap the player from the first step on; the second is registered later.
     ecs::Entity pickups[2];
