@@ -37,8 +37,19 @@ std::size_t PickIndex(uint32_t random, int count) {
     return static_cast<std::size_t>((uint64_t{random} * static_cast<uint64_t>(count)) >> 32);
 }
 
+// The systems' update, through the filter's fastest walk.
 template <class F>
 void Move(const F& filter, float dt) {
+    filter.ForEach([dt](Position& p, const Velocity& v) {
+        p.X += v.X * dt;
+        p.Y += v.Y * dt;
+        p.Z += v.Z * dt;
+    });
+}
+
+// The same through the range-for over indices that most systems use.
+template <class F>
+void MoveRangeFor(const F& filter, float dt) {
     for (int i : filter) {
         Position& p = filter.Get1(i);
         const Velocity& v = filter.Get2(i);
@@ -60,6 +71,19 @@ void Iterate2(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(Iterate2)->Arg(1000000);
+
+void Iterate2RangeFor(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    MakeMovers(world, count);
+    auto filter = world.GetFilter<Inc<Position, Velocity>>();
+    for (auto _ : state) {
+        MoveRangeFor(filter, 0.016f);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(Iterate2RangeFor)->Arg(1000000);
 
 // The floor for Iterate2: the same update over two plain arrays.
 void PlainArrays(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace wh::ecs {
@@ -99,7 +100,77 @@ public:
     detail::FilterIterator begin() const { return detail::FilterIterator(*_data); }
     detail::FilterEnd end() const { return {}; }
 
+    // Calls fn(component1, component2, ...) for every entity, with the range-for's rules for changes made
+    // during the walk. Inside a run of consecutive slots the component addresses stay in registers, which
+    // makes this the fastest way through a large filter.
+    template <class Fn>
+    void ForEach(Fn&& fn) const {
+        ForEachIn(fn, std::index_sequence_for<I...>{});
+    }
+
 private:
+    struct LockGuard {
+        detail::FilterData& Data;
+        explicit LockGuard(detail::FilterData& d) : Data(d) { Data.Lock(); }
+        ~LockGuard() { Data.Unlock(); }
+        LockGuard(const LockGuard&) = delete;
+        LockGuard& operator=(const LockGuard&) = delete;
+    };
+
+    template <std::size_t N>
+    using TypeAt = std::tuple_element_t<N, std::tuple<I...>>;
+
+    // The first component of a view run at `entry`; null for a tag (tags share one value).
+    template <std::size_t N>
+    TypeAt<N>* RunBase(uint32_t entry) const {
+        if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
+            return nullptr;
+        } else {
+            return static_cast<TypeAt<N>*>(_data->ViewBase(N)) + (entry - _data->ViewFirst());
+        }
+    }
+    template <std::size_t N>
+    TypeAt<N>& RunElement(TypeAt<N>* base, uint32_t j) const {
+        if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
+            return std::get<N>(_pools)->Tag();
+        } else {
+            return base[j];
+        }
+    }
+
+    template <class Fn, std::size_t... N>
+    void ForEachIn(Fn& fn, std::index_sequence<N...>) const {
+        detail::FilterData& data = *_data;
+        LockGuard lock(data);
+        const uint32_t count = data.Count();
+        uint32_t entry = 0;
+        while (entry < count) {
+            const detail::FilterData::Step step = data.Advance(entry, count);
+            uint32_t i = step.Index;
+            if (i >= count) break;
+            const bool inView = data.ViewCount() != 0 && i >= data.ViewFirst() &&
+                                step.Stop <= data.ViewFirst() + data.ViewCount();
+            if (inView) {
+                const std::tuple<TypeAt<N>*...> bases{RunBase<N>(i)...};
+                const uint32_t n = step.Stop - i;
+                uint32_t j = 0;
+                // A change in fn that makes an entity leave ends the fast walk; Advance skips what left.
+                for (; j < n && !data.HasLeavers(); ++j) fn(RunElement<N>(std::get<N>(bases), j)...);
+                entry = i + j;
+            } else {
+                for (; i < step.Stop && !data.HasLeavers(); ++i) fn(GetAt<N>(static_cast<int>(i))...);
+                entry = i;
+            }
+            if (data.HasLeavers() && entry < count) {
+                // One entry at a time from here on, as the range-for does.
+                for (; entry < count; ++entry) {
+                    if (data.LeftAt(entry)) continue;
+                    fn(GetAt<N>(static_cast<int>(entry))...);
+                }
+            }
+        }
+    }
+
     template <std::size_t N>
     auto& GetAt(int i) const {
         using T = std::tuple_element_t<N, std::tuple<I...>>;

@@ -214,6 +214,11 @@ public:
         return _single ? !_included[0]->Has(_entities[i]) : (_state[_entities[i]] & kMember) == 0;
     }
     bool HasLeavers() const { return _leaverCount != 0; }
+    // The view the last Advance set up (empty when it chose the sparse arrays): entries
+    // [ViewFirst, ViewFirst + ViewCount) with the k-th stored type's components from ViewBase(k) on.
+    uint32_t ViewFirst() const { return _viewFirst; }
+    uint32_t ViewCount() const { return _viewCount; }
+    void* ViewBase(std::size_t k) const { return _viewBase[k]; }
     // The iteration step of a locked list: Index is the first entry at or after `entry` (below `count`)
     // that still matches (`count` if none); the iterator may step on without asking again while it stays
     // below Stop and nobody leaves. A long run gets the view; a stretch of short runs is walked through the

@@ -461,3 +461,89 @@ TEST(Filter, SingleTypeEntityReaddedDuringAnIterationKeepsItsPlaceWithItsNewComp
 
 } // namespace
 } // namespace wh::ecs
+
+namespace wh::ecs {
+namespace {
+
+// ForEach walks with the range-for's rules; these cases compare the two on the same changes.
+TEST(FilterForEach, VisitsWhatTheRangeForVisitsUnderChanges) {
+    struct Case {
+        const char* Name;
+        // Called for the visited entity; may change the world.
+        void (*Change)(World& world, std::vector<Entity>& entities, int visitedValue);
+    };
+    const Case cases[] = {
+        {"no change", [](World&, std::vector<Entity>&, int) {}},
+        {"removes the entity ahead",
+         [](World&, std::vector<Entity>& es, int v) {
+             if (v + 1 < static_cast<int>(es.size()) && es[v + 1].IsAlive()) es[v + 1].Del<B>();
+         }},
+        {"removes itself", [](World&, std::vector<Entity>& es, int v) { es[v].Del<A>(); }},
+        {"destroys every third",
+         [](World&, std::vector<Entity>& es, int v) {
+             if (v % 3 == 0) es[v].Destroy();
+         }},
+        {"adds a new member",
+         [](World& w, std::vector<Entity>&, int v) {
+             if (v == 5) {
+                 Entity e = w.NewEntity();
+                 e.Get<A>().Value = 1000;
+                 e.Get<B>();
+             }
+         }},
+        {"removes one and puts it back",
+         [](World&, std::vector<Entity>& es, int v) {
+             if (v == 10 && es[40].IsAlive()) {
+                 es[40].Del<B>();
+                 es[40].Get<B>().Value = 7;
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> seen[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            World world;
+            std::vector<Entity> entities;
+            // 64 members in one long run, then a stretch of short runs (every other entity lacks B).
+            for (int i = 0; i < 100; ++i) {
+                Entity e = world.NewEntity();
+                e.Get<A>().Value = i;
+                if (i < 64 || i % 2 == 0) e.Get<B>();
+                entities.push_back(e);
+            }
+            auto filter = world.GetFilter<Inc<A, B>>();
+            if (pass == 0) {
+                for (int i : filter) {
+                    const int v = filter.Get1(i).Value;
+                    seen[0].push_back(v);
+                    c.Change(world, entities, v);
+                }
+            } else {
+                filter.ForEach([&](A& a, B&) {
+                    seen[1].push_back(a.Value);
+                    c.Change(world, entities, a.Value);
+                });
+            }
+            // After the walk the filter holds the same entities either way.
+            seen[pass].push_back(-filter.Count());
+        }
+        EXPECT_EQ(seen[1], seen[0]) << c.Name;
+    }
+}
+
+TEST(FilterForEach, PassesTagsAndMutableComponents) {
+    World world;
+    for (int i = 0; i < 20; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<A>().Value = i;
+        e.Get<X>();
+    }
+    auto filter = world.GetFilter<Inc<A, X>>();
+    filter.ForEach([](A& a, X&) { a.Value *= 2; });
+    int sum = 0;
+    for (int i : filter) sum += filter.Get1(i).Value;
+    EXPECT_EQ(sum, 2 * (19 * 20 / 2));
+}
+
+} // namespace
+} // namespace wh::ecs
