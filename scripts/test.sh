@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and passes every test: the unit tests (release build, then again under the address
-# and undefined-behaviour sanitizers), the benchmarks' build, and the desktop and browser tests.
+# Builds everything and passes every test: the unit tests (a quick unoptimised build, then again under the
+# address and undefined-behaviour sanitizers), the benchmarks' build, and the desktop and browser tests.
+# The release preset (-O2) is what scripts/run.sh plays and what the benchmarks are measured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,8 +16,11 @@ run_suite() {
     ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --no-tests=error
 }
 
-run_suite release
+run_suite ci
 run_suite asan
+
+# The desktop smoke test reuses the build above.
+export WH_DESKTOP_PRESET=ci
 
 for extra in scripts/test-desktop.sh scripts/test-web.sh; do
     if [[ -x "$extra" ]]; then
