@@ -81,6 +81,21 @@ EM_JS(void, wh_page_error, (const char* text), {
     else window.whState.error = message;
 });
 EM_JS(void, wh_page_touch, (), { window.whState.touchEvents++; });
+// 1 when the browser's WebGL 2 runs on a software rasteriser (SwiftShader, llvmpipe, softpipe: headless and
+// GPU-less browsers). Asked of a throw-away context, since the canvas' own attributes are fixed at creation.
+EM_JS(int, wh_software_webgl, (), {
+    try {
+        var gl = document.createElement('canvas').getContext('webgl2');
+        if (!gl) return 0;
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+        var lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        window.whState = window.whState || {};
+        window.whState.webglRenderer = name;
+        return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+    } catch (e) { return 0; }
+});
 // The page's safe-area insets (notches, rounded corners) in CSS pixels: top, right, bottom, left.
 EM_JS(void, wh_safe_insets, (float* out), {
     var probe = window.whSafeProbe;
@@ -303,7 +318,15 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_SAMPLES, 4); // smooth edges: phones have the GPU for it
+    // No alpha channel: the canvas is opaque, so blended meshes never let the page show through it and the
+    // compositor need not blend it.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    // Smooth edges (4x multisampling) where a GPU draws: phones have it to spare. A software rasteriser pays
+    // for every sample and the resolve on the CPU (in headless Chromium's SwiftShader that more than doubled
+    // the cost of a level frame), so there the canvas is single-sampled.
+    const bool software = wh_software_webgl() != 0;
+    if (software) Log::Info("platform: WebGL runs on a software rasteriser; the canvas is not multisampled");
+    glfwWindowHint(GLFW_SAMPLES, software ? 0 : 4);
     g_web.window = glfwCreateWindow(options.Width, options.Height, options.Title.c_str(), nullptr, nullptr);
     if (!g_web.window) {
         Log::Error("platform: this browser offers no WebGL 2 context");

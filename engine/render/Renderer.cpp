@@ -117,14 +117,14 @@ void InstanceAttributes(GLuint first, int count, GLsizei stride, size_t offset) 
     }
 }
 
-// Grows a streamed buffer when needed and uploads `bytes` from `data` at offset 0.
+// Uploads this frame's `bytes` from `data` into a streamed buffer as fresh storage (orphaning). Writing
+// into the storage the previous frame's draws may still read (glBufferSubData) makes ANGLE copy outside
+// the render pass and end it ("Running out of reserved outsideRenderPass queueSerial"), and makes other
+// drivers wait; new storage each frame needs neither. `capacity` keeps the largest size seen.
 void Stream(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (bytes > capacity) {
-        capacity = std::max(bytes, capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    capacity = std::max(capacity, bytes);
+    if (bytes > 0) glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
 }
 
 } // namespace
@@ -360,7 +360,9 @@ void Renderer::RenderFrame() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    DrawSky();
+    // The sky is drawn after the opaque meshes (DrawMeshes calls DrawSky), depth-tested against the far
+    // plane, so that only the pixels nothing covers are shaded: the same picture as drawing it first, without
+    // shading the whole screen twice (most of it is ground), which software rasterisers pay for in full.
     DrawMeshes();
     DrawShadows();
     DrawParticles();
@@ -380,7 +382,9 @@ void Renderer::DrawSky() {
     glUniformMatrix4fv(d.SkyInverse, 1, GL_FALSE, glm::value_ptr(inverse));
     glUniform3f(d.SkyHorizon, _env.SkyColor.R, _env.SkyColor.G, _env.SkyColor.B);
     glUniform3f(d.SkyZenith, _env.ZenithColor.R, _env.ZenithColor.G, _env.ZenithColor.B);
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane (depth 1, what the clear leaves): passes only where no opaque mesh was drawn.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -443,7 +447,10 @@ void Renderer::DrawMeshes() {
     d.Upload.clear();
     for (const auto& v : d.Opaque) d.Upload.insert(d.Upload.end(), v.begin(), v.end());
     for (const auto& v : d.Blended) d.Upload.insert(d.Upload.end(), v.begin(), v.end());
-    if (d.Upload.empty()) return;
+    if (d.Upload.empty()) {
+        DrawSky();
+        return;
+    }
     Stream(d.MeshInstances, d.MeshCapacity, d.Upload.data(), d.Upload.size() * sizeof(MeshInstance));
 
     const Environment& env = _env;
@@ -487,6 +494,9 @@ void Renderer::DrawMeshes() {
         }
     };
     drawBatches(d.Opaque);
+    DrawSky(); // behind the blended meshes, over nothing opaque
+    glUseProgram(d.MeshProgram);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

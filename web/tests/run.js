@@ -13,6 +13,10 @@ const { serve } = require('../serve');
 const png = require('./png');
 
 const FIRST_FRAME_LIMIT_MS = 2000;
+// Waits on game state, not on fixed frame counts: generous for a slow 2-core machine under software
+// rendering, short enough that a broken build fails within minutes.
+const STEP_LIMIT_MS = 30000;  // one input step reaching the game
+const LEVEL_LIMIT_MS = 30000; // the level showing after the first frame
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web/site'));
 
 function findChromium() {
@@ -81,12 +85,12 @@ async function main() {
     });
 
     await check('canvas fills the page and shows a picture', async () => {
-      await waitFrames(page, 30);
+      await waitFrames(page, 30, STEP_LIMIT_MS);
       const s = await state(page);
       expect(s.width === 390 && s.height === 700, `canvas drawing buffer ${s.width}x${s.height}, page 390x700`);
       // The init scene hands over to the game scene and the level spawns within a few seconds.
       let v = null;
-      for (const deadline = Date.now() + 10000; Date.now() < deadline; await page.waitForTimeout(400)) {
+      for (const deadline = Date.now() + LEVEL_LIMIT_MS; Date.now() < deadline; await page.waitForTimeout(400)) {
         const shot = await page.screenshot();
         if (process.env.WH_WEB_SCREENSHOT) fs.writeFileSync(process.env.WH_WEB_SCREENSHOT, shot);
         v = png.variety(png.decode(shot));
@@ -102,9 +106,9 @@ async function main() {
     await check('touch taps reach the game', async () => {
       const before = await state(page);
       await page.touchscreen.tap(195, 350);
-      await page.waitForFunction((n) => window.whState.pointerUps >= n + 1, before.pointerUps, { timeout: 5000 });
+      await page.waitForFunction((n) => window.whState.pointerUps >= n + 1, before.pointerUps, { timeout: STEP_LIMIT_MS });
       await page.touchscreen.tap(100, 500);
-      await page.waitForFunction((n) => window.whState.pointerUps >= n + 2, before.pointerUps, { timeout: 5000 });
+      await page.waitForFunction((n) => window.whState.pointerUps >= n + 2, before.pointerUps, { timeout: STEP_LIMIT_MS });
       const s = await state(page);
       expect(s.pointerDowns === before.pointerDowns + 2, `downs ${before.pointerDowns} -> ${s.pointerDowns}`);
       expect(s.touchEvents >= before.touchEvents + 4, 'touch events did not come through the touch API');
@@ -120,16 +124,16 @@ async function main() {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(80, 400) });
       // The game must have taken the press before the finger moves, or the press and the first move share
       // a frame and the drag reads shorter on a busy machine.
-      await page.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: 5000 });
+      await page.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: STEP_LIMIT_MS });
       for (let x = 100; x <= 300; x += 20) {
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 400) });
         await page.waitForTimeout(20);
       }
       // The game has seen the finger at the end of the drag, still down, before it lifts.
       await page.waitForFunction(() => window.whState.pointerHeld && Math.abs(window.whState.pointerX - 300) <= 1,
-                                 null, { timeout: 5000 });
+                                 null, { timeout: STEP_LIMIT_MS });
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await page.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      await page.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: STEP_LIMIT_MS });
       const s = await state(page);
       expect(s.dragMaxDx >= 200, `the game saw a drag of ${s.dragMaxDx} px, 220 were dragged`);
       expect(Math.abs(s.pointerX - 300) <= 1, `released at x ${s.pointerX}`);
@@ -145,7 +149,7 @@ async function main() {
       await waitFrames(p, 5, 20000);
       const before = await state(p);
       await p.touchscreen.tap(100, 500);
-      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: STEP_LIMIT_MS });
       const s = await state(p);
       await dense.close();
       expect(s.width === 780 && s.height === 1400, `drawing buffer ${s.width}x${s.height} for a 390x700 page at 2x`);
@@ -162,12 +166,12 @@ async function main() {
       const before = await state(p);
       await p.mouse.move(100, 300);
       await p.mouse.down();
-      await p.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: 5000 });
+      await p.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: STEP_LIMIT_MS });
       await p.mouse.move(400, 300, { steps: 12 });
       await p.waitForFunction(() => window.whState.pointerHeld && Math.abs(window.whState.pointerX - 400) <= 1,
-                              null, { timeout: 5000 });
+                              null, { timeout: STEP_LIMIT_MS });
       await p.mouse.up();
-      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: 5000 });
+      await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: STEP_LIMIT_MS });
       const s = await state(p);
       await desktop.close();
       expect(s.pointerDowns === before.pointerDowns + 1, `downs ${before.pointerDowns} -> ${s.pointerDowns}`);
