@@ -1,9 +1,6 @@
 #include "app/main/Headless.h"
 
-#include "app/AppStartup.h"
 #include "app/EcsStartup.h"
-#include "app/FPSLocker.h"
-#include "app/MonoContainer.h"
 #include "app/RegisterTypes.h"
 #include "app/main/Trace.h"
 #include "engine/core/Engine.h"
@@ -63,22 +60,6 @@ std::string ResolveAssetRoot(const Options& options) {
 #else
     return "assets";
 #endif
-}
-
-void AddCodeBuiltScenes(scene::SceneManager& manager) {
-    manager.SetBuildScene(0, "Init", [](scene::Scene&, std::string&) {
-        scene::Runtime& runtime = scene::Runtime::Current();
-        scene::SceneObject& app = runtime.CreateObject("AppContainer");
-        auto& container = app.AddComponent<AppContainer>();
-        auto& startup = app.AddComponent<AppStartup>();
-        container.MonoInstallers().push_back(&startup);
-        runtime.CreateObject("FPSLocker").AddComponent<FPSLocker>();
-        return true;
-    });
-    manager.SetBuildScene(1, "Game", [](scene::Scene&, std::string&) {
-        scene::Runtime::Current().CreateObject("EcsStartup").AddComponent<EcsStartup>();
-        return true;
-    });
 }
 
 namespace {
@@ -184,7 +165,6 @@ int RunApplication(const Options& options, std::FILE* out) {
 
         InstallModules(engine);
         RegisterAllTypes(serial::Registry::Global());
-        AddCodeBuiltScenes(scene::SceneManager::Current());
         // Headless runs load on the main thread so that the same script gives the same frames.
         game::InstallGame(engine, {.AssetRoot = ResolveAssetRoot(options), .ThreadedLoading = windowed});
         if (ui::UiSystem::Exists()) render::InstallTextMeasurer(ui::UiSystem::Current());

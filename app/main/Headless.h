@@ -10,9 +10,6 @@
 namespace wh {
 class Engine;
 }
-namespace wh::scene {
-class SceneManager;
-}
 namespace wh::serial {
 class Registry;
 }
@@ -25,16 +22,14 @@ void InstallModules(Engine& engine);
 void RegisterAllTypes(serial::Registry& registry);
 // The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
 std::string ResolveAssetRoot(const Options& options);
-// The init scene (build index 0: application container, startup, frame-rate lock) and the game scene
-// (build index 1: the world's startup), built in code until scene files take over.
-void AddCodeBuiltScenes(scene::SceneManager& manager);
 
 // Loads build index 0 and runs frames of a fixed 1/60 s until `options.Frames` frames ran or the game
 // asks to quit, telling `out` what happened (and the trace file, when one is asked for). Returns the
 // process exit code.
 int RunHeadless(Engine& engine, const Options& options, std::FILE* out = stdout);
 
-// The whole program: preferences, engine, modules, types, scenes, then the headless loop.
+// The whole program: preferences, engine, modules, types, the build list from the asset folder, then the
+// platform's frame loop.
 int RunApplication(const Options& options, std::FILE* out = stdout);
 
 } // namespace wh::app
