@@ -57,14 +57,10 @@ void World::Added(detail::PoolBase& pool, uint32_t entity) {
     for (detail::FilterData* filter : pool._excludedBy) filter->Leave(entity);
 }
 
-void World::Remove(detail::PoolBase& pool, uint32_t entity) {
-    const uint32_t slot = pool._sparse[entity];
-    pool._sparse[entity] = detail::kNone;
-    pool._owners[slot] = detail::kNone;
-    --pool._count;
-    pool.ClearSlot(slot);
-    pool._free.push_back(slot);
-    if (!_tearingDown) {
+// Forced inline: it sits on the per-removal path of Del and of the one-frame sweep.
+__attribute__((always_inline)) inline void World::NotifyLeft(detail::PoolBase& pool, uint32_t entity,
+                                                             bool includingFilters) {
+    if (includingFilters) {
         for (detail::FilterData* filter : pool._includedBy) {
             if (filter->_dropped) continue;
             if (filter->IsSingle())
@@ -72,9 +68,19 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
             else
                 filter->Leave(entity);
         }
-        for (detail::FilterData* filter : pool._excludedBy)
-            if (filter->Matches(entity)) filter->Enter(entity);
     }
+    for (detail::FilterData* filter : pool._excludedBy)
+        if (filter->Matches(entity)) filter->Enter(entity);
+}
+
+void World::Remove(detail::PoolBase& pool, uint32_t entity) {
+    const uint32_t slot = pool._sparse[entity];
+    pool._sparse[entity] = detail::kNone;
+    pool._owners[slot] = detail::kNone;
+    --pool._count;
+    pool.ClearSlot(slot);
+    pool._free.push_back(slot);
+    if (!_tearingDown) NotifyLeft(pool, entity, true);
     Record& record = _records[entity];
     --record.Components;
     if (record.Components == 0) FreeIndex(entity);
@@ -109,17 +115,7 @@ void World::RemoveAll(detail::PoolBase& pool) {
         pool._sparse[entity] = detail::kNone;
         pool._owners[slot] = detail::kNone;
         pool._free.push_back(static_cast<uint32_t>(slot));
-        if (leaveOneByOne) {
-            for (detail::FilterData* filter : pool._includedBy) {
-                if (filter->_dropped) continue;
-                if (filter->IsSingle())
-                    filter->LeaveSingle(entity);
-                else
-                    filter->Leave(entity);
-            }
-        }
-        for (detail::FilterData* filter : pool._excludedBy)
-            if (filter->Matches(entity)) filter->Enter(entity);
+        NotifyLeft(pool, entity, leaveOneByOne);
         Record& record = _records[entity];
         if (--record.Components == 0) FreeIndex(entity);
     }

@@ -125,6 +125,8 @@ private:
     }
     void Added(detail::PoolBase& pool, uint32_t entity);
     void Remove(detail::PoolBase& pool, uint32_t entity);
+    // Tells the filters over `pool` that `entity` lost its component (those including it only when asked).
+    void NotifyLeft(detail::PoolBase& pool, uint32_t entity, bool includingFilters);
     void RemoveAll(detail::PoolBase& pool);
     void FreeIndex(uint32_t entity);
     void LockIteration() { ++_iterationLocks; }
