@@ -36,8 +36,7 @@ struct Binding {
     const FieldSet* Fields = nullptr;
     std::shared_ptr<void> Owner;
 
-    template <class T>
-    static Binding Of(T* object) {
+    template <class T> static Binding Of(T* object) {
         Binding b;
         b.Object = {const_cast<std::remove_cv_t<T>*>(object), std::type_index(typeid(T))};
         if (object) std::tie(b.InjectTarget, b.Fields) = Reflector::Resolve(object);
@@ -61,25 +60,17 @@ public:
     virtual void SetTopContainer(IContainer* container) = 0;
 
     // Typed forms.
-    template <class T>
-    T* Component() {
-        return Component(typeid(T)).template As<T>();
-    }
+    template <class T> T* Component() { return Component(typeid(T)).template As<T>(); }
     // Binds under T, replacing an earlier binding of T; the caller keeps the object alive.
-    template <class T>
-    void Bind(T* component) {
-        Bind(typeid(T), Binding::Of(component));
-    }
+    template <class T> void Bind(T* component) { Bind(typeid(T), Binding::Of(component)); }
     // Binds under T and keeps the object alive as long as the binding.
-    template <class T>
-    void Bind(std::shared_ptr<T> component) {
+    template <class T> void Bind(std::shared_ptr<T> component) {
         Binding b = Binding::Of(component.get());
         b.Owner = std::move(component);
         Bind(typeid(T), std::move(b));
     }
     // Inject(obj): the fields of obj's dynamic type (when collected; see Reflector); Inject<T>(obj): T's.
-    template <class T = void, class U>
-    void Inject(U& object) {
+    template <class T = void, class U> void Inject(U& object) {
         if constexpr (std::is_void_v<T>) {
             auto [target, fields] = Reflector::Resolve(&object);
             InjectFields(target, *fields);
@@ -89,8 +80,7 @@ public:
             InjectFields(&asT, Reflector::FieldsOf<T>());
         }
     }
-    template <class T>
-    bool SafeGetComponent(T*& component) {
+    template <class T> bool SafeGetComponent(T*& component) {
         BoundObject found;
         const bool ok = SafeGetComponent(typeid(T), found);
         component = ok ? found.template As<T>() : nullptr;
@@ -114,7 +104,9 @@ public:
     void Bind(std::type_index type, Binding binding) override;
     bool SafeGetComponent(std::type_index type, BoundObject& component) override;
     void InjectFields(void* target, const FieldSet& fields) override;
-    void RegisterInitializable(IInitializable& initializable) override { _initializables.push_back(&initializable); }
+    void RegisterInitializable(IInitializable& initializable) override {
+        _initializables.push_back(&initializable);
+    }
     void SetTopContainer(IContainer* container) override { _topContainer = container; }
 
     bool Installed() const { return _installed; }

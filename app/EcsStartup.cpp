@@ -6,8 +6,8 @@
 namespace wh::app {
 namespace {
 
-void AddProviderGroups(const std::vector<serial::AnyRef>& providers, ecs::World& world, ecs::Systems& endFrame,
-                       ecs::Systems& pipeline, std::vector<std::string>& layout) {
+void AddProviderGroups(const std::vector<serial::AnyRef>& providers, ecs::World& world,
+                       ecs::Systems& endFrame, ecs::Systems& pipeline, std::vector<std::string>& layout) {
     for (const serial::AnyRef& entry : providers) {
         ISystemsProvider* provider = entry.As<ISystemsProvider>();
         if (!provider) continue;
@@ -21,7 +21,9 @@ void AddProviderGroups(const std::vector<serial::AnyRef>& providers, ecs::World&
 } // namespace
 
 EcsStartup::EcsStartup() = default;
-EcsStartup::~EcsStartup() { Cleanup(); }
+EcsStartup::~EcsStartup() {
+    Cleanup();
+}
 
 void EcsStartup::Reflect(serial::TypeInfo<EcsStartup>& t) {
     t.Field("_systemProviders", &EcsStartup::_systemProviders)
@@ -56,7 +58,8 @@ void EcsStartup::Startup() {
     _fixedLayout.push_back("FixedTimeSystem");
 
     AddProviderGroups(_systemProviders, *_world, *endFrame, *_systems, _mainLayout);
-    AddProviderGroups(_fixedUpdateSystemProviders, *_world, *fixedEndFrame, *_fixedUpdateSystems, _fixedLayout);
+    AddProviderGroups(_fixedUpdateSystemProviders, *_world, *fixedEndFrame, *_fixedUpdateSystems,
+                      _fixedLayout);
 
     _timeService = std::make_unique<TimeService>();
 

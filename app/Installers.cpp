@@ -6,8 +6,7 @@
 namespace wh::app {
 namespace {
 
-template <class T>
-void BindOwn(IContainer& container, T& object) {
+template <class T> void BindOwn(IContainer& container, T& object) {
     const std::type_index type = typeid(object);
     Binding b;
     b.Object = {dynamic_cast<void*>(&object), type};
@@ -30,8 +29,12 @@ void InstallOne(IContainer& container, T* object, const char* owner, const char*
 
 } // namespace
 
-void BindAsOwnType(IContainer& container, scene::Behaviour& behaviour) { BindOwn(container, behaviour); }
-void BindAsOwnType(IContainer& container, serial::StoredAsset& asset) { BindOwn(container, asset); }
+void BindAsOwnType(IContainer& container, scene::Behaviour& behaviour) {
+    BindOwn(container, behaviour);
+}
+void BindAsOwnType(IContainer& container, serial::StoredAsset& asset) {
+    BindOwn(container, asset);
+}
 
 void MonoInstaller::Reflect(serial::TypeInfo<MonoInstaller>& t) {
     t.Field("_monoBehaviours", &MonoInstaller::_monoBehaviours)
@@ -46,7 +49,9 @@ void MonoInstaller::Install(IContainer& container) {
         InstallOne(container, _scriptableObjects[i].Get(), owner.c_str(), "_scriptableObjects", i);
 }
 
-void SOInstaller::Reflect(serial::TypeInfo<SOInstaller>& t) { t.Field("_components", &SOInstaller::_components); }
+void SOInstaller::Reflect(serial::TypeInfo<SOInstaller>& t) {
+    t.Field("_components", &SOInstaller::_components);
+}
 
 void SOInstaller::Install(IContainer& container) {
     const std::string owner = "SOInstaller '" + AssetName() + "'";

@@ -14,7 +14,8 @@ SceneContainer* SceneContainer::_instance = nullptr;
 namespace {
 
 std::string Where(const scene::Behaviour& b, const char* field, size_t index) {
-    return Format("%s on '%s': %s[%zu]", TypeFullName(typeid(b)).c_str(), b.Object().Name().c_str(), field, index);
+    return Format("%s on '%s': %s[%zu]", TypeFullName(typeid(b)).c_str(), b.Object().Name().c_str(), field,
+                  index);
 }
 
 } // namespace
@@ -47,7 +48,9 @@ std::unique_ptr<Container> MonoContainer::CreateContainer() {
     return MakeContainer(_useCustomTopContainer ? _topContainer.Get() : SceneContainer::Instance());
 }
 
-void MonoContainer::Install() { InstallMonoContainer(); }
+void MonoContainer::Install() {
+    InstallMonoContainer();
+}
 
 void MonoContainer::InstallMonoContainer() {
     if (_installed) return;
@@ -139,9 +142,13 @@ AppContainer::~AppContainer() {
     if (_instance == this) _instance = nullptr;
 }
 
-void AppContainer::Reflect(serial::TypeInfo<AppContainer>& t) { t.Base<MonoContainer>(); }
+void AppContainer::Reflect(serial::TypeInfo<AppContainer>& t) {
+    t.Base<MonoContainer>();
+}
 
-std::unique_ptr<Container> AppContainer::CreateContainer() { return MakeContainer(_topContainer.Get()); }
+std::unique_ptr<Container> AppContainer::CreateContainer() {
+    return MakeContainer(_topContainer.Get());
+}
 
 void AppContainer::Install() {
     _instance = this;
@@ -159,7 +166,9 @@ SceneContainer::~SceneContainer() {
     if (_instance == this) _instance = nullptr;
 }
 
-void SceneContainer::Reflect(serial::TypeInfo<SceneContainer>& t) { t.Base<MonoContainer>(); }
+void SceneContainer::Reflect(serial::TypeInfo<SceneContainer>& t) {
+    t.Base<MonoContainer>();
+}
 
 std::unique_ptr<Container> SceneContainer::CreateContainer() {
     return MakeContainer(_useCustomTopContainer ? _topContainer.Get() : AppContainer::Instance());

@@ -37,7 +37,9 @@ public:
         return Inner().SafeGetComponent(type, component);
     }
     void InjectFields(void* target, const FieldSet& fields) override { Inner().InjectFields(target, fields); }
-    void RegisterInitializable(IInitializable& initializable) override { Inner().RegisterInitializable(initializable); }
+    void RegisterInitializable(IInitializable& initializable) override {
+        Inner().RegisterInitializable(initializable);
+    }
     void SetTopContainer(IContainer* container) override { Inner().SetTopContainer(container); }
 
     std::vector<scene::Ref<AMonoInstaller>>& MonoInstallers() { return _monoInstallers; }

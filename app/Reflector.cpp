@@ -8,13 +8,14 @@ namespace wh::app {
 
 std::string TypeFullName(std::type_index type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
 void ThrowConversionError(std::type_index from, std::type_index to) {
-    throw ConversionError("an object bound as " + TypeFullName(from) + " cannot be used as " + TypeFullName(to));
+    throw ConversionError("an object bound as " + TypeFullName(from) + " cannot be used as " +
+                          TypeFullName(to));
 }
 
 InjectorException::InjectorException(std::type_index type)

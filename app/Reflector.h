@@ -52,8 +52,7 @@ struct BoundObject {
     std::type_index Type = typeid(void);
 
     // The object as T; a ConversionError when it was bound as another type.
-    template <class T>
-    T* As() const {
+    template <class T> T* As() const {
         if (Ptr == nullptr) return nullptr;
         if (Type != std::type_index(typeid(T))) ThrowConversionError(Type, typeid(T));
         return static_cast<T*>(Ptr);
@@ -61,23 +60,21 @@ struct BoundObject {
 };
 
 struct InjectableField {
-    std::type_index Type;                                         // the field's pointee type
+    std::type_index Type;                                          // the field's pointee type
     std::function<void(void* self, const BoundObject& value)> Set; // `self` points at the registered type
 };
 using FieldSet = std::vector<InjectableField>;
 
-template <class T>
-class FieldList {
+template <class T> class FieldList {
 public:
     FieldList(FieldSet& out, std::function<T*(void*)> self) : _out(&out), _self(std::move(self)) {}
     // A list for a derived type serves its bases' InjectFields too.
     template <class D>
-        requires(std::is_base_of_v<T, D> && !std::is_same_v<T, D>)
-    FieldList(const FieldList<D>& derived) // NOLINT: implicit by design
+    requires(std::is_base_of_v<T, D> && !std::is_same_v<T, D>)
+        FieldList(const FieldList<D>& derived) // NOLINT: implicit by design
         : _out(derived._out), _self([self = derived._self](void* p) -> T* { return self(p); }) {}
 
-    template <class F, class C>
-    FieldList& Field(F* C::*member) {
+    template <class F, class C> FieldList& Field(F* C::*member) {
         static_assert(std::is_base_of_v<C, T>, "Field: the member must belong to T or one of its bases");
         auto self = _self;
         _out->push_back({std::type_index(typeid(F)), [self, member](void* p, const BoundObject& value) {
@@ -87,8 +84,7 @@ public:
     }
 
 private:
-    template <class>
-    friend class FieldList;
+    template <class> friend class FieldList;
     FieldSet* _out;
     std::function<T*(void*)> _self;
 };
@@ -96,8 +92,7 @@ private:
 // Per-type cache of injectable fields, collected once per type.
 class Reflector {
 public:
-    template <class T>
-    static const FieldSet& FieldsOf() {
+    template <class T> static const FieldSet& FieldsOf() {
         auto& cache = CachedFieldInfos();
         auto it = cache.find(typeid(T));
         if (it != cache.end()) return it->second;
@@ -113,16 +108,12 @@ public:
     }
     // Makes T's fields known in advance, so that objects of type T met through a base pointer are injected
     // with T's fields rather than the base's.
-    template <class T>
-    static void Register() {
-        FieldsOf<T>();
-    }
+    template <class T> static void Register() { FieldsOf<T>(); }
     // The fields of an already collected type, or null.
     static const FieldSet* CachedFieldsOf(std::type_index type);
 
     // Where the fields of `object` live: its dynamic type's when that type has been collected, else U's.
-    template <class U>
-    static std::pair<void*, const FieldSet*> Resolve(U* object) {
+    template <class U> static std::pair<void*, const FieldSet*> Resolve(U* object) {
         using Plain = std::remove_cv_t<U>;
         if constexpr (std::is_polymorphic_v<Plain>) {
             const std::type_index dynamicType = typeid(*object);

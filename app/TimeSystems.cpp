@@ -7,6 +7,8 @@ void UnityTimeSystem::Run() {
     _time->DeltaTime = _clock->DeltaTime;
 }
 
-void FixedTimeSystem::Run() { _time->FixedDeltaTime = _clock->FixedDeltaTime; }
+void FixedTimeSystem::Run() {
+    _time->FixedDeltaTime = _clock->FixedDeltaTime;
+}
 
 } // namespace wh::app

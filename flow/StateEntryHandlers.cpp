@@ -15,7 +15,8 @@ void OnNextLevelEnter::Run() {
     // The tap-to-start screen request on LevelSpawnedSignal (while in NextLevelState) comes with the
     // screen framework; the reward clearing with the wallets.
     if (_signal.IsEmpty()) return;
-    _world->Get<levels::SpawnLevelSignal>(_world->NewEntity()).LevelID = levels::ProgressionInfo::CurrentLevel;
+    _world->Get<levels::SpawnLevelSignal>(_world->NewEntity()).LevelID =
+        levels::ProgressionInfo::CurrentLevel;
 }
 
 } // namespace wh::flow

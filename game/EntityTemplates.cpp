@@ -49,7 +49,9 @@ void RoadTemplate::Reflect(serial::TypeInfo<RoadTemplate>& t) {
     t.Base<ViewElement>().Field("_spline", &RoadTemplate::_spline);
 }
 
-void LevelTemplate::OnSpawn(ecs::Entity entity, ecs::World& world) { world.Get<game::LevelData>(entity) = LevelData; }
+void LevelTemplate::OnSpawn(ecs::Entity entity, ecs::World& world) {
+    world.Get<game::LevelData>(entity) = LevelData;
+}
 
 void LevelTemplate::Reflect(serial::TypeInfo<LevelTemplate>& t) {
     t.Base<ViewElement>().Field("LevelData", &LevelTemplate::LevelData);

@@ -51,13 +51,11 @@ struct Extensions {
         return FindIndex(&items, predicate);
     }
 
-    template <class T>
-    static int IndexOf(const std::vector<T>* items, const std::type_identity_t<T>& item) {
+    template <class T> static int IndexOf(const std::vector<T>* items, const std::type_identity_t<T>& item) {
         if (!items) throw ArgumentError("items");
         return FindIndex<T>(items, [&item](const T& x) { return x == item; });
     }
-    template <class T>
-    static int IndexOf(const std::vector<T>& items, const std::type_identity_t<T>& item) {
+    template <class T> static int IndexOf(const std::vector<T>& items, const std::type_identity_t<T>& item) {
         return IndexOf(&items, item);
     }
 };

@@ -10,7 +10,7 @@ namespace wh::game {
 class GameConfig : public serial::StoredAsset {
 public:
     float ForwardMoveSpeed = 8;
-    std::vector<float> ForwardSpeedMults;   // per wealth level
+    std::vector<float> ForwardSpeedMults; // per wealth level
     float ThrowMoneySpeedMultiplier = 0.6f;
     float HorizontalMoveSpeed = 5;
     std::vector<float> HorizontalSpeedMults; // per wealth level

@@ -8,11 +8,11 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/routines/Routines.h"
+#include "engine/scene/Runtime.h"
 #include "engine/spline/Spline.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/scene/Runtime.h"
 #include "flow/States.h"
 #include "game/GameStates.h"
 #include "game/RegisterTypes.h"
@@ -32,7 +32,8 @@ void RegisterGameTypes(serial::Registry& r) {
 
 void InstallGame(Engine& engine, const GameSetup& setup) {
     if (!engine.FindService<assets::AssetManager>())
-        assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(), setup.ThreadedLoading);
+        assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(),
+                                      setup.ThreadedLoading);
     if (!engine.FindService<assets::SceneLoader>()) assets::SceneLoader::Install(engine);
     if (!engine.FindService<physics::PhysicsWorld>()) physics::Install(engine);
     if (!engine.FindService<anim::AnimService>()) anim::AnimService::Install(engine);
@@ -116,7 +117,8 @@ void GameReport::Observe(ecs::World& world, uint64_t frame) {
         ecs::Entity e = assets.GetEntity(i);
         const levels::AddressableLevelAsset& a = assets.Get1(i);
         if (!Known(_levels, e, 1)) _sink({frame, "level_requested", a.TargetAddres});
-        if (e.Has<levels::AssetSpawnedTag>() && !Known(_levels, e, 2)) _sink({frame, "level_spawned", a.TargetAddres});
+        if (e.Has<levels::AssetSpawnedTag>() && !Known(_levels, e, 2))
+            _sink({frame, "level_spawned", a.TargetAddres});
         if (a.ErrorReported && !Known(_levels, e, 2)) _sink({frame, "level_load_failed", a.TargetAddres});
     }
 }

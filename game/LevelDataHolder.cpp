@@ -4,7 +4,8 @@
 
 namespace wh::game {
 
-void LevelDataHolder::Apply(ecs::Entity levelEntity, int32_t moneyOnLevel, scene::Ref<scene::Behaviour> finish) {
+void LevelDataHolder::Apply(ecs::Entity levelEntity, int32_t moneyOnLevel,
+                            scene::Ref<scene::Behaviour> finish) {
     CurrentLevelData = levelEntity.Get<LevelData>();
     CurrentHealth = CurrentLevelData.InitialMoney;
     HealthOnLevel = moneyOnLevel;

@@ -14,8 +14,8 @@ public:
     static constexpr const char* DiamondsKey = "WH_diamondsNumber";
 
     LevelData CurrentLevelData;
-    int32_t CurrentHealth = 0;  // money carried now, never below 0
-    int32_t HealthOnLevel = 0;  // money available on the level when it spawned
+    int32_t CurrentHealth = 0; // money carried now, never below 0
+    int32_t HealthOnLevel = 0; // money available on the level when it spawned
     scene::Ref<scene::Behaviour> Finish;
     bool AllowFailCheck = false;
 

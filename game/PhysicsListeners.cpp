@@ -18,4 +18,3 @@ void CollisionListener::OnCollisionBegin(const scene::CollisionContact& contact)
 }
 
 } // namespace wh::game
-

@@ -9,7 +9,9 @@ namespace wh::game {
 class TriggerListener : public ViewComponent {
 public:
     std::string_view TypeName() const override { return "TriggerListener"; }
-    void EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) override { Entity = ecsEntity; }
+    void EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) override {
+        Entity = ecsEntity;
+    }
     void OnTriggerBegin(const scene::TriggerContact& contact) override;
 
     ecs::Entity Entity;
@@ -18,7 +20,9 @@ public:
 class CollisionListener : public ViewComponent {
 public:
     std::string_view TypeName() const override { return "CollisionListener"; }
-    void EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) override { Entity = ecsEntity; }
+    void EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) override {
+        Entity = ecsEntity;
+    }
     void OnCollisionBegin(const scene::CollisionContact& contact) override;
 
     ecs::Entity Entity;

@@ -6,7 +6,9 @@
 
 namespace wh::game {
 
-void PlayerNameController::OnStart() { _mainCamera = camera::Camera::Main(); }
+void PlayerNameController::OnStart() {
+    _mainCamera = camera::Camera::Main();
+}
 
 void PlayerNameController::OnFrame() {
     scene::Transform* canvas = Canvas.Get();

@@ -20,7 +20,9 @@ void RegisterTypes(serial::Registry& r) {
     r.Asset<UPhysicsProvider>("UPhysicsProvider");
     r.Asset<ViewHubProvider>("ViewHubProvider");
 
-    r.Record<LevelData>("LevelData").Field("InitialMoney", &LevelData::InitialMoney).Field("Finish", &LevelData::Finish);
+    r.Record<LevelData>("LevelData")
+        .Field("InitialMoney", &LevelData::InitialMoney)
+        .Field("Finish", &LevelData::Finish);
     r.Record<RagdollComponent>("RagdollComponent")
         .Field("Colliders", &RagdollComponent::Colliders)
         .Field("Rigidbodies", &RagdollComponent::Rigidbodies)

@@ -22,7 +22,7 @@ struct UnityView {
 // A trigger contact began on the entity's object in the last physics steps; lives one pipeline run.
 struct Triggered {
     scene::Ref<physics::Collider> Collider; // the other collider
-    ecs::Entity Other;                     // the other object's entity, or null
+    ecs::Entity Other;                      // the other object's entity, or null
 };
 
 // A collision began on the entity's object; lives one pipeline run.

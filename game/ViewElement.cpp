@@ -41,6 +41,8 @@ void ViewElement::Allocate(ecs::Entity entity, ecs::World& world) {
     if (auto* element = dynamic_cast<ViewElement*>(map.BehaviourOf(Id()))) element->Spawn(entity, world);
 }
 
-void ViewElement::Reflect(serial::TypeInfo<ViewElement>& t) { t.Field("_components", &ViewElement::_components); }
+void ViewElement::Reflect(serial::TypeInfo<ViewElement>& t) {
+    t.Field("_components", &ViewElement::_components);
+}
 
 } // namespace wh::game

@@ -32,7 +32,8 @@ public:
     std::vector<scene::Ref<ViewComponent>> _components;
 
 protected:
-    // Links the object and the entity (EntityRef on the object, UnityView on the entity); templates extend it.
+    // Links the object and the entity (EntityRef on the object, UnityView on the entity); templates extend
+    // it.
     virtual void OnSpawn(ecs::Entity entity, ecs::World& world);
 };
 

@@ -75,10 +75,11 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
 
     GameConfig* config = gameConfig.Get();
     if (!config) {
-        const std::string where = Address().empty() ? std::string("WHProvider") : "assets/" + Address() + ".json";
+        const std::string where =
+            Address().empty() ? std::string("WHProvider") : "assets/" + Address() + ".json";
         Log::Error(Format("%s: WHProvider: gameConfig names no GameConfig asset%s%s; the defaults are used",
-                          where.c_str(),
-                          gameConfig.Address.empty() ? "" : " at ", gameConfig.Address.c_str()));
+                          where.c_str(), gameConfig.Address.empty() ? "" : " at ",
+                          gameConfig.Address.c_str()));
         config = &_fallbackConfig;
     }
     group->Inject<GameConfig>(*config);
@@ -90,6 +91,8 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     return group;
 }
 
-void WHProvider::Reflect(serial::TypeInfo<WHProvider>& t) { t.Field("gameConfig", &WHProvider::gameConfig); }
+void WHProvider::Reflect(serial::TypeInfo<WHProvider>& t) {
+    t.Field("gameConfig", &WHProvider::gameConfig);
+}
 
 } // namespace wh::game

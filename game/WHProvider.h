@@ -11,8 +11,10 @@ namespace wh::game {
 class WHProvider : public serial::StoredAsset, public app::ISystemsProvider {
 public:
     static constexpr const char* MissingContainerWarning =
-        "<color=darkblue>CommonTemplate:</color> App container not initialized, resolved via init scene load\n"
-        "Knowledge base: \"Starting the game scene without the init scene\" (wiki/common-template/app-container)";
+        "<color=darkblue>CommonTemplate:</color> App container not initialized, resolved via init scene "
+        "load\n"
+        "Knowledge base: \"Starting the game scene without the init scene\" "
+        "(wiki/common-template/app-container)";
 
     std::unique_ptr<ecs::Systems> GetSystems(ecs::World& world, ecs::Systems& endFrame,
                                              ecs::Systems& mainSystems) override;

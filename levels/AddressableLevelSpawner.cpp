@@ -14,10 +14,12 @@ AddressableLevelSpawner::AddressableLevelSpawner(LevelsCollection* levelsCollect
     : _loadingView(view), _levelsCollection(levelsCollection), _loadingViewPresents(view != nullptr) {}
 
 std::string AddressableLevelSpawner::FailedLoadMessage(const std::string& address) {
-    return "<color=darkblue>LevelSpawner:</color> Addresables load operation failed <color=red>FailedAdress: " +
+    return "<color=darkblue>LevelSpawner:</color> Addresables load operation failed "
+           "<color=red>FailedAdress: " +
            address +
            "</color>\n"
-           "Knowledge base: \"Level load failed\" (wiki/level-spawner/failed-load): check that the address is in "
+           "Knowledge base: \"Level load failed\" (wiki/level-spawner/failed-load): check that the address "
+           "is in "
            "assets/catalog.json and that its file reads without errors.\n\n";
 }
 
@@ -38,7 +40,8 @@ void AddressableLevelSpawner::Run() {
             Spawn(_currentAsset.GetEntity(i), asset);
         } else if (LevelLoadingView* view = View()) {
             const float ramp = elapsed / MinimumLoadSeconds;
-            view->RecordProgress(asset.Handle.IsDone() ? ramp : std::min(asset.Handle.PercentComplete(), ramp));
+            view->RecordProgress(asset.Handle.IsDone() ? ramp
+                                                       : std::min(asset.Handle.PercentComplete(), ramp));
         }
     }
 

@@ -16,7 +16,9 @@ public:
     static constexpr float MinimumLoadSeconds = 0.3f;
 
     AddressableLevelSpawner(LevelsCollection* levelsCollection, LevelLoadingView* view);
-    void Inject(ecs::Injector& in) override { in(_signal)(_currentAsset)(_prevAsset)(_levelEntity)(_time)(_world); }
+    void Inject(ecs::Injector& in) override {
+        in(_signal)(_currentAsset)(_prevAsset)(_levelEntity)(_time)(_world);
+    }
     void Run() override;
     std::string Name() const override { return "AddressableLevelSpawner"; }
 

@@ -27,7 +27,9 @@ void AnimatedLevelLoadingView::Enable() {
     if (ui::Slider* s = _progress.Get()) s->SetValue(0);
 }
 
-void AnimatedLevelLoadingView::Disable() { Object().SetActive(false); }
+void AnimatedLevelLoadingView::Disable() {
+    Object().SetActive(false);
+}
 
 void AnimatedLevelLoadingView::Reflect(serial::TypeInfo<AnimatedLevelLoadingView>& t) {
     t.Field("_animator", &AnimatedLevelLoadingView::_animator)

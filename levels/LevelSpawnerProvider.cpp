@@ -16,9 +16,9 @@ std::unique_ptr<ecs::Systems> LevelSpawnerProvider::GetSystems(ecs::World& world
         if (levels)
             levels->Init();
         else
-            Log::Error(Format("LevelSpawnerProvider on '%s': _levels names no LevelsCollection%s%s; no level can load",
-                              Object().Name().c_str(), _levels.Address.empty() ? "" : " at ",
-                              _levels.Address.c_str()));
+            Log::Error(Format(
+                "LevelSpawnerProvider on '%s': _levels names no LevelsCollection%s%s; no level can load",
+                Object().Name().c_str(), _levels.Address.empty() ? "" : " at ", _levels.Address.c_str()));
     } else {
         Log::Error(Format("LevelSpawnerProvider on '%s': the additive-scene mode is not part of this build; "
                           "no level can load",

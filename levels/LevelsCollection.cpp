@@ -29,9 +29,12 @@ std::string LevelsCollection::Entry(int32_t index) const {
 std::string LevelsCollection::Get(int32_t id) {
     if (Levels.empty()) return {};
     switch (_overfillStrategy) {
-    case OverfillStrategy::PureRandom: return GetWithRandomOverFill(id);
-    case OverfillStrategy::Shuffled: return GetWithShuffle(id);
-    default: return Entry(id);
+    case OverfillStrategy::PureRandom:
+        return GetWithRandomOverFill(id);
+    case OverfillStrategy::Shuffled:
+        return GetWithShuffle(id);
+    default:
+        return Entry(id);
     }
 }
 

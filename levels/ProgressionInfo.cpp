@@ -4,7 +4,9 @@
 
 namespace wh::levels {
 
-void ProgressionInfo::Load() { CurrentLevel = prefs::Prefs::GetInt(CURRENT_LEVEL_SAVE_KEY, 0); }
+void ProgressionInfo::Load() {
+    CurrentLevel = prefs::Prefs::GetInt(CURRENT_LEVEL_SAVE_KEY, 0);
+}
 
 void ProgressionInfo::Save() {
     prefs::Prefs::SetInt(CURRENT_LEVEL_SAVE_KEY, CurrentLevel);

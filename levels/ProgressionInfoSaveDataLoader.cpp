@@ -8,9 +8,14 @@ namespace wh::levels {
 void ProgressionInfoSaveDataLoader::OnCreated() {
     ProgressionInfo::Load();
     switch (_afterLoad) {
-    case AfterLoadAction::RemoveGameObject: scene::Destroy(Object()); break;
-    case AfterLoadAction::RemoveComponent: scene::Destroy(*this); break;
-    case AfterLoadAction::DoNothing: break;
+    case AfterLoadAction::RemoveGameObject:
+        scene::Destroy(Object());
+        break;
+    case AfterLoadAction::RemoveComponent:
+        scene::Destroy(*this);
+        break;
+    case AfterLoadAction::DoNothing:
+        break;
     }
 }
 

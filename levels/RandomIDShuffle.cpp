@@ -51,7 +51,9 @@ void RandomIDShuffle::Save() {
     prefs::Prefs::Save();
 }
 
-bool RandomIDShuffle::HasSave() const { return prefs::Prefs::HasKey(IdKey()) && prefs::Prefs::HasKey(ValueKey()); }
+bool RandomIDShuffle::HasSave() const {
+    return prefs::Prefs::HasKey(IdKey()) && prefs::Prefs::HasKey(ValueKey());
+}
 
 void RandomIDShuffle::Load() {
     const int32_t lastIndex = prefs::Prefs::GetInt(IdKey(), 0);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # Core: native build, tests and benchmarks.
-packages=(g++ cmake ninja-build pkg-config git
+packages=(g++ cmake ninja-build pkg-config git clang-format
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core)
 # Desktop window and rendering.

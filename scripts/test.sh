@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
+echo "== format"
+scripts/check-format.sh
+
 jobs=$(nproc)
 run_suite() {
     local preset=$1

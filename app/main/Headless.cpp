@@ -3,25 +3,25 @@
 #include "app/EcsStartup.h"
 #include "app/RegisterTypes.h"
 #include "app/main/Trace.h"
+#include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLayout.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/Registry.h"
 #include "engine/spline/Spline.h"
 #include "engine/tween/Tween.h"
-#include "engine/anim/Anim.h"
-#include "engine/input/InputScript.h"
-#include "engine/physics/Physics.h"
-#include "engine/routines/Routines.h"
+#include "engine/ui/UiSystem.h"
 #include "game/GameMain.h"
 
 #include <filesystem>
@@ -83,7 +83,8 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
     }
     const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
         if (level >= LogLevel::Warning)
-            trace.Write(engine.Time().FrameCount, "log", {{"level", ToString(level)}, {"text", std::string(text)}});
+            trace.Write(engine.Time().FrameCount, "log",
+                        {{"level", ToString(level)}, {"text", std::string(text)}});
     });
     struct SinkGuard {
         int Id;
@@ -101,20 +102,21 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         reportedLoads = manager.LoadCount();
         const scene::Scene* active = runtime.ActiveScene();
         if (!active) return;
-        std::fprintf(out, "wrenhollow: frame %llu: scene %d \"%s\" loaded\n", static_cast<unsigned long long>(frame),
-                     active->BuildIndex(), active->Name().c_str());
-        trace.Write(frame, "scene_loaded", {{"scene", active->Name()}, {"buildIndex", int64_t{active->BuildIndex()}}});
+        std::fprintf(out, "wrenhollow: frame %llu: scene %d \"%s\" loaded\n",
+                     static_cast<unsigned long long>(frame), active->BuildIndex(), active->Name().c_str());
+        trace.Write(frame, "scene_loaded",
+                    {{"scene", active->Name()}, {"buildIndex", int64_t{active->BuildIndex()}}});
         for (scene::SceneObject* root : active->Roots()) {
             if (auto* ecs = root->GetComponent<EcsStartup>())
-                std::fprintf(out, "wrenhollow:   main pipeline: %s; fixed pipeline: %s\n", Join(ecs->MainLayout()).c_str(),
-                             Join(ecs->FixedLayout()).c_str());
+                std::fprintf(out, "wrenhollow:   main pipeline: %s; fixed pipeline: %s\n",
+                             Join(ecs->MainLayout()).c_str(), Join(ecs->FixedLayout()).c_str());
         }
     };
     const uint64_t loadsBefore = reportedLoads;
 
     game::GameReport report([&](const game::GameEvent& e) {
-        std::fprintf(out, "wrenhollow: frame %llu: %s %s\n", static_cast<unsigned long long>(e.Frame), e.Kind.c_str(),
-                     e.Detail.c_str());
+        std::fprintf(out, "wrenhollow: frame %llu: %s %s\n", static_cast<unsigned long long>(e.Frame),
+                     e.Kind.c_str(), e.Detail.c_str());
         trace.Write(e.Frame, e.Kind, {{e.Kind == "state_entered" ? "state" : "address", e.Detail}});
     });
 
@@ -133,10 +135,12 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         report.AfterFrame(engine.Time().FrameCount);
     }
 
-    std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %llu scene loads, %zu scene objects\n", frames,
-                 engine.Time().Time, static_cast<unsigned long long>(manager.LoadCount() - loadsBefore),
-                 runtime.ObjectCount());
-    trace.Write(engine.Time().FrameCount, "end", {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
+    std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %llu scene loads, %zu scene objects\n",
+                 frames, engine.Time().Time,
+                 static_cast<unsigned long long>(manager.LoadCount() - loadsBefore), runtime.ObjectCount());
+    trace.Write(
+        engine.Time().FrameCount, "end",
+        {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
     std::fflush(out);
     std::string traceError;
     if (!trace.Close(traceError)) {

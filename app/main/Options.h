@@ -7,10 +7,10 @@
 namespace wh::app {
 
 struct Options {
-    int Frames = 600;            // frames to run before exiting (headless)
-    uint64_t Seed = 1;           // seed of the shared random generator
-    std::string PrefsDir;        // empty: the user's data folder
-    std::string TracePath;       // empty: no trace; otherwise JSON lines, one event per line
+    int Frames = 600;      // frames to run before exiting (headless)
+    uint64_t Seed = 1;     // seed of the shared random generator
+    std::string PrefsDir;  // empty: the user's data folder
+    std::string TracePath; // empty: no trace; otherwise JSON lines, one event per line
     // Without a window (the default for code that runs the application, such as tests); the command line
     // asks for a window unless --headless is given, and the platform falls back to headless without one.
     bool Headless = true;

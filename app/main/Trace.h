@@ -34,7 +34,6 @@ private:
     std::FILE* _file = nullptr;
     std::string _path;
     int _writeErrno = 0; // the first write failure
-
 };
 
 } // namespace wh::app

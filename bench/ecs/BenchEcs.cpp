@@ -38,8 +38,7 @@ std::size_t PickIndex(uint32_t random, int count) {
 }
 
 // The systems' update, through the filter's fastest walk.
-template <class F>
-void Move(const F& filter, float dt) {
+template <class F> void Move(const F& filter, float dt) {
     filter.ForEach([dt](Position& p, const Velocity& v) {
         p.X += v.X * dt;
         p.Y += v.Y * dt;
@@ -48,8 +47,7 @@ void Move(const F& filter, float dt) {
 }
 
 // The same through the range-for over indices that most systems use.
-template <class F>
-void MoveRangeFor(const F& filter, float dt) {
+template <class F> void MoveRangeFor(const F& filter, float dt) {
     for (int i : filter) {
         Position& p = filter.Get1(i);
         const Velocity& v = filter.Get2(i);
@@ -120,8 +118,7 @@ struct Picker {
     }
 };
 
-template <Pick Mode>
-void FilterChurnWith(benchmark::State& state) {
+template <Pick Mode> void FilterChurnWith(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     World world;
     std::vector<Entity> entities = MakeMovers(world, count);
@@ -142,8 +139,12 @@ void FilterChurnWith(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-void FilterChurn(benchmark::State& state) { FilterChurnWith<Pick::Spread>(state); }
-void FilterChurnScattered(benchmark::State& state) { FilterChurnWith<Pick::Scattered>(state); }
+void FilterChurn(benchmark::State& state) {
+    FilterChurnWith<Pick::Spread>(state);
+}
+void FilterChurnScattered(benchmark::State& state) {
+    FilterChurnWith<Pick::Scattered>(state);
+}
 BENCHMARK(FilterChurn)->Arg(100000);
 BENCHMARK(FilterChurnScattered)->Arg(100000);
 
@@ -201,8 +202,7 @@ struct EventCounter : IRunSystem {
     int64_t Seen = 0;
 };
 
-template <Pick Mode>
-void OneFrameWith(benchmark::State& state) {
+template <Pick Mode> void OneFrameWith(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int events = count / 100;
     World world;
@@ -219,8 +219,12 @@ void OneFrameWith(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * events);
 }
-void OneFrame(benchmark::State& state) { OneFrameWith<Pick::Spread>(state); }
-void OneFrameScattered(benchmark::State& state) { OneFrameWith<Pick::Scattered>(state); }
+void OneFrame(benchmark::State& state) {
+    OneFrameWith<Pick::Spread>(state);
+}
+void OneFrameScattered(benchmark::State& state) {
+    OneFrameWith<Pick::Scattered>(state);
+}
 BENCHMARK(OneFrame)->Arg(100000);
 BENCHMARK(OneFrameScattered)->Arg(100000);
 

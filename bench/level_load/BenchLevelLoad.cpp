@@ -81,12 +81,14 @@ void WriteAssets(const std::filesystem::path& root, int count) {
             level += "}";
         } else {
             const int target = id > 2 ? id - 1 : 1;
-            level += "{\"id\": " + std::to_string(id) + ", \"name\": \"Piece" + std::to_string(id) +
-                     "\", \"parent\": 1, \"layer\": 2, \"transform\": {\"position\": [1, 0, " + z +
-                     "], \"rotation\": [0, 90, 0], \"scale\": [1, 1, 1]}, \"components\": [{\"type\": \"Mover\", "
-                     "\"Speed\": 3.5, \"Direction\": [0, 0, 1], \"Start\": \"Left\", \"Tag\": \"road\", "
-                     "\"Target\": {\"ref\": " + std::to_string(target) + "}, \"Points\": [{\"ref\": 1}, {\"ref\": " +
-                     std::to_string(target) + "}]";
+            level +=
+                "{\"id\": " + std::to_string(id) + ", \"name\": \"Piece" + std::to_string(id) +
+                "\", \"parent\": 1, \"layer\": 2, \"transform\": {\"position\": [1, 0, " + z +
+                "], \"rotation\": [0, 90, 0], \"scale\": [1, 1, 1]}, \"components\": [{\"type\": \"Mover\", "
+                "\"Speed\": 3.5, \"Direction\": [0, 0, 1], \"Start\": \"Left\", \"Tag\": \"road\", "
+                "\"Target\": {\"ref\": " +
+                std::to_string(target) + "}, \"Points\": [{\"ref\": 1}, {\"ref\": " + std::to_string(target) +
+                "}]";
             if (id % 3 == 2 && id > 2) level += ", \"Next\": {\"ref\": " + std::to_string(id - 1) + "}";
             level += "}]}";
         }
@@ -97,7 +99,8 @@ void WriteAssets(const std::filesystem::path& root, int count) {
 
 void LoadLevel(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    const auto root = std::filesystem::temp_directory_path() / ("wh_bench_level_" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("wh_bench_level_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     WriteAssets(root, count);
 

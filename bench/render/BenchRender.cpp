@@ -61,8 +61,10 @@ struct LevelScene {
             return &o;
         };
         player = character({0, 0, 6}, true);
-        for (int i = 0; i < 8; ++i) character({(i % 2 ? 1.6f : -1.6f), 0, 4.5f - 0.8f * static_cast<float>(i / 2)}, true);
-        for (int i = 0; i < 6; ++i) character({(i % 2 ? 2.2f : -2.2f), 0, 20.0f + 15.0f * static_cast<float>(i)}, false);
+        for (int i = 0; i < 8; ++i)
+            character({(i % 2 ? 1.6f : -1.6f), 0, 4.5f - 0.8f * static_cast<float>(i / 2)}, true);
+        for (int i = 0; i < 6; ++i)
+            character({(i % 2 ? 2.2f : -2.2f), 0, 20.0f + 15.0f * static_cast<float>(i)}, false);
 
         auto place = [&](const char* name, Vector3 at, float yaw = 0) -> scene::SceneObject* {
             serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
@@ -75,17 +77,21 @@ struct LevelScene {
             return &o;
         };
         for (int i = 0; i < 60; ++i)
-            place(i % 10 == 9 ? "Diamond" : "Coin", {-1.5f + 1.5f * static_cast<float>(i % 3), 0, 10.0f + 2.2f * static_cast<float>(i)});
+            place(i % 10 == 9 ? "Diamond" : "Coin",
+                  {-1.5f + 1.5f * static_cast<float>(i % 3), 0, 10.0f + 2.2f * static_cast<float>(i)});
         place("Gate", {0, 0, 30});
         place("MedPack", {1.5f, 0, 36});
         place("Wall", {-1.5f, 0, 44});
         place("Trap", {1.5f, 0, 50});
         place("Rake", {0, 0, 56});
-        for (int i = 0; i < 3; ++i) place("Car", {-9.0f + 9.0f * static_cast<float>(i), 0, 70.0f + 6.0f * static_cast<float>(i)}, 90);
+        for (int i = 0; i < 3; ++i)
+            place("Car", {-9.0f + 9.0f * static_cast<float>(i), 0, 70.0f + 6.0f * static_cast<float>(i)}, 90);
         place("Pedestal", {4.2f, 0, 24});
         if (auto* girl = place("Girl", {4.2f, 0.5f, 24}, 200)) girl->AddComponent<anim::Animator>();
-        if (auto* nurse = place("Nurse", {-1.8f, 0, 16}, 180)) nurse->AddComponent<anim::Animator>().SetBool("Walk", true);
-        if (auto* walker = place("Walker", {1.8f, 0, 18}, 270)) walker->AddComponent<anim::Animator>().SetBool("Walk", true);
+        if (auto* nurse = place("Nurse", {-1.8f, 0, 16}, 180))
+            nurse->AddComponent<anim::Animator>().SetBool("Walk", true);
+        if (auto* walker = place("Walker", {1.8f, 0, 18}, 270))
+            walker->AddComponent<anim::Animator>().SetBool("Walk", true);
         place("Barrier", {0, 0, 90});
         place("FinishLine", {0, 0, 110});
         place("Podium", {0, 0, 120}, 180);
@@ -98,8 +104,12 @@ struct LevelScene {
         effect.Play();
 
         renderer->AddOverlay([](Renderer& r) {
-            r.AddUiQuad({.X = 20, .Y = static_cast<float>(r.FramebufferHeight()) - 80, .Width = 220, .Height = 60,
-                         .Tint = {0, 0, 0, 0.45f}, .CornerRadius = 14});
+            r.AddUiQuad({.X = 20,
+                         .Y = static_cast<float>(r.FramebufferHeight()) - 80,
+                         .Width = 220,
+                         .Height = 60,
+                         .Tint = {0, 0, 0, 0.45f},
+                         .CornerRadius = 14});
             r.AddText("$ 120", 40, static_cast<float>(r.FramebufferHeight()) - 62, 36, {1, 1, 1, 1});
         });
         renderer->FallbackCamera.Position = {0, 5.5f, -3};
@@ -128,7 +138,11 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["particles"] = s.Particles;
     state.SetLabel(scene.context.RendererName());
 }
-BENCHMARK(BM_RenderLevelFrame)->Args({1280, 720})->Args({720, 1280})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderLevelFrame)
+    ->Args({1280, 720})
+    ->Args({720, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace wh::render

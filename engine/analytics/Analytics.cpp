@@ -46,7 +46,9 @@ std::string ToJsonLine(const Event& event) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void LogSink::Send(const Event& event) { Log::Info("analytics: " + ToJsonLine(event)); }
+void LogSink::Send(const Event& event) {
+    Log::Info("analytics: " + ToJsonLine(event));
+}
 
 JsonLinesSink::JsonLinesSink(const std::string& path) : _path(path), _out(path, std::ios::app) {
     if (!_out.is_open()) {
@@ -87,8 +89,12 @@ void Analytics::RemoveSink(int id) {
     std::erase_if(S().sinks, [id](const auto& p) { return p.first == id; });
 }
 
-const std::vector<Event>& Analytics::Sent() { return S().sent; }
+const std::vector<Event>& Analytics::Sent() {
+    return S().sent;
+}
 
-void Analytics::ClearSent() { S().sent.clear(); }
+void Analytics::ClearSent() {
+    S().sent.clear();
+}
 
 } // namespace wh::analytics

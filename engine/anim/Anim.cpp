@@ -23,13 +23,14 @@ AnimService::~AnimService() {
 
 AnimService& AnimService::Install(Engine& engine) {
     AnimService& s = engine.AddService<AnimService>();
-    engine.AddHook(FrameStep::Animation, [&s, &engine] {
-        s.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime);
-    });
+    engine.AddHook(FrameStep::Animation,
+                   [&s, &engine] { s.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime); });
     return s;
 }
 
-AnimService* AnimService::Find() { return g_service; }
+AnimService* AnimService::Find() {
+    return g_service;
+}
 
 void AnimService::Step(float scaledDelta, float unscaledDelta) {
     ++_stepping;
@@ -45,14 +46,15 @@ void AnimService::Step(float scaledDelta, float unscaledDelta) {
 }
 
 void RegisterTypes(serial::Registry& r) {
-    r.Enum<ParameterType>("AnimatorParameterType",
-                          {{"Float", ParameterType::Float}, {"Bool", ParameterType::Bool}, {"Trigger", ParameterType::Trigger}});
+    r.Enum<ParameterType>("AnimatorParameterType", {{"Float", ParameterType::Float},
+                                                    {"Bool", ParameterType::Bool},
+                                                    {"Trigger", ParameterType::Trigger}});
     r.Enum<ConditionMode>("AnimatorConditionMode", {{"If", ConditionMode::If},
                                                     {"IfNot", ConditionMode::IfNot},
                                                     {"Greater", ConditionMode::Greater},
                                                     {"Less", ConditionMode::Less}});
-    r.Enum<AnimatorUpdateMode>("AnimatorUpdateMode",
-                               {{"Normal", AnimatorUpdateMode::Normal}, {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
+    r.Enum<AnimatorUpdateMode>("AnimatorUpdateMode", {{"Normal", AnimatorUpdateMode::Normal},
+                                                      {"UnscaledTime", AnimatorUpdateMode::UnscaledTime}});
     r.Record<AnimatorParameter>("AnimatorParameter")
         .Field("Name", &AnimatorParameter::Name)
         .Field("Type", &AnimatorParameter::Type)

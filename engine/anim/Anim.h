@@ -31,8 +31,7 @@ private:
     friend class Animator;
     friend class ParticleEffect;
     // Removal during a step leaves a hole, closed when the step ends.
-    template <class T>
-    static void Remove(std::vector<T*>& list, T* item, bool& holes, int stepping) {
+    template <class T> static void Remove(std::vector<T*>& list, T* item, bool& holes, int stepping) {
         for (auto& p : list)
             if (p == item) p = nullptr;
         if (stepping == 0)

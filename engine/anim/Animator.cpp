@@ -51,8 +51,9 @@ void AnimatorController::Compile() const {
             continue;
         }
         if (t.Conditions.empty() && !t.HasExitTime) {
-            Log::Error(Format("animator controller %s: transition %s -> %s has neither conditions nor an exit time",
-                              AssetName().c_str(), t.From.c_str(), t.To.c_str()));
+            Log::Error(
+                Format("animator controller %s: transition %s -> %s has neither conditions nor an exit time",
+                       AssetName().c_str(), t.From.c_str(), t.To.c_str()));
             continue;
         }
         c.FirstCondition = static_cast<uint32_t>(_conditions.size());
@@ -110,12 +111,16 @@ std::string_view Animator::NameOf(uint32_t hash) {
     return it == names.end() ? std::string_view("?") : std::string_view(it->second);
 }
 
-std::string_view AnimatorEvent::Name() const { return Animator::NameOf(Hash); }
+std::string_view AnimatorEvent::Name() const {
+    return Animator::NameOf(Hash);
+}
 
 // ---- parameters -----------------------------------------------------------------------------------
 
 void Animator::Reflect(serial::TypeInfo<Animator>& t) {
-    t.Field("Controller", &Animator::Controller).Field("UpdateMode", &Animator::UpdateMode).Field("Speed", &Animator::Speed);
+    t.Field("Controller", &Animator::Controller)
+        .Field("UpdateMode", &Animator::UpdateMode)
+        .Field("Speed", &Animator::Speed);
 }
 
 Animator::Param* Animator::FindParam(uint32_t hash) {
@@ -124,7 +129,9 @@ Animator::Param* Animator::FindParam(uint32_t hash) {
     return nullptr;
 }
 
-const Animator::Param* Animator::FindParam(uint32_t hash) const { return const_cast<Animator*>(this)->FindParam(hash); }
+const Animator::Param* Animator::FindParam(uint32_t hash) const {
+    return const_cast<Animator*>(this)->FindParam(hash);
+}
 
 Animator::Param& Animator::Touch(uint32_t hash, ParameterType type) {
     EnsureInitialised();
@@ -188,7 +195,8 @@ void Animator::EnsureInitialised() {
         return;
     }
     for (const AnimatorParameter& p : c->Parameters)
-        if (!FindParam(Hash(p.Name))) _params.push_back(Param{Hash(p.Name), p.Type, p.DefaultFloat, p.DefaultBool});
+        if (!FindParam(Hash(p.Name)))
+            _params.push_back(Param{Hash(p.Name), p.Type, p.DefaultFloat, p.DefaultBool});
     _state = _stateHash ? c->FindState(_stateHash) : -1;
     if (_state < 0) {
         const int first = c->DefaultStateIndex();
@@ -230,7 +238,9 @@ void Animator::Play(uint32_t stateHash, int layer, float normalizedTime) {
     Enter(index, stateHash, normalizedTime, 0);
 }
 
-std::string_view Animator::CurrentStateName() const { return _stateHash ? NameOf(_stateHash) : std::string_view(); }
+std::string_view Animator::CurrentStateName() const {
+    return _stateHash ? NameOf(_stateHash) : std::string_view();
+}
 
 std::string_view Animator::PreviousStateName() const {
     return BlendWeight() < 1 && _previousHash ? NameOf(_previousHash) : std::string_view();
@@ -247,7 +257,8 @@ float Animator::BlendWeight() const {
     return std::min(1.0f, _blendElapsed / _blendDuration);
 }
 
-bool Animator::ConditionsHold(const AnimatorController& c, const AnimatorController::CompiledTransition& t) const {
+bool Animator::ConditionsHold(const AnimatorController& c,
+                              const AnimatorController::CompiledTransition& t) const {
     const auto& conditions = c.CompiledConditions();
     for (uint32_t i = 0; i < t.ConditionCount; ++i) {
         const auto& k = conditions[t.FirstCondition + i];
@@ -275,7 +286,8 @@ bool Animator::ConditionsHold(const AnimatorController& c, const AnimatorControl
 void Animator::ConsumeTriggers(const AnimatorController& c, const AnimatorController::CompiledTransition& t) {
     const auto& conditions = c.CompiledConditions();
     for (uint32_t i = 0; i < t.ConditionCount; ++i)
-        if (Param* p = FindParam(conditions[t.FirstCondition + i].Parameter); p && p->Type == ParameterType::Trigger)
+        if (Param* p = FindParam(conditions[t.FirstCondition + i].Parameter);
+            p && p->Type == ParameterType::Trigger)
             p->Bool = false;
 }
 
@@ -347,11 +359,15 @@ std::vector<AnimatorEvent> Animator::Recorded() const {
     return out;
 }
 
-void Animator::ClearRecord() { _recordHead = _recordCount = _dropped = 0; }
+void Animator::ClearRecord() {
+    _recordHead = _recordCount = _dropped = 0;
+}
 
 // ---- lifetime -------------------------------------------------------------------------------------
 
-void Animator::OnCreated() { EnsureInitialised(); }
+void Animator::OnCreated() {
+    EnsureInitialised();
+}
 
 void Animator::OnEnabled() {
     if (AnimService* s = AnimService::Find()) {
@@ -362,10 +378,13 @@ void Animator::OnEnabled() {
 
 void Animator::OnDisabled() {
     if (_registered)
-        if (AnimService* s = AnimService::Find()) AnimService::Remove(s->_animators, this, s->_animatorHoles, s->_stepping);
+        if (AnimService* s = AnimService::Find())
+            AnimService::Remove(s->_animators, this, s->_animatorHoles, s->_stepping);
     _registered = false;
 }
 
-Animator::~Animator() { OnDisabled(); }
+Animator::~Animator() {
+    OnDisabled();
+}
 
 } // namespace wh::anim

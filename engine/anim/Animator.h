@@ -129,7 +129,9 @@ public:
 
     // Jumps to a state at a normalised time. Only layer 0 exists; other layers are recorded and ignored.
     void Play(uint32_t stateHash, int layer = 0, float normalizedTime = 0);
-    void Play(std::string_view state, int layer = 0, float normalizedTime = 0) { Play(Hash(state), layer, normalizedTime); }
+    void Play(std::string_view state, int layer = 0, float normalizedTime = 0) {
+        Play(Hash(state), layer, normalizedTime);
+    }
 
     std::string_view CurrentStateName() const;
     uint32_t CurrentStateHash() const { return _stateHash; }

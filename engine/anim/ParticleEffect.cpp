@@ -81,7 +81,9 @@ void ParticleEffect::Stop(bool withChildren, bool clear) {
     scratch.resize(base);
 }
 
-bool ParticleEffect::IsPlaying() const { return _playing && (_emitting || _alive > 0); }
+bool ParticleEffect::IsPlaying() const {
+    return _playing && (_emitting || _alive > 0);
+}
 
 void ParticleEffect::Emit() {
     if (_alive >= static_cast<int>(_particles.size())) return;
@@ -89,7 +91,8 @@ void ParticleEffect::Emit() {
     const scene::Transform& tr = GetTransform();
     const float spread = SpreadAngle * math::Deg2Rad * Random01();
     const float around = 2 * math::Pi * Random01();
-    const Vector3 local(std::sin(spread) * std::cos(around), std::cos(spread), std::sin(spread) * std::sin(around));
+    const Vector3 local(std::sin(spread) * std::cos(around), std::cos(spread),
+                        std::sin(spread) * std::sin(around));
     p.Position = tr.Position();
     p.Velocity = tr.Rotation() * local * StartSpeed;
     p.Age = 0;
@@ -149,10 +152,13 @@ void ParticleEffect::OnEnabled() {
 
 void ParticleEffect::OnDisabled() {
     if (_registered)
-        if (AnimService* s = AnimService::Find()) AnimService::Remove(s->_effects, this, s->_effectHoles, s->_stepping);
+        if (AnimService* s = AnimService::Find())
+            AnimService::Remove(s->_effects, this, s->_effectHoles, s->_stepping);
     _registered = false;
 }
 
-ParticleEffect::~ParticleEffect() { OnDisabled(); }
+ParticleEffect::~ParticleEffect() {
+    OnDisabled();
+}
 
 } // namespace wh::anim

@@ -12,8 +12,7 @@
 #include <vector>
 
 namespace wh::serial {
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 }
 
 namespace wh::anim {
@@ -29,16 +28,16 @@ struct Particle {
 
 class ParticleEffect : public scene::Behaviour {
 public:
-    float Duration = 1;       // seconds of emission per cycle
+    float Duration = 1; // seconds of emission per cycle
     bool Loop = false;
     bool PlayOnAwake = false;
-    float EmissionRate = 20;  // particles per second while emitting
-    int Burst = 0;            // particles emitted at once when played
+    float EmissionRate = 20; // particles per second while emitting
+    int Burst = 0;           // particles emitted at once when played
     float Lifetime = 1;
     float StartSpeed = 2;
     float StartSize = 0.2f;
-    float SpreadAngle = 25;   // degrees around the object's up axis
-    float Gravity = 0;        // units per second squared, downwards
+    float SpreadAngle = 25; // degrees around the object's up axis
+    float Gravity = 0;      // units per second squared, downwards
     Color StartColor{1, 1, 1, 1};
     Color EndColor{1, 1, 1, 0};
     int MaxParticles = 64;
@@ -51,7 +50,7 @@ public:
     void Play(bool withChildren = true);
     // Stops emitting; live particles fade out unless `clear`.
     void Stop(bool withChildren = true, bool clear = false);
-    bool IsPlaying() const;  // playing and not stopped: emitting, or a finished cycle's particles alive
+    bool IsPlaying() const; // playing and not stopped: emitting, or a finished cycle's particles alive
     bool IsEmitting() const { return _emitting; }
     int PlayCount() const { return _playCount; } // how often Play started it, for tests and traces
 

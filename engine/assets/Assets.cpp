@@ -39,8 +39,8 @@ struct LoadOp {
     bool Done = false;
     std::string Error;
     serial::Template* Result = nullptr; // owned by the manager's store: valid only while Manager lives
-    int Holders = 0;                     // handles not released
-    std::weak_ptr<const void> Manager;   // expires when the asset manager is destroyed
+    int Holders = 0;                    // handles not released
+    std::weak_ptr<const void> Manager;  // expires when the asset manager is destroyed
 
     serial::Template* LiveResult() const { return Manager.expired() ? nullptr : Result; }
 };
@@ -58,10 +58,15 @@ SceneLoader* g_sceneLoader = nullptr;
 const std::string kEmpty;
 } // namespace
 
-// ---- LoadHandle --------------------------------------------------------------------------------------------
+// ---- LoadHandle
+// --------------------------------------------------------------------------------------------
 
-LoadStatus LoadHandle::Status() const { return _state ? _state->Op->Status : LoadStatus::None; }
-bool LoadHandle::IsDone() const { return _state && _state->Op->Done; }
+LoadStatus LoadHandle::Status() const {
+    return _state ? _state->Op->Status : LoadStatus::None;
+}
+bool LoadHandle::IsDone() const {
+    return _state && _state->Op->Done;
+}
 
 float LoadHandle::PercentComplete() const {
     if (!_state) return 0;
@@ -75,9 +80,15 @@ serial::Template* LoadHandle::Result() const {
     return _state->Op->LiveResult();
 }
 
-const std::string& LoadHandle::Error() const { return _state ? _state->Op->Error : kEmpty; }
-const std::string& LoadHandle::Address() const { return _state ? _state->Op->Address : kEmpty; }
-bool LoadHandle::IsValid() const { return _state && !_state->Released; }
+const std::string& LoadHandle::Error() const {
+    return _state ? _state->Op->Error : kEmpty;
+}
+const std::string& LoadHandle::Address() const {
+    return _state ? _state->Op->Address : kEmpty;
+}
+bool LoadHandle::IsValid() const {
+    return _state && !_state->Released;
+}
 
 void LoadHandle::Release() {
     if (!_state || _state->Released) return;
@@ -90,7 +101,8 @@ void LoadHandle::Release() {
         if (serial::Template* t = op.LiveResult()) t->ReleaseOne();
 }
 
-// ---- AssetManager ------------------------------------------------------------------------------------------
+// ---- AssetManager
+// ------------------------------------------------------------------------------------------
 
 AssetManager::AssetManager(std::string root, serial::Registry& registry, bool useThread)
     : _store(std::move(root), registry) {
@@ -114,13 +126,15 @@ AssetManager::~AssetManager() {
     if (g_assets == this) g_assets = nullptr;
 }
 
-AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Registry& registry, bool useThread) {
+AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Registry& registry,
+                                    bool useThread) {
     WH_ASSERT(engine.FindService<scene::Runtime>() != nullptr, "install the scene runtime first");
     AssetManager& assets = engine.AddService<AssetManager>(std::move(root), registry, useThread);
     g_assets = &assets;
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);
-    engine.AddHook(FrameStep::Input, [&assets] { assets.Update(); }, -100);
+    engine.AddHook(
+        FrameStep::Input, [&assets] { assets.Update(); }, -100);
     engine.AddHook(
         FrameStep::Destruction,
         [&assets] {
@@ -135,7 +149,9 @@ AssetManager& AssetManager::Current() {
     return *g_assets;
 }
 
-bool AssetManager::Exists() { return g_assets != nullptr; }
+bool AssetManager::Exists() {
+    return g_assets != nullptr;
+}
 
 std::shared_ptr<detail::ParseJob> AssetManager::StartParse(std::string path) {
     auto job = std::make_shared<detail::ParseJob>();
@@ -150,7 +166,9 @@ std::shared_ptr<detail::ParseJob> AssetManager::StartParse(std::string path) {
     return job;
 }
 
-bool AssetManager::ParseDone(const detail::ParseJob& job) const { return job.Done.load(); }
+bool AssetManager::ParseDone(const detail::ParseJob& job) const {
+    return job.Done.load();
+}
 
 void AssetManager::WorkerLoop() {
     for (;;) {
@@ -334,7 +352,8 @@ bool AssetManager::CollectStep(double budgetSeconds) {
     return _collect.empty();
 }
 
-// ---- SceneOperation ----------------------------------------------------------------------------------------
+// ---- SceneOperation
+// ----------------------------------------------------------------------------------------
 
 struct SceneOperation::State {
     std::string Name;
@@ -350,26 +369,38 @@ struct SceneOperation::State {
     size_t TotalRoots = 0;
 };
 
-bool SceneOperation::IsDone() const { return _state && _state->Done; }
+bool SceneOperation::IsDone() const {
+    return _state && _state->Done;
+}
 float SceneOperation::Progress() const {
     if (!_state) return 0;
     if (_state->Done) return 1;
     if (_state->Job) return 0.9f * _state->Job->Progress.load();
     return _state->Progress;
 }
-bool SceneOperation::Failed() const { return _state && _state->Failed; }
-const std::string& SceneOperation::Error() const { return _state ? _state->Error : kEmpty; }
-const std::string& SceneOperation::SceneName() const { return _state ? _state->Name : kEmpty; }
+bool SceneOperation::Failed() const {
+    return _state && _state->Failed;
+}
+const std::string& SceneOperation::Error() const {
+    return _state ? _state->Error : kEmpty;
+}
+const std::string& SceneOperation::SceneName() const {
+    return _state ? _state->Name : kEmpty;
+}
 
-// ---- SceneLoader -------------------------------------------------------------------------------------------
+// ---- SceneLoader
+// -------------------------------------------------------------------------------------------
 
-SceneLoader::SceneLoader(AssetManager& assets, scene::SceneManager& manager) : _assets(assets), _manager(manager) {}
+SceneLoader::SceneLoader(AssetManager& assets, scene::SceneManager& manager)
+    : _assets(assets), _manager(manager) {}
 
 SceneLoader::~SceneLoader() {
     if (g_sceneLoader == this) g_sceneLoader = nullptr;
 }
 
-bool SceneLoader::Exists() { return g_sceneLoader != nullptr; }
+bool SceneLoader::Exists() {
+    return g_sceneLoader != nullptr;
+}
 
 SceneLoader& SceneLoader::Install(Engine& engine) {
     AssetManager* assets = engine.FindService<AssetManager>();
@@ -379,7 +410,8 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
     g_sceneLoader = &loader;
     std::string error;
     if (!loader.LoadBuildList(error)) Log::Error(error);
-    engine.AddHook(FrameStep::Input, [&loader] { loader.Update(); }, -90);
+    engine.AddHook(
+        FrameStep::Input, [&loader] { loader.Update(); }, -90);
     return loader;
 }
 
@@ -430,14 +462,15 @@ bool SceneLoader::LoadBuildList(std::string& error) {
     _build = std::move(build);
     for (size_t i = 0; i < _build.size(); ++i) {
         const std::string path = _build[i].Path;
-        _manager.SetBuildScene(static_cast<int>(i), _build[i].Name, [&store, path](scene::Scene& s, std::string& e) {
-            return store.ReadScene(path, s, e);
-        });
+        _manager.SetBuildScene(
+            static_cast<int>(i), _build[i].Name,
+            [&store, path](scene::Scene& s, std::string& e) { return store.ReadScene(path, s, e); });
     }
     return true;
 }
 
-bool SceneLoader::ScenePath(const std::string& name, std::string& path, int& buildIndex, std::string& error) const {
+bool SceneLoader::ScenePath(const std::string& name, std::string& path, int& buildIndex,
+                            std::string& error) const {
     for (size_t i = 0; i < _build.size(); ++i) {
         if (_build[i].Name != name) continue;
         path = _build[i].Path;

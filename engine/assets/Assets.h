@@ -46,13 +46,13 @@ struct HandleState;
 class LoadHandle {
 public:
     LoadHandle() = default;
-    LoadStatus Status() const;            // None while loading (and for a handle that was never started)
+    LoadStatus Status() const; // None while loading (and for a handle that was never started)
     bool IsDone() const;
-    float PercentComplete() const;        // 0..1
-    serial::Template* Result() const;     // the template once succeeded; null after Release
-    const std::string& Error() const;     // why it failed, naming the address
+    float PercentComplete() const;    // 0..1
+    serial::Template* Result() const; // the template once succeeded; null after Release
+    const std::string& Error() const; // why it failed, naming the address
     const std::string& Address() const;
-    bool IsValid() const;                 // started and not released
+    bool IsValid() const; // started and not released
     // Lets go of the template: it may be unloaded by the next UnloadUnused. Idempotent.
     void Release();
 
@@ -79,8 +79,8 @@ private:
 
 class AssetManager {
 public:
-    explicit AssetManager(std::string root = "assets", serial::Registry& registry = serial::Registry::Global(),
-                          bool useThread = true);
+    explicit AssetManager(std::string root = "assets",
+                          serial::Registry& registry = serial::Registry::Global(), bool useThread = true);
     ~AssetManager();
     AssetManager(const AssetManager&) = delete;
     AssetManager& operator=(const AssetManager&) = delete;
@@ -88,7 +88,8 @@ public:
     // Adds the service, reads the catalog (errors go to the log) and hooks the main-thread step into the
     // Input step and the collection step into the Destruction step. Install after scene::Runtime.
     static AssetManager& Install(Engine& engine, std::string root = "assets",
-                                 serial::Registry& registry = serial::Registry::Global(), bool useThread = true);
+                                 serial::Registry& registry = serial::Registry::Global(),
+                                 bool useThread = true);
     static AssetManager& Current();
     static bool Exists();
 
@@ -121,7 +122,7 @@ private:
 
     serial::AssetStore _store;
     bool _threaded;
-    std::vector<std::shared_ptr<detail::LoadOp>> _ops;  // loads not yet done
+    std::vector<std::shared_ptr<detail::LoadOp>> _ops; // loads not yet done
     std::deque<std::unique_ptr<serial::Template>> _collect;
     // Handles watch this to know whether the templates they point at still exist.
     std::shared_ptr<const void> _lifetime = std::make_shared<char>(0);
@@ -183,7 +184,9 @@ struct Assets {
         return AssetManager::Current().Instantiate(t, parent);
     }
     static size_t UnloadUnused() { return AssetManager::Current().UnloadUnused(); }
-    static bool CollectStep(double budgetSeconds) { return AssetManager::Current().CollectStep(budgetSeconds); }
+    static bool CollectStep(double budgetSeconds) {
+        return AssetManager::Current().CollectStep(budgetSeconds);
+    }
 };
 
 } // namespace wh::assets

@@ -25,15 +25,18 @@ std::vector<VirtualCamera*>& VirtualCameras() {
     static std::vector<VirtualCamera*> list;
     return list;
 }
-template <class T>
-void Unlist(std::vector<T*>& list, T* item) {
+template <class T> void Unlist(std::vector<T*>& list, T* item) {
     std::erase(list, item);
 }
 
-float FrameDelta() { return Engine::HasCurrent() ? Engine::Current().Time().DeltaTime : 0.0f; }
+float FrameDelta() {
+    return Engine::HasCurrent() ? Engine::Current().Time().DeltaTime : 0.0f;
+}
 
 // Share of the remaining gap closed in dt with a damping time: frame-rate independent.
-float DampFactor(float damping, float dt) { return damping > 0 ? 1 - std::exp(-dt / damping) : 1; }
+float DampFactor(float damping, float dt) {
+    return damping > 0 ? 1 - std::exp(-dt / damping) : 1;
+}
 } // namespace
 
 // ---- Camera ---------------------------------------------------------------------------------------
@@ -50,7 +53,9 @@ void Camera::SetScreenSize(Vector2 pixels) {
     if (pixels.x >= 1 && pixels.y >= 1) g_screen = pixels;
 }
 
-Vector2 Camera::ScreenSize() { return g_screen; }
+Vector2 Camera::ScreenSize() {
+    return g_screen;
+}
 
 Camera* Camera::Main() {
     for (Camera* c : Cameras())
@@ -58,7 +63,9 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-float Camera::Aspect() const { return g_screen.x / g_screen.y; }
+float Camera::Aspect() const {
+    return g_screen.x / g_screen.y;
+}
 
 Matrix4 Camera::ViewMatrix() const {
     const scene::Transform& tr = GetTransform();
@@ -105,7 +112,9 @@ void Camera::OnDisabled() {
     _registered = false;
 }
 
-Camera::~Camera() { OnDisabled(); }
+Camera::~Camera() {
+    OnDisabled();
+}
 
 // ---- VirtualCamera --------------------------------------------------------------------------------
 
@@ -120,7 +129,9 @@ void VirtualCamera::Reflect(serial::TypeInfo<VirtualCamera>& t) {
         .Field("FieldOfView", &VirtualCamera::FieldOfView);
 }
 
-bool VirtualCamera::IsLive() const { return CameraBrain::FindLive() == this; }
+bool VirtualCamera::IsLive() const {
+    return CameraBrain::FindLive() == this;
+}
 
 void VirtualCamera::UpdateState(float dt, bool snap) {
     scene::Transform& own = GetTransform();
@@ -165,11 +176,15 @@ void VirtualCamera::OnDisabled() {
     _registered = false;
 }
 
-VirtualCamera::~VirtualCamera() { OnDisabled(); }
+VirtualCamera::~VirtualCamera() {
+    OnDisabled();
+}
 
 // ---- CameraBrain ----------------------------------------------------------------------------------
 
-void CameraBrain::Reflect(serial::TypeInfo<CameraBrain>& t) { t.Field("DefaultBlend", &CameraBrain::DefaultBlend); }
+void CameraBrain::Reflect(serial::TypeInfo<CameraBrain>& t) {
+    t.Field("DefaultBlend", &CameraBrain::DefaultBlend);
+}
 
 VirtualCamera* CameraBrain::FindLive() {
     VirtualCamera* best = nullptr;

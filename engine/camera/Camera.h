@@ -19,8 +19,7 @@
 
 namespace wh::serial {
 class Registry;
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 } // namespace wh::serial
 
 namespace wh::camera {

@@ -6,4 +6,5 @@ namespace wh::detail {
 }
 
 #define WH_ASSERT(expression, message)                                                                       \
-    ((expression) ? static_cast<void>(0) : ::wh::detail::AssertFailed(#expression, message, __FILE__, __LINE__))
+    ((expression) ? static_cast<void>(0)                                                                     \
+                  : ::wh::detail::AssertFailed(#expression, message, __FILE__, __LINE__))

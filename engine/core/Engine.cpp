@@ -14,7 +14,9 @@ std::vector<Engine*>& LiveEngines() {
 }
 } // namespace
 
-Engine::Engine() { LiveEngines().push_back(this); }
+Engine::Engine() {
+    LiveEngines().push_back(this);
+}
 
 Engine::~Engine() {
     // Services go first, newest first, while the engine is still current for their destructors.
@@ -27,9 +29,13 @@ Engine& Engine::Current() {
     return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return !LiveEngines().empty(); }
+bool Engine::HasCurrent() {
+    return !LiveEngines().empty();
+}
 
-void Engine::MissingService() { WH_ASSERT(false, "engine service not installed"); }
+void Engine::MissingService() {
+    WH_ASSERT(false, "engine service not installed");
+}
 
 int Engine::AddHook(FrameStep step, Hook hook, int order) {
     const int id = _nextHookId++;

@@ -23,7 +23,7 @@ enum class FrameStep : uint8_t {
     Update,      // before-first-frame, then every-frame callbacks
     Routines,
     Tweens,
-    Animation,   // animators and particles
+    Animation, // animators and particles
     LateUpdate,
     Destruction, // deferred destruction
     Render,
@@ -39,7 +39,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine most recently created and still alive (engines may die in any order); scene-side code reaches services through it.
+    // The engine most recently created and still alive (engines may die in any order); scene-side code
+    // reaches services through it.
     static Engine& Current();
     static bool HasCurrent();
 
@@ -62,21 +63,18 @@ public:
     bool QuitRequested = false;
 
     // Services: one object per type, owned by the engine and destroyed in reverse order of addition.
-    template <class T, class... Args>
-    T& AddService(Args&&... args) {
+    template <class T, class... Args> T& AddService(Args&&... args) {
         auto holder = std::make_unique<ServiceHolder<T>>(std::forward<Args>(args)...);
         T& ref = holder->Value;
         _services.push_back({TypeKey<T>(), std::move(holder)});
         return ref;
     }
-    template <class T>
-    T* FindService() {
+    template <class T> T* FindService() {
         for (auto& s : _services)
             if (s.Key == TypeKey<T>()) return &static_cast<ServiceHolder<T>*>(s.Holder.get())->Value;
         return nullptr;
     }
-    template <class T>
-    T& Service();
+    template <class T> T& Service();
 
 private:
     struct HookEntry {
@@ -88,8 +86,7 @@ private:
     struct ServiceBase {
         virtual ~ServiceBase() = default;
     };
-    template <class T>
-    struct ServiceHolder : ServiceBase {
+    template <class T> struct ServiceHolder : ServiceBase {
         template <class... Args>
         explicit ServiceHolder(Args&&... args) : Value(std::forward<Args>(args)...) {}
         T Value;
@@ -98,8 +95,7 @@ private:
         const void* Key;
         std::unique_ptr<ServiceBase> Holder;
     };
-    template <class T>
-    static const void* TypeKey() {
+    template <class T> static const void* TypeKey() {
         static const char key = 0;
         return &key;
     }
@@ -118,8 +114,7 @@ private:
     bool _removedWhileRunning = false;
 };
 
-template <class T>
-T& Engine::Service() {
+template <class T> T& Engine::Service() {
     T* service = FindService<T>();
     if (!service) MissingService();
     return *service;

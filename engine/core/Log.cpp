@@ -32,10 +32,14 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -65,8 +69,12 @@ void Log::RemoveSink(int id) {
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.Id == id; });
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().Minimum = level; }
-void Log::SetConsoleEnabled(bool enabled) { State().Console = enabled; }
+void Log::SetMinimumLevel(LogLevel level) {
+    State().Minimum = level;
+}
+void Log::SetConsoleEnabled(bool enabled) {
+    State().Console = enabled;
+}
 
 std::string Format(const char* format, ...) {
     va_list args;
@@ -87,7 +95,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(_sinkId); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(_sinkId);
+}
 
 bool LogCapture::Contains(std::string_view fragment) const {
     for (const LogLine& line : _lines)

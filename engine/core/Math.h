@@ -22,15 +22,21 @@ inline constexpr float Pi = 3.14159265358979f;
 inline constexpr float Deg2Rad = Pi / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / Pi;
 
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 // Rotation from Euler angles in degrees, applied z, then x, then y (roll, pitch, yaw).
 Quaternion FromEuler(const Vector3& degrees);
 Vector3 ToEuler(const Quaternion& q);
 // Rotation whose forward (+z) looks along `forward` with `up` as close to up as possible.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = {0, 1, 0});
 float MoveTowards(float current, float target, float maxDelta);
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 } // namespace math
 
 } // namespace wh

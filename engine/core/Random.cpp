@@ -32,7 +32,9 @@ void Random::Seed(uint64_t seed) {
     g.Next();
 }
 
-uint32_t Random::NextUInt() { return Generator().Next(); }
+uint32_t Random::NextUInt() {
+    return Generator().Next();
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
@@ -45,8 +47,12 @@ int Random::Range(int min, int maxExclusive) {
     return static_cast<int>(static_cast<int64_t>(min) + r % span);
 }
 
-float Random::Value() { return static_cast<float>(NextUInt() >> 8) * (1.0f / 16777215.0f); }
+float Random::Value() {
+    return static_cast<float>(NextUInt() >> 8) * (1.0f / 16777215.0f);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 } // namespace wh

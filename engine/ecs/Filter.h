@@ -65,8 +65,7 @@ private:
 // While a range-for runs, the entities that enter or leave the filter because of changes made in the loop
 // join or leave at the end of the loop; an entity that leaves is not visited after it left. Entities are
 // kept in the order of their indices. A plain index loop sees changes at once (no deferral).
-template <class... I, class... E>
-class Filter<Inc<I...>, Exc<E...>> {
+template <class... I, class... E> class Filter<Inc<I...>, Exc<E...>> {
     static_assert(sizeof...(I) >= 1 && sizeof...(I) <= 3, "a filter includes one to three component types");
     static_assert(sizeof...(E) <= detail::FilterData::kMaxExcluded, "a filter excludes at most four types");
 
@@ -86,16 +85,8 @@ public:
     Entity GetEntity(int i) const { return _data->GetWorld().HandleOf(_data->EntityAt(i)); }
 
     auto& Get1(int i) const { return GetAt<0>(i); }
-    auto& Get2(int i) const
-        requires(sizeof...(I) >= 2)
-    {
-        return GetAt<1>(i);
-    }
-    auto& Get3(int i) const
-        requires(sizeof...(I) >= 3)
-    {
-        return GetAt<2>(i);
-    }
+    auto& Get2(int i) const requires(sizeof...(I) >= 2) { return GetAt<1>(i); }
+    auto& Get3(int i) const requires(sizeof...(I) >= 3) { return GetAt<2>(i); }
 
     detail::FilterIterator begin() const { return detail::FilterIterator(*_data); }
     detail::FilterEnd end() const { return {}; }
@@ -103,10 +94,7 @@ public:
     // Calls fn(component1, component2, ...) for every entity, with the range-for's rules for changes made
     // during the walk. Inside a run of consecutive slots the component addresses stay in registers, which
     // makes this the fastest way through a large filter.
-    template <class Fn>
-    void ForEach(Fn&& fn) const {
-        ForEachIn(fn, std::index_sequence_for<I...>{});
-    }
+    template <class Fn> void ForEach(Fn&& fn) const { ForEachIn(fn, std::index_sequence_for<I...>{}); }
 
 private:
     struct LockGuard {
@@ -117,20 +105,17 @@ private:
         LockGuard& operator=(const LockGuard&) = delete;
     };
 
-    template <std::size_t N>
-    using TypeAt = std::tuple_element_t<N, std::tuple<I...>>;
+    template <std::size_t N> using TypeAt = std::tuple_element_t<N, std::tuple<I...>>;
 
     // The first component of a view run at `entry`; null for a tag (tags share one value).
-    template <std::size_t N>
-    TypeAt<N>* RunBase(uint32_t entry) const {
+    template <std::size_t N> TypeAt<N>* RunBase(uint32_t entry) const {
         if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
             return nullptr;
         } else {
             return static_cast<TypeAt<N>*>(_data->ViewBase(N)) + (entry - _data->ViewFirst());
         }
     }
-    template <std::size_t N>
-    TypeAt<N>& RunElement(TypeAt<N>* base, uint32_t j) const {
+    template <std::size_t N> TypeAt<N>& RunElement(TypeAt<N>* base, uint32_t j) const {
         if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
             return std::get<N>(_pools)->Tag();
         } else {
@@ -138,8 +123,7 @@ private:
         }
     }
 
-    template <class Fn, std::size_t... N>
-    void ForEachIn(Fn& fn, std::index_sequence<N...>) const {
+    template <class Fn, std::size_t... N> void ForEachIn(Fn& fn, std::index_sequence<N...>) const {
         detail::FilterData& data = *_data;
         LockGuard lock(data);
         const uint32_t count = data.Count();
@@ -171,8 +155,7 @@ private:
         }
     }
 
-    template <std::size_t N>
-    auto& GetAt(int i) const {
+    template <std::size_t N> auto& GetAt(int i) const {
         using T = std::tuple_element_t<N, std::tuple<I...>>;
         if constexpr (detail::Pool<T>::kIsTag) {
             WH_ECS_DEBUG_CHECK(i >= 0 && i < Count(), "filter index out of range");
@@ -186,8 +169,7 @@ private:
     std::tuple<detail::Pool<I>*...> _pools{};
 };
 
-template <class IncList, class ExcList>
-Filter<IncList, ExcList> World::GetFilter() {
+template <class IncList, class ExcList> Filter<IncList, ExcList> World::GetFilter() {
     return Filter<IncList, ExcList>(*this);
 }
 

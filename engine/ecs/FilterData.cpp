@@ -17,7 +17,8 @@ std::size_t Gallop(const std::vector<uint32_t>& values, std::size_t from, uint32
     }
     high = std::min(high, values.size());
     return static_cast<std::size_t>(std::lower_bound(values.begin() + static_cast<std::ptrdiff_t>(low),
-                                                     values.begin() + static_cast<std::ptrdiff_t>(high), value) -
+                                                     values.begin() + static_cast<std::ptrdiff_t>(high),
+                                                     value) -
                                     values.begin());
 }
 } // namespace
@@ -89,7 +90,9 @@ void FilterData::Enter(uint32_t entity) {
         return;
     }
     if (entity >= _state.size())
-        _state.resize(std::max<std::size_t>({std::size_t{entity} + 1, _state.size() * 2, _world->_records.capacity()}), 0);
+        _state.resize(
+            std::max<std::size_t>({std::size_t{entity} + 1, _state.size() * 2, _world->_records.capacity()}),
+            0);
     uint8_t& state = _state[entity];
     if (state & kMember) return;
     state |= kMember;
@@ -131,13 +134,15 @@ void FilterData::Leave(uint32_t entity) {
     _dirty = true;
 }
 
-void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count, const uint32_t* slots) const {
+void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count,
+                         const uint32_t* slots) const {
     if (!runs.empty()) {
         Run& last = runs.back();
         bool joins = true;
         for (uint32_t s = 0; s < _storedCount && joins; ++s) {
             const uint32_t k = _stored[s];
-            joins = last.Slot[k] + last.Count == slots[k] && _included[k]->PageOf(last.Slot[k]) == _included[k]->PageOf(slots[k]);
+            joins = last.Slot[k] + last.Count == slots[k] &&
+                    _included[k]->PageOf(last.Slot[k]) == _included[k]->PageOf(slots[k]);
         }
         if (joins) {
             last.Count += count;
@@ -152,7 +157,8 @@ void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count,
 void FilterData::EmitJoiner(std::vector<uint32_t>& entities, std::vector<Run>& runs, uint32_t entity) {
     if (!_single) _state[entity] |= kInList;
     uint32_t slots[kMaxIncluded] = {0, 0, 0};
-    for (uint32_t s = 0; s < _storedCount; ++s) slots[_stored[s]] = _included[_stored[s]]->SlotOfPresent(entity);
+    for (uint32_t s = 0; s < _storedCount; ++s)
+        slots[_stored[s]] = _included[_stored[s]]->SlotOfPresent(entity);
     EmitRun(runs, static_cast<uint32_t>(entities.size()), 1, slots);
     entities.push_back(entity);
 }
@@ -163,7 +169,8 @@ void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCurso
     _nextEntities.insert(_nextEntities.end(), _entities.begin() + static_cast<std::ptrdiff_t>(from),
                          _entities.begin() + static_cast<std::ptrdiff_t>(to));
     // Entry j of the old list becomes entry j + shift of the next one (wrapping arithmetic).
-    const uint32_t shift = static_cast<uint32_t>(_nextEntities.size() - (to - from)) - static_cast<uint32_t>(from);
+    const uint32_t shift =
+        static_cast<uint32_t>(_nextEntities.size() - (to - from)) - static_cast<uint32_t>(from);
     // The first piece may join what was emitted before it.
     while (_runs[runCursor].First + _runs[runCursor].Count <= from) ++runCursor;
     {
@@ -178,8 +185,9 @@ void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCurso
     if (from >= to) return;
     // The whole runs after it follow their own predecessor, which they did not join: copied as they are.
     const auto firstWhole = _runs.begin() + static_cast<std::ptrdiff_t>(runCursor);
-    const auto afterWhole = std::upper_bound(firstWhole, _runs.end(), static_cast<uint32_t>(to),
-                                             [](uint32_t value, const Run& run) { return value < run.First + run.Count; });
+    const auto afterWhole =
+        std::upper_bound(firstWhole, _runs.end(), static_cast<uint32_t>(to),
+                         [](uint32_t value, const Run& run) { return value < run.First + run.Count; });
     const std::size_t copiedFrom = _nextRuns.size();
     _nextRuns.insert(_nextRuns.end(), firstWhole, afterWhole);
     for (std::size_t r = copiedFrom; r < _nextRuns.size(); ++r) _nextRuns[r].First += shift;
@@ -254,7 +262,8 @@ void FilterData::SettleSingle() {
             if (entity != kNone) _entities.push_back(entity);
         SortIndices(_entities);
         if (_storedCount == 0) {
-            if (!_entities.empty()) _runs.push_back(Run{0, static_cast<uint32_t>(_entities.size()), {0, 0, 0}});
+            if (!_entities.empty())
+                _runs.push_back(Run{0, static_cast<uint32_t>(_entities.size()), {0, 0, 0}});
         } else {
             for (std::size_t i = 0; i < _entities.size(); ++i) {
                 uint32_t slots[kMaxIncluded] = {pool.SlotOfPresent(_entities[i]), 0, 0};
@@ -267,7 +276,8 @@ void FilterData::SettleSingle() {
     }
     SortIndices(_joiners);
     _joiners.erase(std::unique(_joiners.begin(), _joiners.end()), _joiners.end());
-    _joiners.erase(std::remove_if(_joiners.begin(), _joiners.end(), [&pool](uint32_t entity) { return !pool.Has(entity); }),
+    _joiners.erase(std::remove_if(_joiners.begin(), _joiners.end(),
+                                  [&pool](uint32_t entity) { return !pool.Has(entity); }),
                    _joiners.end());
     if (_leavers.empty() && (_entities.empty() || _joiners.empty() || _joiners.front() > _entities.back())) {
         if (_storedCount == 0) {
@@ -356,8 +366,8 @@ void FilterData::Repoint(std::size_t position) {
     pieces[count++] = single;
     if (offset + 1 < old.Count) {
         const uint32_t skip = offset + 1;
-        pieces[count++] = Run{old.First + skip, old.Count - skip,
-                              {old.Slot[0] + skip, old.Slot[1] + skip, old.Slot[2] + skip}};
+        pieces[count++] = Run{
+            old.First + skip, old.Count - skip, {old.Slot[0] + skip, old.Slot[1] + skip, old.Slot[2] + skip}};
     }
     _runs[r] = pieces[0];
     _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(r) + 1, pieces + 1, pieces + count);

@@ -44,7 +44,9 @@ class World;
 // A component type may declare `static void Reset(T&)`: it then runs on every fresh storage slot and on
 // every removal of a T (Del, Destroy, one-frame removal, world destruction).
 template <class T>
-concept HasResetRoutine = requires(T& component) { T::Reset(component); };
+concept HasResetRoutine = requires(T& component) {
+    T::Reset(component);
+};
 
 namespace detail {
 
@@ -105,8 +107,7 @@ protected:
     friend class FilterData;
 };
 
-template <class T>
-class Pool final : public PoolBase {
+template <class T> class Pool final : public PoolBase {
 public:
     static constexpr bool kIsTag = std::is_empty_v<T>;
     // Pages of about 64 KiB (a power of two elements each): large enough that walking a pool rarely changes
@@ -131,11 +132,7 @@ public:
             return static_cast<T*>(_pages[slot >> kPageShift])[slot & kPageMask];
     }
     // The one object that stands for every entity's tag.
-    T& Tag()
-        requires kIsTag
-    {
-        return _tag;
-    }
+    T& Tag() requires kIsTag { return _tag; }
 
     // Takes a slot for the entity, which must not hold a T yet. The slot holds a value-initialised T (or
     // one reset by the reset routine).
@@ -199,8 +196,7 @@ public:
     // Entry i's k-th included component (a type with storage). Inside the view it is the run's base
     // address plus an offset; elsewhere (runs too short to be worth a view, a plain index loop, a list
     // changed under an iteration) the slot comes from the pool's sparse array.
-    template <class T>
-    T& ComponentAt(Pool<T>& pool, std::size_t k, int i) {
+    template <class T> T& ComponentAt(Pool<T>& pool, std::size_t k, int i) {
         const uint32_t offset = static_cast<uint32_t>(i) - _viewFirst;
         if (offset < _viewCount) [[likely]]
             return static_cast<T*>(_viewBase[k])[offset];
@@ -253,7 +249,6 @@ public:
         Leave(entity);
     }
 
-
     bool SameKey(const uint32_t* included, std::size_t includedCount, const uint32_t* excluded,
                  std::size_t excludedCount) const {
         return includedCount == _includedIds.size() && excludedCount == _excludedIds.size() &&
@@ -263,10 +258,10 @@ public:
     World& GetWorld() const { return *_world; }
 
 private:
-    static constexpr uint8_t kMember = 1;    // matches the filter now
-    static constexpr uint8_t kInList = 2;    // present in _entities
-    static constexpr uint8_t kJoining = 4;   // present in _joiners
-    static constexpr uint8_t kLeaving = 8;   // present in _leavers
+    static constexpr uint8_t kMember = 1;  // matches the filter now
+    static constexpr uint8_t kInList = 2;  // present in _entities
+    static constexpr uint8_t kJoining = 4; // present in _joiners
+    static constexpr uint8_t kLeaving = 8; // present in _leavers
 
     // Runs shorter than this are walked through the sparse arrays (a view per entry or two costs more).
     static constexpr uint32_t kLongRun = 8;
@@ -294,7 +289,9 @@ private:
     void InvalidateView() { _viewCount = 0; }
     void SortIndices(std::vector<uint32_t>& values);
     void SettleSingle();
-    bool InList(uint32_t entity) const { return std::binary_search(_entities.begin(), _entities.end(), entity); }
+    bool InList(uint32_t entity) const {
+        return std::binary_search(_entities.begin(), _entities.end(), entity);
+    }
 
     // The view: the run last used, entries [_viewFirst, _viewFirst + _viewCount) at these base addresses.
     // Read on every component access; kept first.
@@ -319,8 +316,8 @@ private:
     std::vector<Run> _runs;          // covering _entities in order
     // Per entity index, for filters that are not single (a single filter's membership is its pool's).
     std::vector<uint8_t> _state;
-    std::vector<uint32_t> _joiners;  // entered, not yet in the list
-    std::vector<uint32_t> _leavers;  // in the list, left since the last settle (possibly entered again)
+    std::vector<uint32_t> _joiners; // entered, not yet in the list
+    std::vector<uint32_t> _leavers; // in the list, left since the last settle (possibly entered again)
     std::vector<uint32_t> _nextEntities, _sortScratch;
     std::vector<Run> _nextRuns;
 

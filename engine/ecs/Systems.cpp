@@ -4,7 +4,9 @@
 
 namespace wh::ecs {
 
-std::string ISystem::Name() const { return detail::Demangle(typeid(*this).name()); }
+std::string ISystem::Name() const {
+    return detail::Demangle(typeid(*this).name());
+}
 
 InjectionError::InjectionError(std::string systemName, std::string typeName)
     : std::runtime_error(systemName + " needs " + typeName + ", which is not injected"),
@@ -15,7 +17,9 @@ Injector& Injector::operator()(World*& world) {
     return *this;
 }
 
-World& Injector::GroupWorld() const { return _group->GetWorld(); }
+World& Injector::GroupWorld() const {
+    return _group->GetWorld();
+}
 
 void* Injector::Find(uint32_t typeId, std::string (*typeName)()) const {
     void* object = _group->FindInjection(typeId);
@@ -25,7 +29,9 @@ void* Injector::Find(uint32_t typeId, std::string (*typeName)()) const {
 
 Systems::Systems(World& world, std::string name) : _world(world), _name(std::move(name)) {}
 
-Systems::~Systems() { Destroy(); }
+Systems::~Systems() {
+    Destroy();
+}
 
 Systems& Systems::Add(std::unique_ptr<ISystem> system) {
     WH_ASSERT(system != nullptr, "adding a null system");
@@ -103,6 +109,8 @@ void Systems::Destroy() {
     _initialized = false;
 }
 
-std::string Systems::Name() const { return _name.empty() ? std::string("Systems") : _name; }
+std::string Systems::Name() const {
+    return _name.empty() ? std::string("Systems") : _name;
+}
 
 } // namespace wh::ecs

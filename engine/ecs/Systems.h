@@ -41,15 +41,13 @@ struct InjectionError : std::runtime_error {
 class Injector {
 public:
     // The object injected under type T into the system's group, else its nearest parent that has one.
-    template <class T>
-    Injector& operator()(T*& sharedObjectField) {
+    template <class T> Injector& operator()(T*& sharedObjectField) {
         using Key = std::remove_cv_t<T>;
         sharedObjectField = static_cast<T*>(Find(detail::TypeId<Key>(), &detail::TypeName<Key>));
         return *this;
     }
     Injector& operator()(World*& world);
-    template <class I, class E>
-    Injector& operator()(Filter<I, E>& filter) {
+    template <class I, class E> Injector& operator()(Filter<I, E>& filter) {
         filter = Filter<I, E>(GroupWorld());
         return *this;
     }
@@ -65,8 +63,7 @@ private:
 };
 
 namespace detail {
-template <class T>
-struct OneFrameStep final : IRunSystem {
+template <class T> struct OneFrameStep final : IRunSystem {
     explicit OneFrameStep(World& world) : TheWorld(&world) {}
     void Run() override { TheWorld->DelAll<T>(); }
     std::string Name() const override { return "OneFrame<" + TypeName<T>() + ">"; }
@@ -85,24 +82,22 @@ public:
 
     // Appends a system or a nested group; they run in the order added.
     Systems& Add(std::unique_ptr<ISystem> system);
-    template <class T, class... Args>
-    Systems& Add(Args&&... args) {
+    template <class T, class... Args> Systems& Add(Args&&... args) {
         return Add(std::unique_ptr<ISystem>(std::make_unique<T>(std::forward<Args>(args)...)));
     }
     // Records a shared object under type T (or As); the group keeps a pointer, the caller owns the object.
-    template <class T>
-    Systems& Inject(T& object) {
+    template <class T> Systems& Inject(T& object) {
         return InjectRaw(detail::TypeId<std::remove_cv_t<T>>(), const_cast<std::remove_cv_t<T>*>(&object));
     }
-    template <class As, class T>
-    Systems& InjectAs(T& object) {
-        static_assert(std::is_convertible_v<T*, As*>, "the object must convert to the type it is injected as");
+    template <class As, class T> Systems& InjectAs(T& object) {
+        static_assert(std::is_convertible_v<T*, As*>,
+                      "the object must convert to the type it is injected as");
         As* asPointer = &object;
-        return InjectRaw(detail::TypeId<std::remove_cv_t<As>>(), const_cast<std::remove_cv_t<As>*>(asPointer));
+        return InjectRaw(detail::TypeId<std::remove_cv_t<As>>(),
+                         const_cast<std::remove_cv_t<As>*>(asPointer));
     }
     // Appends a step that removes T from every entity (entities left empty are destroyed) each run.
-    template <class T>
-    Systems& OneFrame() {
+    template <class T> Systems& OneFrame() {
         return Add(std::unique_ptr<ISystem>(std::make_unique<detail::OneFrameStep<T>>(_world)));
     }
 

@@ -11,8 +11,7 @@ namespace wh::ecs::detail {
 uint32_t NextTypeId();
 
 // Ids are handed out on first use; they index tables, they never decide an order that can be observed.
-template <class T>
-uint32_t TypeId() {
+template <class T> uint32_t TypeId() {
     static const uint32_t id = NextTypeId();
     return id;
 }
@@ -20,8 +19,7 @@ uint32_t TypeId() {
 // The demangled name of a type, e.g. "wh::app::TimeService" (for messages only).
 std::string Demangle(const char* mangledName);
 
-template <class T>
-std::string TypeName() {
+template <class T> std::string TypeName() {
     return Demangle(typeid(std::remove_cv_t<T>).name());
 }
 

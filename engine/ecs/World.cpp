@@ -158,14 +158,16 @@ detail::FilterData& World::FilterFor(detail::PoolBase* const* included, std::siz
     WH_ASSERT(excludedCount <= detail::FilterData::kMaxExcluded, "a filter excludes at most four types");
     uint32_t includedIds[detail::FilterData::kMaxIncluded], sortedIncluded[detail::FilterData::kMaxIncluded];
     uint32_t excludedIds[detail::FilterData::kMaxExcluded];
-    for (std::size_t i = 0; i < includedCount; ++i) includedIds[i] = sortedIncluded[i] = included[i]->TypeIdValue();
+    for (std::size_t i = 0; i < includedCount; ++i)
+        includedIds[i] = sortedIncluded[i] = included[i]->TypeIdValue();
     for (std::size_t i = 0; i < excludedCount; ++i) excludedIds[i] = excluded[i]->TypeIdValue();
     std::sort(sortedIncluded, sortedIncluded + includedCount);
     std::sort(excludedIds, excludedIds + excludedCount);
     for (auto& filter : _filters)
         if (filter->SameKey(includedIds, includedCount, excludedIds, excludedCount)) return *filter;
 
-    WH_ASSERT(std::adjacent_find(sortedIncluded, sortedIncluded + includedCount) == sortedIncluded + includedCount,
+    WH_ASSERT(std::adjacent_find(sortedIncluded, sortedIncluded + includedCount) ==
+                  sortedIncluded + includedCount,
               "a filter includes a type twice");
     WH_ASSERT(std::adjacent_find(excludedIds, excludedIds + excludedCount) == excludedIds + excludedCount,
               "a filter excludes a type twice");
@@ -186,8 +188,8 @@ detail::FilterData& World::FilterFor(detail::PoolBase* const* included, std::siz
 namespace detail {
 
 void PoolBase::GrowSparse(uint32_t entity) {
-    const std::size_t size = std::max<std::size_t>({std::size_t{entity} + 1, _sparse.size() * 2,
-                                                    _world->_records.capacity()});
+    const std::size_t size =
+        std::max<std::size_t>({std::size_t{entity} + 1, _sparse.size() * 2, _world->_records.capacity()});
     _sparse.resize(size, kNone);
 }
 

@@ -25,23 +25,17 @@ struct Entity {
     bool IsNull() const { return Owner == nullptr && Index == 0 && Generation == 0; }
     bool IsAlive() const;
 
-    template <class T>
-    T& Get() const; // get-or-add (a value-initialised T on add)
-    template <class T>
-    bool Has() const;
-    template <class T>
-    void Del() const; // an entity left without components is destroyed at once
+    template <class T> T& Get() const; // get-or-add (a value-initialised T on add)
+    template <class T> bool Has() const;
+    template <class T> void Del() const; // an entity left without components is destroyed at once
     void Destroy() const;
 
     friend bool operator==(const Entity&, const Entity&) = default;
 };
 
-template <class... T>
-struct Inc {};
-template <class... T>
-struct Exc {};
-template <class IncList, class ExcList = Exc<>>
-class Filter;
+template <class... T> struct Inc {};
+template <class... T> struct Exc {};
+template <class IncList, class ExcList = Exc<>> class Filter;
 
 class World {
 public:
@@ -54,14 +48,11 @@ public:
 
     // Get-or-add: a reference to e's T, adding a value-initialised T first when e has none. The reference
     // stays valid until that component is removed. e must be alive.
-    template <class T>
-    T& Get(Entity e);
+    template <class T> T& Get(Entity e);
     // False for a stale handle.
-    template <class T>
-    bool Has(Entity e) const;
+    template <class T> bool Has(Entity e) const;
     // Removes e's T (nothing if it has none or the handle is stale); destroys e if it has no component left.
-    template <class T>
-    void Del(Entity e);
+    template <class T> void Del(Entity e);
     // Removes every component of e (each removal updates the filters), then frees the handle. Nothing for a
     // stale handle.
     void Destroy(Entity e);
@@ -70,24 +61,22 @@ public:
     }
     std::size_t EntityCount() const { return _alive; }
     // The handle of the entity now at an index (stale if the index is free).
-    Entity HandleOf(uint32_t index) const { return Entity{index, _records[index].Generation, const_cast<World*>(this)}; }
+    Entity HandleOf(uint32_t index) const {
+        return Entity{index, _records[index].Generation, const_cast<World*>(this)};
+    }
 
     // Removes T from every entity that has it (entities left empty are destroyed); the one-frame step.
-    template <class T>
-    void DelAll();
+    template <class T> void DelAll();
     // How many entities hold a T.
-    template <class T>
-    std::size_t CountOf() const {
+    template <class T> std::size_t CountOf() const {
         const detail::PoolBase* pool = FindPool(detail::TypeId<T>());
         return pool ? pool->Count() : 0;
     }
     // The filter of this world for the type combination (created on first request, then shared).
-    template <class IncList, class ExcList = Exc<>>
-    Filter<IncList, ExcList> GetFilter();
+    template <class IncList, class ExcList = Exc<>> Filter<IncList, ExcList> GetFilter();
 
     // Storage access for Filter; not for game code.
-    template <class T>
-    detail::Pool<T>& PoolOf() {
+    template <class T> detail::Pool<T>& PoolOf() {
         const uint32_t id = detail::TypeId<T>();
         if (id < _poolsById.size() && _poolsById[id] != nullptr) [[likely]]
             return static_cast<detail::Pool<T>&>(*_poolsById[id]);
@@ -108,8 +97,7 @@ private:
     const detail::PoolBase* FindPool(uint32_t id) const {
         return id < _poolsById.size() ? _poolsById[id] : nullptr;
     }
-    template <class T>
-    detail::Pool<T>& CreatePool(uint32_t id) {
+    template <class T> detail::Pool<T>& CreatePool(uint32_t id) {
         auto pool = std::make_unique<detail::Pool<T>>(*this, id);
         detail::Pool<T>& ref = *pool;
         RegisterPool(std::move(pool), id);
@@ -117,8 +105,7 @@ private:
     }
     void RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id);
 
-    template <class T>
-    T& Add(detail::Pool<T>& pool, uint32_t entity) {
+    template <class T> T& Add(detail::Pool<T>& pool, uint32_t entity) {
         const uint32_t slot = pool.Acquire(entity);
         Added(pool, entity);
         return pool.At(slot);
@@ -133,21 +120,20 @@ private:
     void UnlockIteration();
 
     std::vector<Record> _records;
-    std::vector<uint32_t> _freeIndices;    // reused last-freed first
-    std::vector<uint32_t> _pendingFree;    // freed during an iteration; reusable once no filter is iterated
+    std::vector<uint32_t> _freeIndices; // reused last-freed first
+    std::vector<uint32_t> _pendingFree; // freed during an iteration; reusable once no filter is iterated
     std::size_t _alive = 0;
     int _iterationLocks = 0;
     bool _tearingDown = false;
-    std::vector<detail::PoolBase*> _poolsById;               // by type id; null where unused
-    std::vector<std::unique_ptr<detail::PoolBase>> _pools;   // in creation order (destroy walks it)
+    std::vector<detail::PoolBase*> _poolsById;             // by type id; null where unused
+    std::vector<std::unique_ptr<detail::PoolBase>> _pools; // in creation order (destroy walks it)
     std::vector<std::unique_ptr<detail::FilterData>> _filters;
 
     friend class detail::FilterData;
     friend class detail::PoolBase;
 };
 
-template <class T>
-T& World::Get(Entity e) {
+template <class T> T& World::Get(Entity e) {
     WH_ASSERT(IsAlive(e), "get-or-add on a null or destroyed entity");
     detail::Pool<T>& pool = PoolOf<T>();
     const uint32_t slot = pool.SlotOf(e.Index);
@@ -156,39 +142,35 @@ T& World::Get(Entity e) {
     return Add(pool, e.Index);
 }
 
-template <class T>
-bool World::Has(Entity e) const {
+template <class T> bool World::Has(Entity e) const {
     if (!IsAlive(e)) return false;
     const detail::PoolBase* pool = FindPool(detail::TypeId<T>());
     return pool != nullptr && pool->Has(e.Index);
 }
 
-template <class T>
-void World::Del(Entity e) {
+template <class T> void World::Del(Entity e) {
     if (!IsAlive(e)) return;
     const uint32_t id = detail::TypeId<T>();
     if (id >= _poolsById.size() || _poolsById[id] == nullptr || !_poolsById[id]->Has(e.Index)) return;
     Remove(*_poolsById[id], e.Index);
 }
 
-template <class T>
-void World::DelAll() {
+template <class T> void World::DelAll() {
     const uint32_t id = detail::TypeId<T>();
     if (id < _poolsById.size() && _poolsById[id] != nullptr) RemoveAll(*_poolsById[id]);
 }
 
-inline bool Entity::IsAlive() const { return Owner != nullptr && Owner->IsAlive(*this); }
-template <class T>
-T& Entity::Get() const {
+inline bool Entity::IsAlive() const {
+    return Owner != nullptr && Owner->IsAlive(*this);
+}
+template <class T> T& Entity::Get() const {
     WH_ASSERT(Owner != nullptr, "get-or-add on a null entity");
     return Owner->Get<T>(*this);
 }
-template <class T>
-bool Entity::Has() const {
+template <class T> bool Entity::Has() const {
     return Owner != nullptr && Owner->Has<T>(*this);
 }
-template <class T>
-void Entity::Del() const {
+template <class T> void Entity::Del() const {
     if (Owner != nullptr) Owner->Del<T>(*this);
 }
 inline void Entity::Destroy() const {

@@ -32,7 +32,8 @@ void Publish(HapticRecord r) {
     State& s = S();
     r.Frame = Engine::HasCurrent() ? Engine::Current().Time().FrameCount : 0;
     if (s.records.size() >= Haptics::RecordLimit)
-        s.records.erase(s.records.begin(), s.records.begin() + static_cast<std::ptrdiff_t>(Haptics::RecordLimit / 2));
+        s.records.erase(s.records.begin(),
+                        s.records.begin() + static_cast<std::ptrdiff_t>(Haptics::RecordLimit / 2));
     s.records.push_back(r);
     ++s.publishing;
     // Listeners added meanwhile hear from the next play on.
@@ -56,11 +57,16 @@ IHapticsBackend::~IHapticsBackend() {
 
 const char* ToString(HapticPattern pattern) {
     switch (pattern) {
-    case HapticPattern::Success: return "success";
-    case HapticPattern::Failure: return "failure";
-    case HapticPattern::LightImpact: return "light impact";
-    case HapticPattern::MediumImpact: return "medium impact";
-    case HapticPattern::HeavyImpact: return "heavy impact";
+    case HapticPattern::Success:
+        return "success";
+    case HapticPattern::Failure:
+        return "failure";
+    case HapticPattern::LightImpact:
+        return "light impact";
+    case HapticPattern::MediumImpact:
+        return "medium impact";
+    case HapticPattern::HeavyImpact:
+        return "heavy impact";
     }
     return "?";
 }
@@ -72,18 +78,27 @@ std::span<const int> PatternTimings(HapticPattern pattern) {
     static const int medium[] = {30};
     static const int heavy[] = {60};
     switch (pattern) {
-    case HapticPattern::Success: return success;
-    case HapticPattern::Failure: return failure;
-    case HapticPattern::LightImpact: return light;
-    case HapticPattern::MediumImpact: return medium;
-    case HapticPattern::HeavyImpact: return heavy;
+    case HapticPattern::Success:
+        return success;
+    case HapticPattern::Failure:
+        return failure;
+    case HapticPattern::LightImpact:
+        return light;
+    case HapticPattern::MediumImpact:
+        return medium;
+    case HapticPattern::HeavyImpact:
+        return heavy;
     }
     return medium;
 }
 
-void LogHapticsBackend::Play(HapticPattern pattern) { Log::Info(Format("haptic: %s", ToString(pattern))); }
+void LogHapticsBackend::Play(HapticPattern pattern) {
+    Log::Info(Format("haptic: %s", ToString(pattern)));
+}
 
-void LogHapticsBackend::Vibrate(int milliseconds) { Log::Info(Format("haptic: vibrate %d ms", milliseconds)); }
+void LogHapticsBackend::Vibrate(int milliseconds) {
+    Log::Info(Format("haptic: vibrate %d ms", milliseconds));
+}
 
 void Haptics::Play(HapticPattern pattern) {
     Backend().Play(pattern);
@@ -96,7 +111,9 @@ void Haptics::Vibrate(int milliseconds) {
     Publish(HapticRecord{false, HapticPattern::Success, milliseconds, 0});
 }
 
-void Haptics::SetBackend(IHapticsBackend* backend) { S().backend = backend; }
+void Haptics::SetBackend(IHapticsBackend* backend) {
+    S().backend = backend;
+}
 
 int Haptics::AddListener(Listener listener) {
     State& s = S();
@@ -118,8 +135,12 @@ void Haptics::RemoveListener(int id) {
         }
 }
 
-const std::vector<HapticRecord>& Haptics::Records() { return S().records; }
+const std::vector<HapticRecord>& Haptics::Records() {
+    return S().records;
+}
 
-void Haptics::ClearRecords() { S().records.clear(); }
+void Haptics::ClearRecords() {
+    S().records.clear();
+}
 
 } // namespace wh::haptics

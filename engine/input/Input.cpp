@@ -25,12 +25,15 @@ Input::Input() {
     _receivers.reserve(8);
 }
 
-Input::~Input() { g_input = nullptr; }
+Input::~Input() {
+    g_input = nullptr;
+}
 
 Input& Input::Install(Engine& engine) {
     Input& input = engine.AddService<Input>();
     Engine* e = &engine;
-    engine.AddHook(FrameStep::Input, [&input, e] { input.Step(e->Time().FrameCount, e->Time().UnscaledDeltaTime); });
+    engine.AddHook(FrameStep::Input,
+                   [&input, e] { input.Step(e->Time().FrameCount, e->Time().UnscaledDeltaTime); });
     return input;
 }
 
@@ -39,7 +42,9 @@ Input& Input::Current() {
     return *g_input;
 }
 
-bool Input::Exists() { return g_input != nullptr; }
+bool Input::Exists() {
+    return g_input != nullptr;
+}
 
 // ---- feed -------------------------------------------------------------------------------------------------
 
@@ -88,13 +93,27 @@ void Input::FeedScript(uint64_t frame) {
     while (_scriptNext < _script.Events.size() && _script.Events[_scriptNext].Frame <= frame) {
         const ScriptEvent& s = _script.Events[_scriptNext++];
         switch (s.Type) {
-        case ScriptEvent::Kind::Down: PushPointer(PointerAction::Down, s.Pixel, s.PointerId); break;
-        case ScriptEvent::Kind::Move: PushPointer(PointerAction::Move, s.Pixel, s.PointerId); break;
-        case ScriptEvent::Kind::Up: PushPointer(PointerAction::Up, s.Pixel, s.PointerId); break;
-        case ScriptEvent::Kind::Cancel: PushPointer(PointerAction::Cancel, s.Pixel, s.PointerId); break;
-        case ScriptEvent::Kind::Key: PushKey(s.KeyCode, s.Pressed); break;
-        case ScriptEvent::Kind::Screen: SetScreenSize(s.Pixel); break;
-        case ScriptEvent::Kind::SafeArea: SetSafeArea({s.Pixel, s.Pixel + s.Size}); break;
+        case ScriptEvent::Kind::Down:
+            PushPointer(PointerAction::Down, s.Pixel, s.PointerId);
+            break;
+        case ScriptEvent::Kind::Move:
+            PushPointer(PointerAction::Move, s.Pixel, s.PointerId);
+            break;
+        case ScriptEvent::Kind::Up:
+            PushPointer(PointerAction::Up, s.Pixel, s.PointerId);
+            break;
+        case ScriptEvent::Kind::Cancel:
+            PushPointer(PointerAction::Cancel, s.Pixel, s.PointerId);
+            break;
+        case ScriptEvent::Kind::Key:
+            PushKey(s.KeyCode, s.Pressed);
+            break;
+        case ScriptEvent::Kind::Screen:
+            SetScreenSize(s.Pixel);
+            break;
+        case ScriptEvent::Kind::SafeArea:
+            SetSafeArea({s.Pixel, s.Pixel + s.Size});
+            break;
         }
     }
 }
@@ -176,7 +195,8 @@ scene::SceneObject* Input::FindReceiver(Vector2 pixel, Vector3* worldPoint) {
     // Nearest first is the raycaster's promise; enforced anyway with an insertion sort, which keeps equal
     // distances in the raycaster's order and, unlike std::stable_sort, never allocates.
     for (size_t i = 1; i < _hits.size(); ++i)
-        for (size_t j = i; j > 0 && _hits[j].Distance < _hits[j - 1].Distance; --j) std::swap(_hits[j], _hits[j - 1]);
+        for (size_t j = i; j > 0 && _hits[j].Distance < _hits[j - 1].Distance; --j)
+            std::swap(_hits[j], _hits[j - 1]);
     for (const WorldHit& h : _hits) {
         for (scene::SceneObject* o = h.Object.Get(); o; o = o->Parent()) {
             if (!o->ActiveInHierarchy() || o->IsDestroyed()) break;
@@ -192,7 +212,8 @@ scene::SceneObject* Input::FindReceiver(Vector2 pixel, Vector3* worldPoint) {
 void Input::CollectReceivers(scene::SceneObject& object) {
     _receivers.clear();
     for (const auto& b : object.Behaviours())
-        if (b->IsActiveAndEnabled() && !b->IsDestroyed() && b->ReceivesPointer()) _receivers.emplace_back(b.get());
+        if (b->IsActiveAndEnabled() && !b->IsDestroyed() && b->ReceivesPointer())
+            _receivers.emplace_back(b.get());
 }
 
 void Input::DispatchDown(const scene::PointerEvent& e) {
@@ -224,7 +245,9 @@ void Input::DispatchUp(const scene::PointerEvent& e, bool mayClick) {
         if (scene::Behaviour* b = _receivers[i].Get(); b && b->IsActiveAndEnabled()) b->OnPointerClick(event);
 }
 
-scene::SceneObject* Input::PressedObject() const { return _held ? _pressed.Get() : nullptr; }
+scene::SceneObject* Input::PressedObject() const {
+    return _held ? _pressed.Get() : nullptr;
+}
 
 // ---- axes -------------------------------------------------------------------------------------------------
 
@@ -269,10 +292,15 @@ float Input::GetAxis(std::string_view name) const {
 
 namespace {
 constexpr std::string_view KeyNames[] = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W",
-    "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Left", "Right", "Up", "Down", "Space", "Enter",
-    "Escape", "Tab", "Backspace", "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "A",       "B",        "C",         "D",         "E",          "F",           "G",
+    "H",       "I",        "J",         "K",         "L",          "M",           "N",
+    "O",       "P",        "Q",         "R",         "S",          "T",           "U",
+    "V",       "W",        "X",         "Y",         "Z",          "0",           "1",
+    "2",       "3",        "4",         "5",         "6",          "7",           "8",
+    "9",       "Left",     "Right",     "Up",        "Down",       "Space",       "Enter",
+    "Escape",  "Tab",      "Backspace", "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt", "F1",        "F2",        "F3",         "F4",          "F5",
+    "F6",      "F7",       "F8",        "F9",        "F10",        "F11",         "F12"};
 static_assert(std::size(KeyNames) == static_cast<size_t>(Key::Count), "one name per key");
 } // namespace
 

@@ -141,7 +141,8 @@ public:
     IWorldRaycaster* WorldRaycaster() const { return _world; }
     // The object that received the current press, while the pointer is held (null otherwise).
     scene::SceneObject* PressedObject() const;
-    // The receiver object for a pointer at `pixel`: UI first, then the world. `worldPoint` gets the hit point.
+    // The receiver object for a pointer at `pixel`: UI first, then the world. `worldPoint` gets the hit
+    // point.
     scene::SceneObject* FindReceiver(Vector2 pixel, Vector3* worldPoint = nullptr);
 
     // The Input frame step: feeds due script events, then applies the queue. Public for tests.

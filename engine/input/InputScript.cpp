@@ -45,14 +45,16 @@ struct LineReader {
         }
         if (!it->is_number_integer() || it->get<int64_t>() < min || it->get<int64_t>() > max)
             return Fail(Format("\"%s\": expected an integer from %lld to %lld, got %s", field,
-                               static_cast<long long>(min), static_cast<long long>(max), Describe(*it).c_str()));
+                               static_cast<long long>(min), static_cast<long long>(max),
+                               Describe(*it).c_str()));
         out = it->get<int64_t>();
         return true;
     }
 };
 
 bool IsAction(const std::string& key) {
-    static const char* const actions[] = {"down", "move", "up", "cancel", "tap", "drag", "key", "screen", "safeArea"};
+    static const char* const actions[] = {"down", "move", "up",     "cancel",  "tap",
+                                          "drag", "key",  "screen", "safeArea"};
     return std::find(std::begin(actions), std::end(actions), key) != std::end(actions);
 }
 
@@ -72,7 +74,8 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
     auto frameIt = obj.find("frame");
     if (frameIt == obj.end()) return r.Fail("\"frame\": missing");
     if (!frameIt->is_number_integer() || frameIt->get<int64_t>() < 0)
-        return r.Fail("\"frame\": expected a frame number of at least 0, got " + LineReader::Describe(*frameIt));
+        return r.Fail("\"frame\": expected a frame number of at least 0, got " +
+                      LineReader::Describe(*frameIt));
     const auto frame = static_cast<uint64_t>(frameIt->get<int64_t>());
 
     std::string action;
@@ -80,11 +83,13 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         const std::string& key = it.key();
         if (key == "frame" || key == "pointer" || key == "hold" || key == "pressed") continue;
         if (!IsAction(key)) return r.Fail("\"" + key + "\": unknown field");
-        if (!action.empty()) return r.Fail("\"" + key + "\": one action per line, already have \"" + action + "\"");
+        if (!action.empty())
+            return r.Fail("\"" + key + "\": one action per line, already have \"" + action + "\"");
         action = key;
     }
     if (action.empty())
-        return r.Fail("expected an action: \"down\", \"move\", \"up\", \"cancel\", \"tap\", \"drag\", \"key\", \"screen\" or \"safeArea\"");
+        return r.Fail("expected an action: \"down\", \"move\", \"up\", \"cancel\", \"tap\", \"drag\", "
+                      "\"key\", \"screen\" or \"safeArea\"");
 
     int64_t pointer = 0;
     if (!r.Count(obj, "pointer", 0, 0, kMaxPointerId, pointer)) return false;
@@ -118,7 +123,8 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return true;
     }
     if (action == "drag") {
-        if (!v.is_object()) return r.Fail("\"drag\": expected {\"from\": [x, y], \"to\": [x, y], \"frames\": n}");
+        if (!v.is_object())
+            return r.Fail("\"drag\": expected {\"from\": [x, y], \"to\": [x, y], \"frames\": n}");
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it.key() != "from" && it.key() != "to" && it.key() != "frames" && it.key() != "hold")
                 return r.Fail("\"drag/" + it.key() + "\": unknown field");
@@ -126,7 +132,8 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         Vector2 from, to;
         int64_t frames = 1, hold = 1;
         if (!r.Vec2(v["from"], "drag/from", from) || !r.Vec2(v["to"], "drag/to", to) ||
-            !r.Count(v, "frames", 1, 1, kMaxDragFrames, frames) || !r.Count(v, "hold", 1, 0, kMaxHoldFrames, hold))
+            !r.Count(v, "frames", 1, 1, kMaxDragFrames, frames) ||
+            !r.Count(v, "hold", 1, 0, kMaxHoldFrames, hold))
             return false;
         add(frame, ScriptEvent::Kind::Down, from);
         for (int64_t i = 1; i <= frames; ++i) {
@@ -141,7 +148,8 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         const std::optional<Key> key = FindKey(v.get<std::string>());
         if (!key) return r.Fail("\"key\": unknown key " + LineReader::Describe(v));
         auto pressed = obj.find("pressed");
-        if (pressed == obj.end() || !pressed->is_boolean()) return r.Fail("\"pressed\": expected true or false");
+        if (pressed == obj.end() || !pressed->is_boolean())
+            return r.Fail("\"pressed\": expected true or false");
         ScriptEvent e;
         e.Frame = frame;
         e.Type = ScriptEvent::Kind::Key;
@@ -158,9 +166,11 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return true;
     }
     // safeArea
-    if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
+    if (!v.is_array() || v.size() != 4 ||
+        !std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
         return r.Fail("\"safeArea\": expected [x, y, width, height], got " + LineReader::Describe(v));
-    if (v[2].get<float>() < 0 || v[3].get<float>() < 0) return r.Fail("\"safeArea\": expected a width and height of at least 0");
+    if (v[2].get<float>() < 0 || v[3].get<float>() < 0)
+        return r.Fail("\"safeArea\": expected a width and height of at least 0");
     ScriptEvent e;
     e.Frame = frame;
     e.Type = ScriptEvent::Kind::SafeArea;
@@ -172,7 +182,8 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
 
 } // namespace
 
-bool InputScript::Parse(std::string_view text, std::string_view source, InputScript& out, std::string& error) {
+bool InputScript::Parse(std::string_view text, std::string_view source, InputScript& out,
+                        std::string& error) {
     std::vector<Ordered> events;
     size_t sequence = 0;
     size_t lineNumber = 0;

@@ -33,8 +33,8 @@ struct ScriptEvent {
     enum class Kind : uint8_t { Down, Move, Up, Key, Screen, SafeArea, Cancel };
     uint64_t Frame = 0;
     Kind Type = Kind::Down;
-    Vector2 Pixel{0, 0};  // pointer position, or screen size, or safe-area origin
-    Vector2 Size{0, 0};   // safe-area size
+    Vector2 Pixel{0, 0}; // pointer position, or screen size, or safe-area origin
+    Vector2 Size{0, 0};  // safe-area size
     int PointerId = 0;
     Key KeyCode = Key::Space;
     bool Pressed = false;

@@ -153,7 +153,8 @@ void RebuildGrid(WorldState& w) {
     size_t distinct = 0;
     for (size_t i = 0; i < w.GridBuild.size(); ++i) {
         const GridEntry& e = w.GridBuild[i];
-        if (i == 0 || e.X != w.GridBuild[i - 1].X || e.Y != w.GridBuild[i - 1].Y || e.Z != w.GridBuild[i - 1].Z)
+        if (i == 0 || e.X != w.GridBuild[i - 1].X || e.Y != w.GridBuild[i - 1].Y ||
+            e.Z != w.GridBuild[i - 1].Z)
             ++distinct;
     }
     size_t size = 16;
@@ -163,7 +164,8 @@ void RebuildGrid(WorldState& w) {
     for (size_t i = 0; i < w.GridBuild.size();) {
         const GridEntry& e = w.GridBuild[i];
         size_t j = i;
-        while (j < w.GridBuild.size() && w.GridBuild[j].X == e.X && w.GridBuild[j].Y == e.Y && w.GridBuild[j].Z == e.Z)
+        while (j < w.GridBuild.size() && w.GridBuild[j].X == e.X && w.GridBuild[j].Y == e.Y &&
+               w.GridBuild[j].Z == e.Z)
             g.Items.push_back(w.GridBuild[j++].Proxy);
         size_t slot = HashCell(e.X, e.Y, e.Z) & (size - 1);
         while (g.Table[slot].Used) slot = (slot + 1) & (size - 1);

@@ -12,8 +12,12 @@ detail::ShapeParams Collider::Params() const {
     p.IsTrigger = IsTrigger;
     p.Center = Center;
     switch (_kind) {
-    case detail::ShapeKind::Box: p.Size = static_cast<const BoxCollider*>(this)->Size; break;
-    case detail::ShapeKind::Sphere: p.Radius = static_cast<const SphereCollider*>(this)->Radius; break;
+    case detail::ShapeKind::Box:
+        p.Size = static_cast<const BoxCollider*>(this)->Size;
+        break;
+    case detail::ShapeKind::Sphere:
+        p.Radius = static_cast<const SphereCollider*>(this)->Radius;
+        break;
     case detail::ShapeKind::Capsule: {
         const auto* c = static_cast<const CapsuleCollider*>(this);
         p.Radius = c->Radius;
@@ -25,9 +29,13 @@ detail::ShapeParams Collider::Params() const {
     return p;
 }
 
-detail::WorldShape Collider::WorldShape() const { return detail::MakeShape(Params(), GetTransform().LocalToWorld()); }
+detail::WorldShape Collider::WorldShape() const {
+    return detail::MakeShape(Params(), GetTransform().LocalToWorld());
+}
 
-Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const { return detail::ClosestPoint(WorldShape(), worldPoint); }
+Vector3 Collider::ClosestPoint(const Vector3& worldPoint) const {
+    return detail::ClosestPoint(WorldShape(), worldPoint);
+}
 
 Rigidbody* Collider::AttachedRigidbody() const {
     for (const scene::SceneObject* o = &Object(); o; o = o->Parent())

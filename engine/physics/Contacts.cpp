@@ -30,8 +30,7 @@ void Push(WorldState& w, EventKind kind, int32_t current, const PairRecord& pair
     w.Events.push_back({kind, current, pair});
 }
 
-template <class Fn>
-void NotifyObject(scene::SlotId objectId, Fn&& call) {
+template <class Fn> void NotifyObject(scene::SlotId objectId, Fn&& call) {
     // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
     for (size_t i = 0;; ++i) {
         scene::SceneObject* o = scene::detail::LookupObject(objectId);
@@ -52,10 +51,18 @@ void NotifySide(const ContactEvent& e, bool sideA) {
     scene::CollisionContact collision;
     auto call = [&](scene::Behaviour& b) {
         switch (e.Kind) {
-        case EventKind::TriggerBegin: b.OnTriggerBegin(trigger); break;
-        case EventKind::TriggerContinue: b.OnTriggerContinue(trigger); break;
-        case EventKind::TriggerEnd: b.OnTriggerEnd(trigger); break;
-        case EventKind::CollisionBegin: b.OnCollisionBegin(collision); break;
+        case EventKind::TriggerBegin:
+            b.OnTriggerBegin(trigger);
+            break;
+        case EventKind::TriggerContinue:
+            b.OnTriggerContinue(trigger);
+            break;
+        case EventKind::TriggerEnd:
+            b.OnTriggerEnd(trigger);
+            break;
+        case EventKind::CollisionBegin:
+            b.OnCollisionBegin(collision);
+            break;
         }
     };
     for (int pass = 0; pass < 2; ++pass) {
@@ -122,7 +129,8 @@ void DiffPairs(WorldState& w) {
                 end(before); // a trigger flag flipped: the old contact ends, a new one begins
                 begin(j++);
             } else {
-                if (before.Kind == PairKind::Trigger) Push(w, EventKind::TriggerContinue, static_cast<int32_t>(j), w.Current[j]);
+                if (before.Kind == PairKind::Trigger)
+                    Push(w, EventKind::TriggerContinue, static_cast<int32_t>(j), w.Current[j]);
                 ++j;
             }
         }
@@ -133,7 +141,8 @@ void Deliver(WorldState& w) {
     w.Delivering = true;
     for (size_t i = 0; i < w.Events.size(); ++i) {
         const ContactEvent& e = w.Events[i];
-        if (e.Kind != EventKind::TriggerEnd && (!StillInWorld(e.Pair.ColliderA) || !StillInWorld(e.Pair.ColliderB))) {
+        if (e.Kind != EventKind::TriggerEnd &&
+            (!StillInWorld(e.Pair.ColliderA) || !StillInWorld(e.Pair.ColliderB))) {
             // Switched off or destroyed by an earlier callback of this step: stale, and a dropped begin
             // leaves no contact behind to end.
             if (e.Kind != EventKind::TriggerContinue) w.Current[static_cast<size_t>(e.Current)].Live = false;

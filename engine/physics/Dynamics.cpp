@@ -17,7 +17,9 @@ namespace {
 constexpr int Substeps = 8;
 constexpr float Friction = 0.6f;
 
-uint64_t ObjectKey(scene::SlotId id) { return (static_cast<uint64_t>(id.Index) << 32) | id.Generation; }
+uint64_t ObjectKey(scene::SlotId id) {
+    return (static_cast<uint64_t>(id.Index) << 32) | id.Generation;
+}
 
 int32_t BodyOn(const WorldState& w, const scene::SceneObject& object) {
     const uint64_t key = ObjectKey(object.Id());
@@ -68,7 +70,8 @@ void SolveJoints(WorldState& w) {
         if (wa + wb <= 0) continue;
         Body& a = w.Bodies[static_cast<size_t>(row.A)];
         const Vector3 pa = a.Position + row.OffsetA;
-        const Vector3 pb = row.B >= 0 ? w.Bodies[static_cast<size_t>(row.B)].Position + row.OffsetB : row.OffsetB;
+        const Vector3 pb =
+            row.B >= 0 ? w.Bodies[static_cast<size_t>(row.B)].Position + row.OffsetB : row.OffsetB;
         const Vector3 d = pa - pb;
         const float len = glm::length(d);
         if (len < 1e-9f) continue;
@@ -189,9 +192,10 @@ void BuildJointRows(WorldState& w) {
         if (row.A < 0) { // a joint acts through the body on its own object
             if (!j.Warned) {
                 j.Warned = true;
-                Log::Warning(Format("physics: the DistanceJoint on \"%s\" has no enabled Rigidbody on its object; "
-                                    "it holds nothing",
-                                    joint.Object().Name().c_str()));
+                Log::Warning(
+                    Format("physics: the DistanceJoint on \"%s\" has no enabled Rigidbody on its object; "
+                           "it holds nothing",
+                           joint.Object().Name().c_str()));
             }
             continue;
         }
@@ -224,13 +228,15 @@ void BuildJointRows(WorldState& w) {
 void SolveDynamics(WorldState& w, float dt) {
     w.DynamicBodies.clear();
     for (size_t i = 0; i < w.Bodies.size(); ++i)
-        if (w.Bodies[i].Owner && w.Bodies[i].Kind == Motion::Dynamic) w.DynamicBodies.push_back(static_cast<int32_t>(i));
+        if (w.Bodies[i].Owner && w.Bodies[i].Kind == Motion::Dynamic)
+            w.DynamicBodies.push_back(static_cast<int32_t>(i));
     if (!w.DynamicBodies.empty()) PredictBounds(w, dt);
     FindCandidates(w);
     if (w.DynamicBodies.empty() || !(dt > 0)) return;
 
     const float h = dt / Substeps;
-    for (int32_t i : w.DynamicBodies) w.Bodies[static_cast<size_t>(i)].StepStart = w.Bodies[static_cast<size_t>(i)].Position;
+    for (int32_t i : w.DynamicBodies)
+        w.Bodies[static_cast<size_t>(i)].StepStart = w.Bodies[static_cast<size_t>(i)].Position;
     for (int s = 0; s < Substeps; ++s) {
         for (int32_t i : w.DynamicBodies) {
             Body& b = w.Bodies[static_cast<size_t>(i)];

@@ -6,8 +6,7 @@ namespace wh::physics {
 namespace {
 
 // The fields every collider shares, named through the concrete type (the registry wants T's members).
-template <class T>
-serial::TypeInfo<T>& ColliderFields(serial::TypeInfo<T>& t) {
+template <class T> serial::TypeInfo<T>& ColliderFields(serial::TypeInfo<T>& t) {
     return t.Field("Center", static_cast<Vector3 T::*>(&Collider::Center))
         .Field("IsTrigger", static_cast<bool T::*>(&Collider::IsTrigger));
 }
@@ -15,12 +14,11 @@ serial::TypeInfo<T>& ColliderFields(serial::TypeInfo<T>& t) {
 } // namespace
 
 void RegisterTypes(serial::Registry& r) {
-    r.Enum<CapsuleDirection>("CapsuleDirection",
-                             {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
-    ColliderFields(r.Behaviour<BoxCollider>("BoxCollider"))
-        .Field("Size", &BoxCollider::Size);
-    ColliderFields(r.Behaviour<SphereCollider>("SphereCollider"))
-        .Field("Radius", &SphereCollider::Radius);
+    r.Enum<CapsuleDirection>(
+        "CapsuleDirection",
+        {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
+    ColliderFields(r.Behaviour<BoxCollider>("BoxCollider")).Field("Size", &BoxCollider::Size);
+    ColliderFields(r.Behaviour<SphereCollider>("SphereCollider")).Field("Radius", &SphereCollider::Radius);
     ColliderFields(r.Behaviour<CapsuleCollider>("CapsuleCollider"))
         .Field("Radius", &CapsuleCollider::Radius)
         .Field("Height", &CapsuleCollider::Height)

@@ -10,8 +10,9 @@ std::array<uint32_t, LayerCount> PhysicsSettings::CollisionMasks() const {
     for (size_t i = 0; i < IgnoredLayerPairs.size(); ++i) {
         const LayerPair& p = IgnoredLayerPairs[i];
         if (p.A < 0 || p.A >= LayerCount || p.B < 0 || p.B >= LayerCount) {
-            Log::Error(Format("PhysicsSettings \"%s\": /IgnoredLayerPairs/%zu: expected layers 0..31, got %d and %d",
-                              AssetName().c_str(), i, p.A, p.B));
+            Log::Error(
+                Format("PhysicsSettings \"%s\": /IgnoredLayerPairs/%zu: expected layers 0..31, got %d and %d",
+                       AssetName().c_str(), i, p.A, p.B));
             continue;
         }
         masks[static_cast<size_t>(p.A)] &= ~(1u << p.B);

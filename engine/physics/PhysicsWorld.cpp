@@ -23,7 +23,9 @@ std::vector<PhysicsWorld*>& LiveWorlds() {
 // Rebuild the grid when this many settled colliders wait outside it.
 constexpr int RebuildThreshold = 32;
 
-uint64_t ObjectKey(scene::SlotId id) { return (static_cast<uint64_t>(id.Index) << 32) | id.Generation; }
+uint64_t ObjectKey(scene::SlotId id) {
+    return (static_cast<uint64_t>(id.Index) << 32) | id.Generation;
+}
 
 } // namespace
 
@@ -31,8 +33,7 @@ using namespace detail;
 
 // ---- life of the world --------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine* engine)
-    : _state(std::make_unique<WorldState>()), _engine(engine) {
+PhysicsWorld::PhysicsWorld(Engine* engine) : _state(std::make_unique<WorldState>()), _engine(engine) {
     LiveWorlds().push_back(this);
     _state->Current.reserve(64);
     _state->Previous.reserve(64);
@@ -41,9 +42,12 @@ PhysicsWorld::PhysicsWorld(Engine* engine)
     if (scene::Runtime::Exists()) {
         for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours()) {
             if (!b || !b->IsActiveAndEnabled()) continue;
-            if (auto* c = dynamic_cast<Collider*>(b)) Add(*c);
-            else if (auto* r = dynamic_cast<Rigidbody*>(b)) Add(*r);
-            else if (auto* j = dynamic_cast<DistanceJoint*>(b)) Add(*j);
+            if (auto* c = dynamic_cast<Collider*>(b))
+                Add(*c);
+            else if (auto* r = dynamic_cast<Rigidbody*>(b))
+                Add(*r);
+            else if (auto* j = dynamic_cast<DistanceJoint*>(b))
+                Add(*j);
         }
     }
 }
@@ -58,7 +62,9 @@ PhysicsWorld::~PhysicsWorld() {
     std::erase(LiveWorlds(), this);
 }
 
-PhysicsWorld* PhysicsWorld::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+PhysicsWorld* PhysicsWorld::Current() {
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
 PhysicsWorld& Install(Engine& engine) {
     PhysicsWorld& world = engine.AddService<PhysicsWorld>(&engine);
@@ -75,16 +81,21 @@ void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
     _state->Gravity = settings.Gravity;
     _state->Masks = settings.CollisionMasks();
     if (!(settings.FixedTimestep > 0)) {
-        Log::Error(Format("PhysicsSettings \"%s\": FixedTimestep: expected a duration above 0, got %g; the step "
-                          "stays as it was",
-                          settings.AssetName().c_str(), static_cast<double>(settings.FixedTimestep)));
+        Log::Error(
+            Format("PhysicsSettings \"%s\": FixedTimestep: expected a duration above 0, got %g; the step "
+                   "stays as it was",
+                   settings.AssetName().c_str(), static_cast<double>(settings.FixedTimestep)));
     } else if (_engine) {
         _engine->Time().FixedDeltaTime = settings.FixedTimestep;
     }
 }
 
-Vector3 PhysicsWorld::Gravity() const { return _state->Gravity; }
-void PhysicsWorld::SetGravity(const Vector3& gravity) { _state->Gravity = gravity; }
+Vector3 PhysicsWorld::Gravity() const {
+    return _state->Gravity;
+}
+void PhysicsWorld::SetGravity(const Vector3& gravity) {
+    _state->Gravity = gravity;
+}
 
 bool PhysicsWorld::LayersMeet(int a, int b) const {
     if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) return false;
@@ -211,9 +222,15 @@ void PhysicsWorld::Remove(DistanceJoint& j) {
     j._joint = -1;
 }
 
-size_t PhysicsWorld::ColliderCount() const { return _state->ColliderCount; }
-size_t PhysicsWorld::BodyCount() const { return _state->BodyCount; }
-size_t PhysicsWorld::ContactCount() const { return _state->Current.size(); }
+size_t PhysicsWorld::ColliderCount() const {
+    return _state->ColliderCount;
+}
+size_t PhysicsWorld::BodyCount() const {
+    return _state->BodyCount;
+}
+size_t PhysicsWorld::ContactCount() const {
+    return _state->Current.size();
+}
 
 // ---- keeping the world in step with the scene ---------------------------------------------------------
 
@@ -244,8 +261,9 @@ int32_t OwnerOf(const WorldState& w, const scene::SceneObject& object) {
     if (w.BodyByObject.empty()) return -1;
     for (const scene::SceneObject* o = &object; o; o = o->Parent()) {
         const uint64_t key = ObjectKey(o->Id());
-        auto it = std::lower_bound(w.BodyByObject.begin(), w.BodyByObject.end(), key,
-                                   [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
+        auto it =
+            std::lower_bound(w.BodyByObject.begin(), w.BodyByObject.end(), key,
+                             [](const std::pair<uint64_t, int32_t>& e, uint64_t k) { return e.first < k; });
         if (it != w.BodyByObject.end() && it->first == key) return it->second;
     }
     return -1;
@@ -255,7 +273,8 @@ void SyncBodies(WorldState& w, float dt) {
     if (w.BodiesChanged) {
         w.BodyByObject.clear();
         for (size_t i = 0; i < w.Bodies.size(); ++i)
-            if (w.Bodies[i].Owner) w.BodyByObject.emplace_back(ObjectKey(w.Bodies[i].Object), static_cast<int32_t>(i));
+            if (w.Bodies[i].Owner)
+                w.BodyByObject.emplace_back(ObjectKey(w.Bodies[i].Object), static_cast<int32_t>(i));
         // Two enabled bodies on one object: the one in the lower slot owns the colliders.
         std::sort(w.BodyByObject.begin(), w.BodyByObject.end());
         w.BodiesChanged = false;
@@ -305,8 +324,9 @@ void SyncProxies(WorldState& w) {
             p.LayerBit = valid ? 1u << layer : 0u;
             if (!valid && !p.WarnedLayer) {
                 p.WarnedLayer = true;
-                Log::Warning(Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
-                                    object.Name().c_str(), layer));
+                Log::Warning(
+                    Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
+                           object.Name().c_str(), layer));
             }
         }
         if (p.Body >= 0 || p.Moved) {
@@ -342,14 +362,16 @@ void PhysicsWorld::Simulate(float dt) {
     DiffPairs(w);
 }
 
-void PhysicsWorld::DeliverContacts() { Deliver(*_state); }
+void PhysicsWorld::DeliverContacts() {
+    Deliver(*_state);
+}
 
 // ---- queries ----------------------------------------------------------------------------------------------
 
 // Calls onHit(proxy, t, normal) for every collider the ray meets within maxDistance.
 template <class Fn>
-void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
-                           bool hitTriggers, Fn&& onHit) {
+void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           uint32_t layerMask, bool hitTriggers, Fn&& onHit) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance >= 0)) return;
     const Vector3 dir = direction / len;
@@ -377,7 +399,8 @@ void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, floa
         if (miss) continue;
         float t;
         Vector3 normal;
-        if (detail::RayCast(p.Shape, origin, dir, maxDistance, t, normal)) onHit(p, origin + dir * t, t, normal);
+        if (detail::RayCast(p.Shape, origin, dir, maxDistance, t, normal))
+            onHit(p, origin + dir * t, t, normal);
     }
 }
 
@@ -393,8 +416,8 @@ RaycastHit MakeHit(const Proxy& p, const Vector3& point, float t, const Vector3&
 }
 } // namespace
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                uint32_t layerMask, bool hitTriggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, uint32_t layerMask, bool hitTriggers) {
     std::optional<RaycastHit> best;
     uint32_t bestSerial = 0;
     CastRay(origin, direction, maxDistance, layerMask, hitTriggers,
@@ -406,8 +429,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     return best;
 }
 
-void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, uint32_t layerMask,
-                              std::vector<RaycastHit>& hits, bool hitTriggers) {
+void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                              uint32_t layerMask, std::vector<RaycastHit>& hits, bool hitTriggers) {
     const size_t first = hits.size();
     CastRay(origin, direction, maxDistance, layerMask, hitTriggers,
             [&](const Proxy& p, const Vector3& point, float t, const Vector3& normal) {

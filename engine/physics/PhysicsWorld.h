@@ -92,7 +92,8 @@ public:
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       uint32_t layerMask = AllLayers, bool hitTriggers = true);
-    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+    std::optional<RaycastHit> Raycast(const Ray& ray,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                       uint32_t layerMask = AllLayers, bool hitTriggers = true) {
         return Raycast(ray.Origin, ray.Direction, maxDistance, layerMask, hitTriggers);
     }

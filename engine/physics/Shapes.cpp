@@ -9,7 +9,9 @@ namespace {
 
 constexpr float Epsilon = 1e-7f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // A round shape as a segment and a radius.
 struct Swept {
@@ -24,8 +26,8 @@ Swept SweptOf(const WorldShape& s) {
 }
 
 // Closest points of segments p1q1 and p2q2 (parameters s and t in [0, 1]).
-void ClosestSegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2, Vector3& c1,
-                           Vector3& c2) {
+void ClosestSegmentSegment(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2,
+                           Vector3& c1, Vector3& c2) {
     const Vector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     float s = 0, t = 0;
@@ -165,8 +167,10 @@ Vector3 Support(const WorldShape& box, const Vector3& dir) {
     Vector3 p = box.Center;
     for (int i = 0; i < 3; ++i) {
         const float d = glm::dot(box.Axes[i], dir);
-        if (d > 1e-4f) p += box.Axes[i] * box.HalfExtents[i];
-        else if (d < -1e-4f) p -= box.Axes[i] * box.HalfExtents[i];
+        if (d > 1e-4f)
+            p += box.Axes[i] * box.HalfExtents[i];
+        else if (d < -1e-4f)
+            p -= box.Axes[i] * box.HalfExtents[i];
     }
     return p;
 }
@@ -182,7 +186,8 @@ Separation BoxBox(const WorldShape& a, const WorldShape& b) {
         const float len = glm::length(axis);
         if (len < 1e-5f) return;
         axis /= len;
-        const float sep = std::fabs(glm::dot(between, axis)) - ProjectedRadius(a, axis) - ProjectedRadius(b, axis);
+        const float sep =
+            std::fabs(glm::dot(between, axis)) - ProjectedRadius(a, axis) - ProjectedRadius(b, axis);
         const float bias = kind == 2 ? 1e-4f : 0.0f;
         if (sep > best + bias) {
             best = sep;
@@ -198,9 +203,12 @@ Separation BoxBox(const WorldShape& a, const WorldShape& b) {
     s.Distance = best;
     s.Normal = bestAxis;
     const Vector3 onA = Support(a, -bestAxis), onB = Support(b, bestAxis);
-    if (bestKind == 0) s.Point = onB + bestAxis * (best * 0.5f);
-    else if (bestKind == 1) s.Point = onA - bestAxis * (best * 0.5f);
-    else s.Point = (onA + onB) * 0.5f;
+    if (bestKind == 0)
+        s.Point = onB + bestAxis * (best * 0.5f);
+    else if (bestKind == 1)
+        s.Point = onA - bestAxis * (best * 0.5f);
+    else
+        s.Point = (onA + onB) * 0.5f;
     return s;
 }
 
@@ -239,7 +247,8 @@ WorldShape MakeShape(const ShapeParams& params, const Matrix4& m) {
         const int axis = params.Direction < 0 || params.Direction > 2 ? 1 : params.Direction;
         const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
         s.Radius = std::fabs(params.Radius) * across;
-        s.HalfExtents = Vector3(std::max(0.0f, std::fabs(params.Height) * scale[axis] * 0.5f - s.Radius), 0, 0);
+        s.HalfExtents =
+            Vector3(std::max(0.0f, std::fabs(params.Height) * scale[axis] * 0.5f - s.Radius), 0, 0);
         const Vector3 dir = s.Axes[axis];
         s.Axes[axis] = s.Axes[0];
         s.Axes[0] = dir;
@@ -252,8 +261,7 @@ WorldShape MakeShape(const ShapeParams& params, const Matrix4& m) {
 Aabb BoundsOf(const WorldShape& s) {
     if (s.Kind == ShapeKind::Box) {
         Vector3 ext(0, 0, 0);
-        for (int i = 0; i < 3; ++i)
-            ext += glm::abs(s.Axes[i]) * s.HalfExtents[i];
+        for (int i = 0; i < 3; ++i) ext += glm::abs(s.Axes[i]) * s.HalfExtents[i];
         return {s.Center - ext, s.Center + ext};
     }
     const Swept w = SweptOf(s);
@@ -285,11 +293,12 @@ Vector3 ClosestPoint(const WorldShape& s, const Vector3& p) {
     return c + d * (w.Radius / len);
 }
 
-bool RayCast(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance, float& t,
-             Vector3& normal) {
+bool RayCast(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance,
+             float& t, Vector3& normal) {
     if (s.Kind == ShapeKind::Box) {
         const Vector3 o = ToLocal(s, origin);
-        const Vector3 d(glm::dot(direction, s.Axes[0]), glm::dot(direction, s.Axes[1]), glm::dot(direction, s.Axes[2]));
+        const Vector3 d(glm::dot(direction, s.Axes[0]), glm::dot(direction, s.Axes[1]),
+                        glm::dot(direction, s.Axes[2]));
         const Vector3& e = s.HalfExtents;
         if (std::fabs(o.x) <= e.x && std::fabs(o.y) <= e.y && std::fabs(o.z) <= e.z) return false;
         float tMin = -std::numeric_limits<float>::max(), tMax = std::numeric_limits<float>::max();

@@ -18,8 +18,8 @@ struct Aabb {
     Vector3 Min{0, 0, 0};
     Vector3 Max{0, 0, 0};
     bool Overlaps(const Aabb& o) const {
-        return Min.x <= o.Max.x && o.Min.x <= Max.x && Min.y <= o.Max.y && o.Min.y <= Max.y && Min.z <= o.Max.z &&
-               o.Min.z <= Max.z;
+        return Min.x <= o.Max.x && o.Min.x <= Max.x && Min.y <= o.Max.y && o.Min.y <= Max.y &&
+               Min.z <= o.Max.z && o.Min.z <= Max.z;
     }
     friend bool operator==(const Aabb&, const Aabb&) = default;
 };
@@ -66,7 +66,7 @@ Separation Separate(const WorldShape& a, const WorldShape& b);
 // The point of the shape nearest to p (p itself when inside).
 Vector3 ClosestPoint(const WorldShape& s, const Vector3& p);
 // A ray (unit direction) against the surface; misses when the origin lies inside. Fills t and the normal.
-bool RayCast(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance, float& t,
-             Vector3& normal);
+bool RayCast(const WorldShape& s, const Vector3& origin, const Vector3& direction, float maxDistance,
+             float& t, Vector3& normal);
 
 } // namespace wh::physics::detail

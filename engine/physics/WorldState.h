@@ -33,7 +33,7 @@ struct Proxy {
     ShapeParams Params;
     WorldShape Shape;
     Aabb Bounds;
-    Aabb SweptBounds; // broad-phase bounds: grown by a dynamic body's motion over the step
+    Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
     uint32_t OwnerEpoch = 0;
     int32_t Body = -1;
@@ -68,9 +68,9 @@ struct Joint {
 
 // A joint as the solver sees it for one step.
 struct JointRow {
-    int32_t A = -1, B = -1;         // bodies; B may be -1 (world anchor)
-    Vector3 OffsetA{0, 0, 0};       // world anchor minus the body's position
-    Vector3 OffsetB{0, 0, 0};       // the same for B, or the world anchor itself
+    int32_t A = -1, B = -1;   // bodies; B may be -1 (world anchor)
+    Vector3 OffsetA{0, 0, 0}; // world anchor minus the body's position
+    Vector3 OffsetB{0, 0, 0}; // the same for B, or the world anchor itself
     float Length = 0;
 };
 
@@ -94,8 +94,8 @@ struct PairRecord {
     scene::SlotId ObjectA, ObjectB;
     scene::SlotId BodyObjectA, BodyObjectB; // the bodies' objects; null for static colliders
     Vector3 Point{0, 0, 0};
-    Vector3 Normal{0, 1, 0};             // from B towards A
-    Vector3 RelativeVelocity{0, 0, 0};   // A's velocity minus B's
+    Vector3 Normal{0, 1, 0};           // from B towards A
+    Vector3 RelativeVelocity{0, 0, 0}; // A's velocity minus B's
 };
 
 struct ContactEvent {
@@ -116,8 +116,8 @@ struct GridEntry {
 
 struct Grid {
     float CellSize = 1;
-    std::vector<GridCell> Table; // open addressing, power-of-two size
-    std::vector<int32_t> Items;  // proxies, grouped by cell
+    std::vector<GridCell> Table;    // open addressing, power-of-two size
+    std::vector<int32_t> Items;     // proxies, grouped by cell
     std::vector<int32_t> Oversized; // too large for cells: tested against every query
     std::vector<int32_t> Members;
     size_t Stale = 0; // members that left the grid since it was built

@@ -37,7 +37,9 @@ Vector2 CursorPixel(Desktop& d, double x, double y) {
     return {static_cast<float>(x) * sx, static_cast<float>(d.framebufferHeight) - static_cast<float>(y) * sy};
 }
 
-Desktop& Of(GLFWwindow* w) { return *static_cast<Desktop*>(glfwGetWindowUserPointer(w)); }
+Desktop& Of(GLFWwindow* w) {
+    return *static_cast<Desktop*>(glfwGetWindowUserPointer(w));
+}
 
 void OnFramebufferSize(GLFWwindow* w, int width, int height) {
     Desktop& d = Of(w);
@@ -52,8 +54,8 @@ void OnMouseButton(GLFWwindow* w, int button, int action, int) {
     double x = 0, y = 0;
     glfwGetCursorPos(w, &x, &y);
     d.mouseHeld = action == GLFW_PRESS;
-    input::Input::Current().PushPointer(action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up,
-                                        CursorPixel(d, x, y));
+    input::Input::Current().PushPointer(
+        action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up, CursorPixel(d, x, y));
 }
 
 void OnCursor(GLFWwindow* w, double x, double y) {
@@ -69,7 +71,9 @@ void OnKey(GLFWwindow* w, int key, int, int action, int) {
     if (auto k = FromGlfwKey(key)) input::Input::Current().PushKey(*k, action == GLFW_PRESS);
 }
 
-void OnError(int code, const char* text) { Log::Warning(Format("platform: GLFW error 0x%x: %s", code, text)); }
+void OnError(int code, const char* text) {
+    Log::Warning(Format("platform: GLFW error 0x%x: %s", code, text));
+}
 
 GLFWwindow* OpenWindow(const RunOptions& o) {
     glfwDefaultWindowHints();
@@ -136,7 +140,8 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         glfwPollEvents();
         if (d.resized) {
             d.resized = false;
-            const Vector2 size{static_cast<float>(d.framebufferWidth), static_cast<float>(d.framebufferHeight)};
+            const Vector2 size{static_cast<float>(d.framebufferWidth),
+                               static_cast<float>(d.framebufferHeight)};
             d.renderer->SetFramebufferSize(d.framebufferWidth, d.framebufferHeight);
             camera::Camera::SetScreenSize(size);
             if (input::Input::Exists()) input::Input::Current().SetScreenSize(size);
@@ -150,7 +155,8 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
             d.renderer->RequestScreenshot(options.ScreenshotPath);
         if (d.screenshotKey) {
             d.screenshotKey = false;
-            d.renderer->RequestScreenshot(Format("wrenhollow-%llu.png", static_cast<unsigned long long>(frames)));
+            d.renderer->RequestScreenshot(
+                Format("wrenhollow-%llu.png", static_cast<unsigned long long>(frames)));
         }
         const auto now = Clock::now();
         const float delta = std::chrono::duration<float>(now - last).count();
@@ -159,21 +165,25 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         glfwSwapBuffers(d.window);
         busy += std::chrono::duration<double>(Clock::now() - now).count();
 
-        // The target frame rate: sleep to the next frame's deadline (vsync alone cannot go below the display).
+        // The target frame rate: sleep to the next frame's deadline (vsync alone cannot go below the
+        // display).
         if (engine.TargetFrameRate > 0) {
             const auto period = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(1.0 / engine.TargetFrameRate));
             deadline += period;
             const auto after = Clock::now();
-            if (deadline < after - period) deadline = after; // far behind: start again from now
-            else if (deadline > after) std::this_thread::sleep_until(deadline);
+            if (deadline < after - period)
+                deadline = after; // far behind: start again from now
+            else if (deadline > after)
+                std::this_thread::sleep_until(deadline);
         } else {
             deadline = Clock::now();
         }
     }
     if (frames > 0)
         Log::Info(Format("platform: %llu frames, %.2f ms of work per frame (game, render, swap)",
-                         static_cast<unsigned long long>(frames), busy * 1000.0 / static_cast<double>(frames)));
+                         static_cast<unsigned long long>(frames),
+                         busy * 1000.0 / static_cast<double>(frames)));
     // The renderer's GL objects go while the context still exists.
     d.renderer->Shutdown();
     glfwDestroyWindow(d.window);

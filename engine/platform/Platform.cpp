@@ -29,9 +29,12 @@ std::vector<Entry>& Readout() {
 
 std::string_view ToString(Backend backend) {
     switch (backend) {
-    case Backend::Headless: return "headless";
-    case Backend::Desktop: return "desktop";
-    case Backend::Web: return "web";
+    case Backend::Headless:
+        return "headless";
+    case Backend::Desktop:
+        return "desktop";
+    case Backend::Web:
+        return "web";
     }
     return "?";
 }
@@ -47,7 +50,8 @@ Backend Choose(const RunOptions& options, std::string& reason) {
         return Backend::Headless;
     }
 #if !defined(WH_HAS_GL)
-    reason = "this build has no window support (configure with -DWH_DESKTOP=ON, as the release preset does); running headless";
+    reason = "this build has no window support (configure with -DWH_DESKTOP=ON, as the release preset does); "
+             "running headless";
     return Backend::Headless;
 #else
     const char* x = std::getenv("DISPLAY");
@@ -63,7 +67,8 @@ Backend Choose(const RunOptions& options, std::string& reason) {
 }
 
 int RunHeadless(Engine& engine, const RunOptions& options) {
-    for (uint64_t frame = 0; !engine.QuitRequested && (options.MaxFrames == 0 || frame < options.MaxFrames); ++frame)
+    for (uint64_t frame = 0; !engine.QuitRequested && (options.MaxFrames == 0 || frame < options.MaxFrames);
+         ++frame)
         engine.Frame(options.HeadlessDelta);
     return 0;
 }
@@ -72,9 +77,12 @@ int Run(Engine& engine, const RunOptions& options) {
     std::string reason;
     const Backend backend = Choose(options, reason);
     Log::Info(Format("platform: %s", reason.c_str()));
-    auto headless = [&] { return options.HeadlessLoop ? options.HeadlessLoop() : RunHeadless(engine, options); };
+    auto headless = [&] {
+        return options.HeadlessLoop ? options.HeadlessLoop() : RunHeadless(engine, options);
+    };
     switch (backend) {
-    case Backend::Web: return RunWeb(engine, options);
+    case Backend::Web:
+        return RunWeb(engine, options);
     case Backend::Desktop: {
         bool opened = false;
         const int code = RunDesktop(engine, options, opened);
@@ -82,7 +90,8 @@ int Run(Engine& engine, const RunOptions& options) {
         Log::Warning("platform: no window could be opened; running headless");
         return headless();
     }
-    case Backend::Headless: break;
+    case Backend::Headless:
+        break;
     }
     return headless();
 }
@@ -124,8 +133,12 @@ double Published(const char* key, double fallback) {
 }
 
 #if !defined(__EMSCRIPTEN__)
-int RunWeb(Engine&, const RunOptions&) { return 1; }
-prefs::Store& WebPrefs() { return prefs::Prefs::CurrentStore(); }
+int RunWeb(Engine&, const RunOptions&) {
+    return 1;
+}
+prefs::Store& WebPrefs() {
+    return prefs::Prefs::CurrentStore();
+}
 void PublishWeb(const char*, double) {}
 #endif
 #if !defined(WH_HAS_GL) || defined(__EMSCRIPTEN__)

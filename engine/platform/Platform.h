@@ -26,11 +26,11 @@ enum class Backend : uint8_t { Headless, Desktop, Web };
 std::string_view ToString(Backend backend);
 
 struct RunOptions {
-    bool Headless = false;        // never open a window, even where a display exists
+    bool Headless = false;          // never open a window, even where a display exists
     int Width = 1280, Height = 720; // desktop window, in screen coordinates
     std::string Title = "Wrenhollow";
-    uint64_t MaxFrames = 0;       // stop after this many frames; 0: until the game or the user quits
-    std::string ScreenshotPath;   // desktop: a PNG of the last frame when MaxFrames ends the run
+    uint64_t MaxFrames = 0;     // stop after this many frames; 0: until the game or the user quits
+    std::string ScreenshotPath; // desktop: a PNG of the last frame when MaxFrames ends the run
     float HeadlessDelta = 1.0f / 60.0f;
     // The application's own headless loop, used instead of the plain one (RunHeadless) when set.
     std::function<int()> HeadlessLoop;

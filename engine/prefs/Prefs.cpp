@@ -26,7 +26,9 @@ MemoryStore& BuiltInStore() {
     return store;
 }
 
-bool NeedsEscape(unsigned char c) { return c < 0x21 || c > 0x7e || c == '%' || c == '=' || c == '#'; }
+bool NeedsEscape(unsigned char c) {
+    return c < 0x21 || c > 0x7e || c == '%' || c == '=' || c == '#';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -55,7 +57,9 @@ bool ParseInt(std::string_view text, int& out) {
     return true;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 // Writes the whole buffer to `path`, creating or truncating it, and syncs it to the disk.
 bool WriteSynced(const std::string& path, const std::string& text, std::string& error) {
@@ -240,7 +244,9 @@ void MemoryStore::SetInt(std::string_view key, int value) {
         it->second = value;
 }
 
-bool MemoryStore::HasKey(std::string_view key) { return _values.find(key) != _values.end(); }
+bool MemoryStore::HasKey(std::string_view key) {
+    return _values.find(key) != _values.end();
+}
 
 void MemoryStore::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
@@ -269,15 +275,16 @@ void FileStore::Load() {
     const fs::file_status status = fs::status(_path, ec);
     if (ec || status.type() == fs::file_type::not_found) return; // first start: nothing saved yet
     if (status.type() != fs::file_type::regular) {
-        Log::Warning(Format("preferences %s: not a regular file; starting with empty preferences", _path.c_str()));
+        Log::Warning(
+            Format("preferences %s: not a regular file; starting with empty preferences", _path.c_str()));
         return;
     }
     std::ifstream in(_path, std::ios::binary);
     std::stringstream buffer;
     if (in) buffer << in.rdbuf();
     if (!in || in.bad()) {
-        Log::Warning(Format("preferences %s: cannot be read (%s); starting with empty preferences", _path.c_str(),
-                            ErrnoText().c_str()));
+        Log::Warning(Format("preferences %s: cannot be read (%s); starting with empty preferences",
+                            _path.c_str(), ErrnoText().c_str()));
         return;
     }
     std::string error;
@@ -309,7 +316,8 @@ void FileStore::Save() {
     std::error_code ec;
     std::filesystem::create_directories(_folder, ec);
     if (ec) {
-        Log::Error(Format("preferences %s: cannot create the folder: %s", _folder.c_str(), ec.message().c_str()));
+        Log::Error(
+            Format("preferences %s: cannot create the folder: %s", _folder.c_str(), ec.message().c_str()));
         return;
     }
     const std::string temp = _path + ".tmp";
@@ -331,8 +339,14 @@ void FileStore::Save() {
 
 // ---- facade ---------------------------------------------------------------------------------------
 
-void Prefs::SetStore(Store& store) { g_store = &store; }
-void Prefs::ResetStore() { g_store = nullptr; }
-Store& Prefs::CurrentStore() { return g_store ? *g_store : BuiltInStore(); }
+void Prefs::SetStore(Store& store) {
+    g_store = &store;
+}
+void Prefs::ResetStore() {
+    g_store = nullptr;
+}
+Store& Prefs::CurrentStore() {
+    return g_store ? *g_store : BuiltInStore();
+}
 
 } // namespace wh::prefs

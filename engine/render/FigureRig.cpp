@@ -45,7 +45,8 @@ FigureMotion MotionFromName(std::string_view n) {
     if (Is(n, {"inject", "injection"})) return FigureMotion::Inject;
     if (Is(n, {"cheer", "dance", "win", "victory", "celebrate", "happy"})) return FigureMotion::Cheer;
     if (Is(n, {"angry", "rage"})) return FigureMotion::Angry;
-    if (Is(n, {"stunned", "stun", "fall", "lose", "defeat", "sad", "taken", "knocked"})) return FigureMotion::Stunned;
+    if (Is(n, {"stunned", "stun", "fall", "lose", "defeat", "sad", "taken", "knocked"}))
+        return FigureMotion::Stunned;
     if (Is(n, {"throw", "moneythrow"})) return FigureMotion::Throw;
     return FigureMotion::Idle;
 }
@@ -124,7 +125,8 @@ FigureMotion FigureRig::Decide(float dt) {
     }
     if (a->GetBool(kAngry)) return FigureMotion::Angry;
     if (a->GetBool(kThrow)) return FigureMotion::Throw;
-    if (a->GetBool(kWalk) || a->GetBool(kWalkLower)) return a->GetFloat(kSpeed) > 1.5f ? FigureMotion::Run : FigureMotion::Walk;
+    if (a->GetBool(kWalk) || a->GetBool(kWalkLower))
+        return a->GetFloat(kSpeed) > 1.5f ? FigureMotion::Run : FigureMotion::Walk;
     if (a->GetBool(kRoundEnded)) return FigureMotion::Cheer;
     return FigureMotion::Idle;
 }

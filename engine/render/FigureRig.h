@@ -17,8 +17,7 @@ namespace wh::anim {
 class Animator;
 }
 namespace wh::serial {
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 }
 
 namespace wh::render {
@@ -35,7 +34,7 @@ public:
     float StrideAngle = 32; // degrees each way at a walk
     float ArmSwing = 28;
     float BobHeight = 0.04f;
-    float CycleRate = 1.7f; // walking steps (both feet) per second
+    float CycleRate = 1.7f;    // walking steps (both feet) per second
     float Responsiveness = 12; // how fast limbs reach a new pose, per second
 
     std::string_view TypeName() const override { return "FigureRig"; }

@@ -97,7 +97,7 @@ bool FontAtlas::Glyph(uint32_t codePoint, float& penX, float penY, GlyphQuad& ou
     if (!p) p = Find('?');
     const float inv = 1.0f / static_cast<float>(_size);
     out = {penX + p->XOff, penY + p->YOff, penX + p->XOff2, penY + p->YOff2,
-           p->X0 * inv, p->Y0 * inv, p->X1 * inv, p->Y1 * inv};
+           p->X0 * inv,    p->Y0 * inv,    p->X1 * inv,     p->Y1 * inv};
     penX += p->XAdvance;
     return p->X1 > p->X0 && codePoint != ' ' && codePoint != 0xA0; // spaces have nothing to draw
 }

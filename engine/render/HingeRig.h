@@ -15,8 +15,7 @@ namespace wh::anim {
 class Animator;
 }
 namespace wh::serial {
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 }
 
 namespace wh::render {

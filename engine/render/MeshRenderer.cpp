@@ -29,11 +29,14 @@ void MeshRenderer::OnDisabled() {
     // Order-keeping erase: draw order within a batch then stays the enabling order, run after run.
     auto& list = EnabledList();
     list.erase(list.begin() + _listIndex);
-    for (size_t i = static_cast<size_t>(_listIndex); i < list.size(); ++i) list[i]->_listIndex = static_cast<int>(i);
+    for (size_t i = static_cast<size_t>(_listIndex); i < list.size(); ++i)
+        list[i]->_listIndex = static_cast<int>(i);
     _listIndex = -1;
 }
 
-MeshRenderer::~MeshRenderer() { OnDisabled(); }
+MeshRenderer::~MeshRenderer() {
+    OnDisabled();
+}
 
 Matrix4 MeshRenderer::ModelMatrix() const {
     Matrix4 m = GetTransform().LocalToWorld();
@@ -42,18 +45,26 @@ Matrix4 MeshRenderer::ModelMatrix() const {
     return m;
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::Enabled() { return EnabledList(); }
+const std::vector<MeshRenderer*>& MeshRenderer::Enabled() {
+    return EnabledList();
+}
 
 void RenderSettings::OnEnabled() {
     auto& list = SettingsList();
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void RenderSettings::OnDisabled() { std::erase(SettingsList(), this); }
+void RenderSettings::OnDisabled() {
+    std::erase(SettingsList(), this);
+}
 
-RenderSettings::~RenderSettings() { OnDisabled(); }
+RenderSettings::~RenderSettings() {
+    OnDisabled();
+}
 
-bool RenderSettings::Any() { return !SettingsList().empty(); }
+bool RenderSettings::Any() {
+    return !SettingsList().empty();
+}
 
 Environment RenderSettings::Current() {
     const auto& list = SettingsList();

@@ -22,13 +22,13 @@ public:
 
 class MeshRenderer : public scene::Behaviour {
 public:
-    Primitive Shape = Primitive::Box;         // "Primitive"
-    wh::Color BaseColor{0.8f, 0.8f, 0.8f, 1}; // "Color": used when no material is set
+    Primitive Shape = Primitive::Box;                  // "Primitive"
+    wh::Color BaseColor{0.8f, 0.8f, 0.8f, 1};          // "Color": used when no material is set
     serial::AssetRef<render::Material> SharedMaterial; // "Material"
-    Vector3 Size{1, 1, 1};   // the mesh's scale inside the object, before the object's own transform
-    Vector3 Center{0, 0, 0}; // the mesh's offset inside the object
-    bool CastsShadow = false;    // draws a soft blob on the ground below it (characters)
-    bool ReceivesShadow = true;  // boxes, planes and cylinders that may be the ground under a blob
+    Vector3 Size{1, 1, 1};      // the mesh's scale inside the object, before the object's own transform
+    Vector3 Center{0, 0, 0};    // the mesh's offset inside the object
+    bool CastsShadow = false;   // draws a soft blob on the ground below it (characters)
+    bool ReceivesShadow = true; // boxes, planes and cylinders that may be the ground under a blob
     bool Unlit = false;
 
     std::string_view TypeName() const override { return "MeshRenderer"; }
@@ -80,7 +80,8 @@ public:
     ~RenderSettings() override;
 
     Environment Get() const {
-        return {LightDirection, LightColor, AmbientColor, SkyColor, ZenithColor, FogStart, FogEnd, ShadowOpacity};
+        return {LightDirection, LightColor, AmbientColor, SkyColor,
+                ZenithColor,    FogStart,   FogEnd,       ShadowOpacity};
     }
     // The environment of the first enabled settings component, or the defaults.
     static Environment Current();

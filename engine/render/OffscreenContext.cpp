@@ -28,13 +28,16 @@ OffscreenContext::~OffscreenContext() {
     eglReleaseThread(); // the thread's EGL state, which would otherwise outlive the display
 }
 
-bool OffscreenContext::Valid() const { return _impl->Framebuffer != 0; }
+bool OffscreenContext::Valid() const {
+    return _impl->Framebuffer != 0;
+}
 
 bool OffscreenContext::Create(int width, int height) {
     Impl& d = *_impl;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay) d.Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (getPlatformDisplay)
+        d.Display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d.Display == EGL_NO_DISPLAY) {
         _error = "no surfaceless EGL display (Mesa's EGL is needed: libegl-mesa0)";
         return false;
@@ -45,8 +48,8 @@ bool OffscreenContext::Create(int width, int height) {
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                       EGL_NONE};
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES3_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(d.Display, configAttributes, &config, 1, &count) || count == 0) config = nullptr;
@@ -84,6 +87,8 @@ std::string OffscreenContext::RendererName() const {
     return s ? s : "";
 }
 
-void OffscreenContext::Finish() const { glFinish(); }
+void OffscreenContext::Finish() const {
+    glFinish();
+}
 
 } // namespace wh::render

@@ -1,5 +1,6 @@
 // A GLES 3 context without a window (EGL surfaceless, Mesa's llvmpipe when there is no GPU) rendering into
-// a framebuffer object: for render tests, benchmarks and screenshots on machines with no display. Native only.
+// a framebuffer object: for render tests, benchmarks and screenshots on machines with no display. Native
+// only.
 #pragma once
 
 #include <memory>

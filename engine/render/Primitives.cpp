@@ -33,8 +33,7 @@ MeshData Plane() {
 
 // A grid of rings x (segments + 1) vertices; ring r at height y(r), radius rad(r) and normal from `normal`.
 // Rings go from the top down, so that quads (r, s) -> (r + 1, s) face outwards.
-template <class RingFn>
-void AddLathe(MeshData& m, int rings, int segments, RingFn ring) {
+template <class RingFn> void AddLathe(MeshData& m, int rings, int segments, RingFn ring) {
     const auto base = static_cast<uint16_t>(m.Vertices.size());
     for (int r = 0; r < rings; ++r) {
         float y = 0, radius = 0;
@@ -57,10 +56,14 @@ void AddLathe(MeshData& m, int rings, int segments, RingFn ring) {
             const auto i3 = static_cast<uint16_t>(i2 + 1);
             // Skip the triangles that collapse at a pole.
             if (m.Vertices[i0].Position != m.Vertices[i1].Position) {
-                m.Indices.push_back(i0); m.Indices.push_back(i1); m.Indices.push_back(i2);
+                m.Indices.push_back(i0);
+                m.Indices.push_back(i1);
+                m.Indices.push_back(i2);
             }
             if (m.Vertices[i2].Position != m.Vertices[i3].Position) {
-                m.Indices.push_back(i1); m.Indices.push_back(i3); m.Indices.push_back(i2);
+                m.Indices.push_back(i1);
+                m.Indices.push_back(i3);
+                m.Indices.push_back(i2);
             }
         }
 }
@@ -136,13 +139,20 @@ MeshData Cone(int segments) {
 
 std::string_view ToString(Primitive p) {
     switch (p) {
-    case Primitive::Box: return "Box";
-    case Primitive::Sphere: return "Sphere";
-    case Primitive::Cylinder: return "Cylinder";
-    case Primitive::Capsule: return "Capsule";
-    case Primitive::Plane: return "Plane";
-    case Primitive::Cone: return "Cone";
-    case Primitive::Count: break;
+    case Primitive::Box:
+        return "Box";
+    case Primitive::Sphere:
+        return "Sphere";
+    case Primitive::Cylinder:
+        return "Cylinder";
+    case Primitive::Capsule:
+        return "Capsule";
+    case Primitive::Plane:
+        return "Plane";
+    case Primitive::Cone:
+        return "Cone";
+    case Primitive::Count:
+        break;
     }
     return "?";
 }
@@ -152,13 +162,26 @@ MeshData BuildPrimitive(Primitive p, int segments) {
     segments += segments % 4 == 0 ? 0 : 4 - segments % 4; // hemispheres need a multiple of four
     MeshData m;
     switch (p) {
-    case Primitive::Box: m = Box(); break;
-    case Primitive::Sphere: m = Sphere(segments); break;
-    case Primitive::Cylinder: m = Cylinder(segments); break;
-    case Primitive::Capsule: m = Capsule(segments); break;
-    case Primitive::Plane: m = Plane(); break;
-    case Primitive::Cone: m = Cone(segments); break;
-    case Primitive::Count: break;
+    case Primitive::Box:
+        m = Box();
+        break;
+    case Primitive::Sphere:
+        m = Sphere(segments);
+        break;
+    case Primitive::Cylinder:
+        m = Cylinder(segments);
+        break;
+    case Primitive::Capsule:
+        m = Capsule(segments);
+        break;
+    case Primitive::Plane:
+        m = Plane();
+        break;
+    case Primitive::Cone:
+        m = Cone(segments);
+        break;
+    case Primitive::Count:
+        break;
     }
     if (!m.Vertices.empty()) {
         m.BoundsMin = m.BoundsMax = m.Vertices[0].Position;

@@ -111,8 +111,9 @@ void InstanceAttributes(GLuint first, int count, GLsizei stride, size_t offset) 
     for (int i = 0; i < count; ++i) {
         const GLuint loc = first + static_cast<GLuint>(i);
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset + sizeof(float) * 4 * static_cast<size_t>(i)));
+        glVertexAttribPointer(
+            loc, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<const void*>(offset + sizeof(float) * 4 * static_cast<size_t>(i)));
         glVertexAttribDivisor(loc, 1);
     }
 }
@@ -185,7 +186,8 @@ struct Renderer::Impl {
         }
         for (GLuint p : {MeshProgram, ShadowProgram, ParticleProgram, UiProgram, SkyProgram})
             if (p) glDeleteProgram(p);
-        for (GLuint* b : {&MeshInstances, &ShadowInstances, &ParticleInstances, &UiInstances, &CentredQuad, &UnitQuad})
+        for (GLuint* b :
+             {&MeshInstances, &ShadowInstances, &ParticleInstances, &UiInstances, &CentredQuad, &UnitQuad})
             glDeleteBuffers(1, b);
         for (GLuint* v : {&ShadowVao, &ParticleVao, &UiVao, &SkyVao}) glDeleteVertexArrays(1, v);
         if (Atlas) glDeleteTextures(1, &Atlas);
@@ -203,12 +205,15 @@ void Renderer::Shutdown() {
     _ready = false;
 }
 
-Renderer* Renderer::Current() { return g_current; }
+Renderer* Renderer::Current() {
+    return g_current;
+}
 
 Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
     Renderer& r = engine.AddService<Renderer>(std::move(options));
     r.Initialise();
-    engine.AddHook(FrameStep::Render, [&r] { r.RenderFrame(); }, 0);
+    engine.AddHook(
+        FrameStep::Render, [&r] { r.RenderFrame(); }, 0);
     return r;
 }
 
@@ -223,7 +228,8 @@ bool Renderer::Initialise() {
     d.ParticleProgram = Link(shaders::ParticleVertex, shaders::ParticleFragment, "particle");
     d.UiProgram = Link(shaders::UiVertex, shaders::UiFragment, "ui");
     d.SkyProgram = Link(shaders::SkyVertex, shaders::SkyFragment, "sky");
-    if (!d.MeshProgram || !d.ShadowProgram || !d.ParticleProgram || !d.UiProgram || !d.SkyProgram) return false;
+    if (!d.MeshProgram || !d.ShadowProgram || !d.ParticleProgram || !d.UiProgram || !d.SkyProgram)
+        return false;
     d.SkyInverse = glGetUniformLocation(d.SkyProgram, "uInverseViewProjection");
     d.SkyHorizon = glGetUniformLocation(d.SkyProgram, "uHorizon");
     d.SkyZenith = glGetUniformLocation(d.SkyProgram, "uZenith");
@@ -352,7 +358,8 @@ void Renderer::RenderFrame() {
 
     _env = RenderSettings::Current();
     if (!RenderSettings::Any())
-        if (const camera::Camera* main = camera::Camera::Main()) _env.SkyColor = _env.ZenithColor = main->ClearColor;
+        if (const camera::Camera* main = camera::Camera::Main())
+            _env.SkyColor = _env.ZenithColor = main->ClearColor;
     const Environment& env = _env;
 
     glViewport(0, 0, _width, _height);
@@ -403,7 +410,8 @@ void Renderer::DrawMeshes() {
 
     // Frustum planes (Gribb and Hartmann) for sphere culling.
     const Matrix4 t = glm::transpose(_viewProjection);
-    const std::array<Vector4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    const std::array<Vector4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                           t[3] - t[1], t[3] + t[2], t[3] - t[2]};
 
     for (const MeshRenderer* r : MeshRenderer::Enabled()) {
         const auto kind = static_cast<size_t>(r->Shape);
@@ -411,15 +419,16 @@ void Renderer::DrawMeshes() {
         const Matrix4 model = r->ModelMatrix();
         const Vector3 centre(model[3]);
         const Vector3 h = d.Meshes[kind].HalfExtent;
-        const Vector3 ax = Vector3(model[0]) * h.x, ay = Vector3(model[1]) * h.y, az = Vector3(model[2]) * h.z;
+        const Vector3 ax = Vector3(model[0]) * h.x, ay = Vector3(model[1]) * h.y,
+                      az = Vector3(model[2]) * h.z;
         const float radius = std::sqrt(glm::dot(ax, ax) + glm::dot(ay, ay) + glm::dot(az, az));
 
         if (r->CastsShadow) {
             const float halfWidth = std::max(std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x),
                                              std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z));
             d.Casters.push_back({centre, halfWidth, std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y)});
-        } else if (r->ReceivesShadow &&
-                   (r->Shape == Primitive::Box || r->Shape == Primitive::Plane || r->Shape == Primitive::Cylinder)) {
+        } else if (r->ReceivesShadow && (r->Shape == Primitive::Box || r->Shape == Primitive::Plane ||
+                                         r->Shape == Primitive::Cylinder)) {
             d.Ground.push_back({model, Matrix4(1.0f), centre, radius, r->Shape == Primitive::Plane, false});
         }
 
@@ -454,7 +463,8 @@ void Renderer::DrawMeshes() {
     Stream(d.MeshInstances, d.MeshCapacity, d.Upload.data(), d.Upload.size() * sizeof(MeshInstance));
 
     const Environment& env = _env;
-    const Vector3 toLight = -glm::normalize(env.LightDirection == Vector3(0) ? Vector3(0, -1, 0) : env.LightDirection);
+    const Vector3 toLight =
+        -glm::normalize(env.LightDirection == Vector3(0) ? Vector3(0, -1, 0) : env.LightDirection);
 
     glUseProgram(d.MeshProgram);
     glUniformMatrix4fv(d.Mesh.ViewProjection, 1, GL_FALSE, glm::value_ptr(_viewProjection));
@@ -524,7 +534,8 @@ void Renderer::DrawShadows() {
             }
             const Vector3 o(g.Inverse * Vector4(c.Centre, 1));
             const Vector3 dir(g.Inverse * Vector4(0, -1, 0, 0));
-            const Vector3 lo(-0.5f, g.Plane ? -0.001f : -0.5f, -0.5f), hi(0.5f, g.Plane ? 0.001f : 0.5f, 0.5f);
+            const Vector3 lo(-0.5f, g.Plane ? -0.001f : -0.5f, -0.5f),
+                hi(0.5f, g.Plane ? 0.001f : 0.5f, 0.5f);
             float tmin = -1e30f, tmax = 1e30f;
             bool miss = false;
             for (int a = 0; a < 3 && !miss; ++a) {
@@ -575,7 +586,9 @@ void Renderer::DrawShadows() {
     _stats.Shadows = static_cast<int>(d.Shadows.size());
 }
 
-void AppendParticle(Renderer& r, const anim::Particle& p) { r.AppendParticleInstance(p); }
+void AppendParticle(Renderer& r, const anim::Particle& p) {
+    r.AppendParticleInstance(p);
+}
 
 void Renderer::AppendParticleInstance(const anim::Particle& p) {
     if (p.Tint.A <= 0 || p.Size <= 0) return;
@@ -593,7 +606,8 @@ void Renderer::DrawParticles() {
     d.Particles.clear();
     CollectParticles();
     if (d.Particles.empty()) return;
-    Stream(d.ParticleInstances, d.ParticleCapacity, d.Particles.data(), d.Particles.size() * sizeof(ParticleInstance));
+    Stream(d.ParticleInstances, d.ParticleCapacity, d.Particles.data(),
+           d.Particles.size() * sizeof(ParticleInstance));
     const Vector3 right = _camera.Rotation * Vector3(1, 0, 0), up = _camera.Rotation * Vector3(0, 1, 0);
     glUseProgram(d.ParticleProgram);
     glUniformMatrix4fv(d.Particle.ViewProjection, 1, GL_FALSE, glm::value_ptr(_viewProjection));

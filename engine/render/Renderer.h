@@ -94,7 +94,8 @@ public:
     // Screen-space drawing for the UI walkers (ui module, text labels); valid during RenderFrame.
     void AddUiQuad(const UiQuad& quad);
     // Draws one line of UTF-8 text with its baseline at `y`; `alignX` 0 left, 0.5 centre, 1 right of `x`.
-    void AddText(std::string_view utf8, float x, float y, float pixelHeight, const wh::Color& color, float alignX = 0);
+    void AddText(std::string_view utf8, float x, float y, float pixelHeight, const wh::Color& color,
+                 float alignX = 0);
     const FontAtlas& Font() const { return FontAtlas::Default(); }
     // Screen overlays drawn after the UI canvases each frame (debug read-outs, tests); returns an id.
     int AddOverlay(std::function<void(Renderer&)> draw);

@@ -38,7 +38,9 @@ void RoadLook::Reflect(serial::TypeInfo<RoadLook>& t) {
         .Field("GrassColor", &RoadLook::GrassColor);
 }
 
-void RoadLook::OnStart() { Build(); }
+void RoadLook::OnStart() {
+    Build();
+}
 
 void RoadLook::Build() {
     if (_built) return;
@@ -77,15 +79,16 @@ void RoadLook::Build() {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    for (const Vector3& p : {path->EvaluatePosition(0) - path->EvaluateTangent(0) * std::max(0.0f, ExtendStart),
-                             path->EvaluatePosition(1) + path->EvaluateTangent(1) * std::max(0.0f, ExtendEnd)}) {
+    for (const Vector3& p :
+         {path->EvaluatePosition(0) - path->EvaluateTangent(0) * std::max(0.0f, ExtendStart),
+          path->EvaluatePosition(1) + path->EvaluateTangent(1) * std::max(0.0f, ExtendEnd)}) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
     if (SideWidth > 0) {
         const Vector3 extent = hi - lo + Vector3(2 * SideWidth + Width, 0, 2 * SideWidth + Width);
-        piece("Ground", Vector3((lo.x + hi.x) * 0.5f, lo.y - Thickness * 0.5f, (lo.z + hi.z) * 0.5f), math::Identity(),
-              Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
+        piece("Ground", Vector3((lo.x + hi.x) * 0.5f, lo.y - Thickness * 0.5f, (lo.z + hi.z) * 0.5f),
+              math::Identity(), Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
     }
 
     // Distance d along the road, extended straight past both ends.
@@ -109,16 +112,19 @@ void RoadLook::Build() {
     for (int i = 0; i < segments; ++i) {
         Vector3 centre, tangent;
         at((static_cast<float>(i) + 0.5f) * step - before, centre, tangent);
-        const Vector3 flat = glm::length(Vector3(tangent.x, 0, tangent.z)) > 1e-4f ? tangent : Vector3(0, 0, 1);
+        const Vector3 flat =
+            glm::length(Vector3(tangent.x, 0, tangent.z)) > 1e-4f ? tangent : Vector3(0, 0, 1);
         const Quaternion rot = math::LookRotation(flat);
         const Vector3 right = rot * Vector3(1, 0, 0), up = rot * Vector3(0, 1, 0);
         const float overlap = step * 1.04f; // no gaps on bends
-        piece("Asphalt", centre - up * (Thickness * 0.5f), rot, Primitive::Box, {Width, Thickness, overlap}, RoadColor, true);
+        piece("Asphalt", centre - up * (Thickness * 0.5f), rot, Primitive::Box, {Width, Thickness, overlap},
+              RoadColor, true);
         for (float side : {-1.0f, 1.0f})
-            piece("EdgeLine", centre + right * (side * (Width * 0.5f - 0.25f)) + up * 0.005f, rot, Primitive::Box,
-                  {0.18f, 0.01f, overlap}, LineColor, false);
+            piece("EdgeLine", centre + right * (side * (Width * 0.5f - 0.25f)) + up * 0.005f, rot,
+                  Primitive::Box, {0.18f, 0.01f, overlap}, LineColor, false);
         if (i % 2 == 0)
-            piece("Dash", centre + up * 0.005f, rot, Primitive::Box, {0.16f, 0.01f, step * 0.5f}, StripeColor, false);
+            piece("Dash", centre + up * 0.005f, rot, Primitive::Box, {0.16f, 0.01f, step * 0.5f}, StripeColor,
+                  false);
     }
 
     if (TreeSpacing <= 0.5f) return;
@@ -129,16 +135,20 @@ void RoadLook::Build() {
             const float d = (static_cast<float>(i) + 0.2f + 0.6f * Hash01(seed * 3 + 1)) * TreeSpacing;
             const Vector3 centre = path->PositionAtDistance(std::min(d, length));
             const Vector3 tangent = path->EvaluateTangent(path->FractionAtDistance(std::min(d, length)));
-            const Quaternion rot = math::LookRotation(Vector3(tangent.x, 0, tangent.z) + Vector3(0, 0, 1e-4f));
+            const Quaternion rot =
+                math::LookRotation(Vector3(tangent.x, 0, tangent.z) + Vector3(0, 0, 1e-4f));
             const float away = Width * 0.5f + 2.5f + 7.0f * Hash01(seed * 3 + 2);
             const float height = 1.6f + 1.6f * Hash01(seed * 3 + 3);
             const Vector3 base = centre + rot * Vector3(s == 0 ? -away : away, 0, 0);
-            piece("Trunk", base + Vector3(0, height * 0.25f, 0), rot, Primitive::Cylinder, {0.3f, height * 0.5f, 0.3f},
-                  {0.45f, 0.32f, 0.22f, 1}, false);
+            piece("Trunk", base + Vector3(0, height * 0.25f, 0), rot, Primitive::Cylinder,
+                  {0.3f, height * 0.5f, 0.3f}, {0.45f, 0.32f, 0.22f, 1}, false);
             const bool round = Hash01(seed * 7 + 5) < 0.5f;
-            const wh::Color leaf = round ? wh::Color{0.33f, 0.62f, 0.32f, 1} : wh::Color{0.24f, 0.52f, 0.34f, 1};
-            piece("Crown", base + Vector3(0, height * (round ? 0.75f : 0.85f), 0), rot, round ? Primitive::Sphere : Primitive::Cone,
-                  round ? Vector3(height * 0.75f) : Vector3(height * 0.7f, height * 0.9f, height * 0.7f), leaf, false)
+            const wh::Color leaf =
+                round ? wh::Color{0.33f, 0.62f, 0.32f, 1} : wh::Color{0.24f, 0.52f, 0.34f, 1};
+            piece("Crown", base + Vector3(0, height * (round ? 0.75f : 0.85f), 0), rot,
+                  round ? Primitive::Sphere : Primitive::Cone,
+                  round ? Vector3(height * 0.75f) : Vector3(height * 0.7f, height * 0.9f, height * 0.7f),
+                  leaf, false)
                 ->GetComponent<MeshRenderer>()
                 ->CastsShadow = false;
         }

@@ -13,8 +13,7 @@ namespace wh::spline {
 class SplinePath;
 }
 namespace wh::serial {
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 }
 
 namespace wh::render {
@@ -25,10 +24,10 @@ public:
     float Width = 6;
     float SegmentLength = 4;
     float Thickness = 0.4f;
-    float SideWidth = 40; // grass on each side
+    float SideWidth = 40;   // grass on each side
     float ExtendStart = 12; // straight road before the path's start and after its end, so that the
     float ExtendEnd = 12;   // camera behind the start or past the finish sees road, not the road's end
-    float TreeSpacing = 9; // along the road, per side; 0 for none
+    float TreeSpacing = 9;  // along the road, per side; 0 for none
     wh::Color RoadColor{0.36f, 0.38f, 0.44f, 1};
     wh::Color LineColor{0.96f, 0.96f, 0.96f, 1};
     wh::Color StripeColor{1.0f, 0.85f, 0.3f, 1};

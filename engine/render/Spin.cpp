@@ -19,8 +19,8 @@ void Spin::OnFrame() {
     const Vector3 axis = glm::length(Axis) > 1e-6f ? glm::normalize(Axis) : Vector3(0, 1, 0);
     GetTransform().SetLocalRotation(glm::angleAxis(_angle * math::Deg2Rad, axis) * _rest);
     if (BobHeight != 0 && BobPeriod > 0)
-        GetTransform().SetLocalPosition(_restPosition +
-                                        Vector3(0, BobHeight * 0.5f * std::sin(_time / BobPeriod * 2 * math::Pi), 0));
+        GetTransform().SetLocalPosition(
+            _restPosition + Vector3(0, BobHeight * 0.5f * std::sin(_time / BobPeriod * 2 * math::Pi), 0));
 }
 
 } // namespace wh::render

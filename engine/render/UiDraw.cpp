@@ -16,7 +16,8 @@ namespace {
 float SpriteRadius(const std::string& sprite, float w, float h) {
     if (sprite.empty()) return 0;
     const float shortSide = std::min(w, h);
-    if (sprite == "Circle" || sprite == "circle" || sprite == "Pill" || sprite == "pill") return shortSide * 0.5f;
+    if (sprite == "Circle" || sprite == "circle" || sprite == "Pill" || sprite == "pill")
+        return shortSide * 0.5f;
     if (sprite == "Rounded" || sprite == "rounded" || sprite == "Button" || sprite == "button")
         return std::min(shortSide * 0.25f, 24.0f);
     return 0;
@@ -24,8 +25,8 @@ float SpriteRadius(const std::string& sprite, float w, float h) {
 
 } // namespace
 
-void Renderer::AddUiText(std::string_view text, float x0, float y0, float x1, float y1, float size, int alignment,
-                         bool wrap, const wh::Color& color) {
+void Renderer::AddUiText(std::string_view text, float x0, float y0, float x1, float y1, float size,
+                         int alignment, bool wrap, const wh::Color& color) {
     const FontAtlas& font = FontAtlas::Default();
     if (!font.Loaded() || text.empty() || size <= 0) return;
     const int row = alignment / 3, column = alignment % 3;
@@ -40,7 +41,9 @@ void Renderer::AddUiText(std::string_view text, float x0, float y0, float x1, fl
     const float descent = font.Descent() * size / font.PixelHeight();
     const float pad = (lineHeight - (ascent + descent)) * 0.5f;
     ForEachLine(font, text, size, maxWidth, [&](const TextLine& line) {
-        const float x = column == 0 ? x0 : column == 1 ? (x0 + x1) * 0.5f - line.Width * 0.5f : x1 - line.Width;
+        const float x = column == 0   ? x0
+                        : column == 1 ? (x0 + x1) * 0.5f - line.Width * 0.5f
+                                      : x1 - line.Width;
         AddText(line.Text, x, top - pad - ascent, size, color, 0);
         top -= lineHeight;
     });
@@ -51,7 +54,8 @@ void Renderer::CollectUi() {
     const ui::UiSystem& system = ui::UiSystem::Current();
     const auto& items = system.Items();
     for (const ui::DrawCanvas& canvas : system.Canvases()) {
-        for (uint32_t i = canvas.FirstItem; i < canvas.FirstItem + canvas.ItemCount && i < items.size(); ++i) {
+        for (uint32_t i = canvas.FirstItem; i < canvas.FirstItem + canvas.ItemCount && i < items.size();
+             ++i) {
             const ui::DrawItem& item = items[i];
             if (!item.Element || item.Color.A <= 0) continue;
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -73,11 +77,13 @@ void Renderer::CollectUi() {
                 y1 = std::max(y1, p.y);
             }
             if (!visible || x1 <= x0 || y1 <= y0) continue;
-            if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(_width) || y0 > static_cast<float>(_height)) continue;
+            if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(_width) || y0 > static_cast<float>(_height))
+                continue;
 
             if (const auto* label = dynamic_cast<const ui::TextLabel*>(item.Element)) {
                 const float localHeight = item.LocalRect.Height();
-                const float pixelsPerUnit = localHeight > 1e-6f ? (y1 - y0) / localHeight : canvas.ScaleFactor;
+                const float pixelsPerUnit =
+                    localHeight > 1e-6f ? (y1 - y0) / localHeight : canvas.ScaleFactor;
                 AddUiText(label->Text, x0, y0, x1, y1, label->FontSize * pixelsPerUnit,
                           static_cast<int>(label->Alignment), label->Wrap, item.Color);
             } else if (const auto* image = dynamic_cast<const ui::Image*>(item.Element)) {

@@ -33,7 +33,9 @@ RoutineRunner& RoutineRunner::Current() {
     return *g_runner;
 }
 
-bool RoutineRunner::Exists() { return g_runner != nullptr; }
+bool RoutineRunner::Exists() {
+    return g_runner != nullptr;
+}
 
 RoutineRunner::Record* RoutineRunner::Find(RoutineId id) {
     if (id.Generation == 0 || id.Index >= _records.size()) return nullptr;
@@ -90,9 +92,12 @@ void RoutineRunner::BeginWait(Record& r, routines::Wait w) {
 bool RoutineRunner::WaitOver(const Record& r) const {
     if (_clock.FrameCount == r.WaitFrame) return false; // a wait always lasts into a later frame
     switch (r.Current.Type) {
-    case routines::Wait::Kind::Seconds: return _clock.Time + TimeTolerance >= r.Until;
-    case routines::Wait::Kind::RealSeconds: return _clock.RealTime + TimeTolerance >= r.Until;
-    default: return true;
+    case routines::Wait::Kind::Seconds:
+        return _clock.Time + TimeTolerance >= r.Until;
+    case routines::Wait::Kind::RealSeconds:
+        return _clock.RealTime + TimeTolerance >= r.Until;
+    default:
+        return true;
     }
 }
 
@@ -240,6 +245,8 @@ void Routine::Stop() {
     if (_runner == g_runner && _runner) _runner->Stop(_id);
 }
 
-bool Routine::IsRunning() const { return _runner == g_runner && _runner && _runner->IsRunning(_id); }
+bool Routine::IsRunning() const {
+    return _runner == g_runner && _runner && _runner->IsRunning(_id);
+}
 
 } // namespace wh::routines

@@ -34,8 +34,10 @@ struct Wait {
 
     static Wait Done() { return {}; }
     static Wait Frame() { return {Kind::Frame, 0}; }
-    static Wait ForSeconds(float s) { return {Kind::Seconds, s}; }     // scaled game time
-    static Wait ForRealSeconds(float s) { return {Kind::RealSeconds, s}; } // real time, ignores the time scale
+    static Wait ForSeconds(float s) { return {Kind::Seconds, s}; } // scaled game time
+    static Wait ForRealSeconds(float s) {
+        return {Kind::RealSeconds, s};
+    } // real time, ignores the time scale
     static Wait For(float s, bool realTime) { return realTime ? ForRealSeconds(s) : ForSeconds(s); }
 };
 
@@ -93,7 +95,7 @@ public:
 private:
     friend class Routine;
     struct ChainItem {
-        routines::Wait Pause;         // Kind::Done: an action
+        routines::Wait Pause; // Kind::Done: an action
         std::function<void()> Action;
     };
     struct Record {

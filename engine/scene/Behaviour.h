@@ -32,10 +32,10 @@ public:
     virtual std::string_view TypeName() const { return "Behaviour"; }
 
     // Engine callbacks. Defaults do nothing.
-    virtual void OnCreated() {}  // once, when the object is first active (after a whole file is built)
+    virtual void OnCreated() {} // once, when the object is first active (after a whole file is built)
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
-    virtual void OnStart() {}    // before the first frame in which it is active and enabled
+    virtual void OnStart() {} // before the first frame in which it is active and enabled
     virtual void OnFrame() {}
     virtual void OnLateFrame() {}
     virtual void OnPhysicsStep() {}
@@ -58,7 +58,7 @@ private:
     uint32_t _listIndex = 0; // position in the runtime's creation-ordered list
     bool _enabled = true;
     bool _created = false;
-    bool _live = false;     // OnEnabled ran without a matching OnDisabled
+    bool _live = false; // OnEnabled ran without a matching OnDisabled
     bool _started = false;
     bool _destroyPending = false;
 };

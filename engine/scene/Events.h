@@ -22,7 +22,7 @@ struct CollisionContact {
 };
 
 struct PointerEvent {
-    Vector2 ScreenPosition{0, 0}; // pixels, y up
+    Vector2 ScreenPosition{0, 0};   // pixels, y up
     Vector3 WorldPosition{0, 0, 0}; // where the ray met the object; zero for UI
     int PointerId = 0;
 };

@@ -46,8 +46,8 @@ private:
 class TransformRef {
 public:
     TransformRef() = default;
-    TransformRef(const Transform* transform);                                     // NOLINT
-    TransformRef(const SceneObject* object) : _object(object) {}                  // NOLINT
+    TransformRef(const Transform* transform);                    // NOLINT
+    TransformRef(const SceneObject* object) : _object(object) {} // NOLINT
     explicit TransformRef(ObjectRef object) : _object(object) {}
 
     Transform* Get() const {
@@ -63,8 +63,7 @@ private:
     ObjectRef _object;
 };
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(const T* behaviour) : _id(detail::IdOf(behaviour)) {} // NOLINT: implicit by design

@@ -17,12 +17,16 @@ std::vector<BehaviourCopier*>& Copiers() {
 void AddBehaviourCopier(BehaviourCopier* copier) {
     if (copier) Copiers().push_back(copier);
 }
-void RemoveBehaviourCopier(BehaviourCopier* copier) { std::erase(Copiers(), copier); }
+void RemoveBehaviourCopier(BehaviourCopier* copier) {
+    std::erase(Copiers(), copier);
+}
 void SetBehaviourCopier(BehaviourCopier* copier) {
     Copiers().clear();
     AddBehaviourCopier(copier);
 }
-BehaviourCopier* GetBehaviourCopier() { return Copiers().empty() ? nullptr : Copiers().back(); }
+BehaviourCopier* GetBehaviourCopier() {
+    return Copiers().empty() ? nullptr : Copiers().back();
+}
 
 namespace {
 SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene, CopyMap* map,
@@ -66,7 +70,8 @@ SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene
         m.AddObject(o.Id(), &c);
         for (const auto& b : o.Behaviours()) {
             if (b->IsDestroyed()) continue;
-            WH_ASSERT(copier != nullptr, "Instantiate needs a behaviour copier: call serial::UseForInstantiate");
+            WH_ASSERT(copier != nullptr,
+                      "Instantiate needs a behaviour copier: call serial::UseForInstantiate");
             std::string error;
             std::unique_ptr<Behaviour> nb = copier->Copy(*b, error);
             if (!nb) Log::Error(Format("Instantiate: %s", error.c_str()));

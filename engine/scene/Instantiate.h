@@ -10,10 +10,10 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Handle.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -43,19 +43,16 @@ public:
 
 private:
     // Sorted on first look-up after additions: one allocation per table instead of one per entry.
-    template <class T>
-    struct Table {
+    template <class T> struct Table {
         std::vector<std::pair<uint64_t, T*>> Pairs;
         bool Sorted = true;
     };
     static uint64_t Key(SlotId id) { return (uint64_t(id.Index) << 32) | id.Generation; }
-    template <class T>
-    static void Add(Table<T>& table, SlotId original, T* copy) {
+    template <class T> static void Add(Table<T>& table, SlotId original, T* copy) {
         if (!table.Pairs.empty() && table.Pairs.back().first > Key(original)) table.Sorted = false;
         table.Pairs.emplace_back(Key(original), copy);
     }
-    template <class T>
-    static T* Find(Table<T>& table, SlotId original) {
+    template <class T> static T* Find(Table<T>& table, SlotId original) {
         if (!table.Sorted) {
             std::sort(table.Pairs.begin(), table.Pairs.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -13,11 +13,21 @@ Runtime* g_runtime = nullptr;
 // ---- handle look-ups ------------------------------------------------------------------------------
 
 namespace detail {
-SceneObject* LookupObject(SlotId id) { return g_runtime ? g_runtime->Lookup(id) : nullptr; }
-Behaviour* LookupBehaviour(SlotId id) { return g_runtime ? g_runtime->LookupBehaviour(id) : nullptr; }
-SlotId IdOf(const SceneObject* object) { return object ? object->Id() : SlotId{}; }
-SlotId IdOf(const Behaviour* behaviour) { return behaviour ? behaviour->Id() : SlotId{}; }
-Transform* TransformOf(SceneObject* object) { return &object->GetTransform(); }
+SceneObject* LookupObject(SlotId id) {
+    return g_runtime ? g_runtime->Lookup(id) : nullptr;
+}
+Behaviour* LookupBehaviour(SlotId id) {
+    return g_runtime ? g_runtime->LookupBehaviour(id) : nullptr;
+}
+SlotId IdOf(const SceneObject* object) {
+    return object ? object->Id() : SlotId{};
+}
+SlotId IdOf(const Behaviour* behaviour) {
+    return behaviour ? behaviour->Id() : SlotId{};
+}
+Transform* TransformOf(SceneObject* object) {
+    return &object->GetTransform();
+}
 } // namespace detail
 
 TransformRef::TransformRef(const Transform* transform)
@@ -64,7 +74,9 @@ Runtime& Runtime::Current() {
     return *g_runtime;
 }
 
-bool Runtime::Exists() { return g_runtime != nullptr; }
+bool Runtime::Exists() {
+    return g_runtime != nullptr;
+}
 
 // ---- scenes ---------------------------------------------------------------------------------------
 
@@ -435,7 +447,8 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == _parent) return;
-    for (SceneObject* p = parent; p; p = p->_parent) WH_ASSERT(p != this, "an object cannot become its own ancestor");
+    for (SceneObject* p = parent; p; p = p->_parent)
+        WH_ASSERT(p != this, "an object cannot become its own ancestor");
     Runtime& runtime = Runtime::Current();
     const Vector3 position = _transform.Position();
     const Quaternion rotation = _transform.Rotation();
@@ -461,8 +474,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         _transform.SetRotation(rotation);
         const Vector3 parentScale = parent ? parent->_transform.LossyScale() : Vector3(1, 1, 1);
         auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
-        _transform.SetLocalScale(
-            {safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y), safeDiv(scale.z, parentScale.z)});
+        _transform.SetLocalScale({safeDiv(scale.x, parentScale.x), safeDiv(scale.y, parentScale.y),
+                                  safeDiv(scale.z, parentScale.z)});
     }
     const bool wasActive = _activeInHierarchy;
     UpdateActiveInHierarchy();
@@ -477,7 +490,9 @@ SceneObject* SceneObject::FindChild(std::string_view name) const {
     return nullptr;
 }
 
-Transform& Behaviour::GetTransform() const { return _object->GetTransform(); }
+Transform& Behaviour::GetTransform() const {
+    return _object->GetTransform();
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

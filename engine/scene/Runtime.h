@@ -87,8 +87,7 @@ private:
     };
     // Emptied work lists kept for their capacity. The paths that use them may re-enter themselves through
     // callbacks (an OnCreated that instantiates, an OnDestroyed that destroys), so each call borrows its own.
-    template <class T>
-    class SparePool {
+    template <class T> class SparePool {
     public:
         std::vector<T> Take() {
             if (_spare.empty()) return {};
@@ -122,7 +121,7 @@ private:
     std::vector<uint32_t> _freeObjects;
     std::vector<BehaviourSlot> _behaviourSlots;
     std::vector<uint32_t> _freeBehaviours;
-    std::vector<Behaviour*> _behaviours;    // creation order
+    std::vector<Behaviour*> _behaviours; // creation order
     std::vector<SlotId> _pendingStart;
     std::vector<SlotId> _startScratch;
     std::vector<SceneObject*> _destroyQueue;
@@ -144,7 +143,11 @@ private:
 inline SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr) {
     return Runtime::Current().CreateObject(std::move(name), parent);
 }
-inline void Destroy(SceneObject& object) { Runtime::Current().Destroy(object); }
-inline void Destroy(Behaviour& behaviour) { Runtime::Current().Destroy(behaviour); }
+inline void Destroy(SceneObject& object) {
+    Runtime::Current().Destroy(object);
+}
+inline void Destroy(Behaviour& behaviour) {
+    Runtime::Current().Destroy(behaviour);
+}
 
 } // namespace wh::scene

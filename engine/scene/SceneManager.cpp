@@ -19,7 +19,8 @@ SceneManager& SceneManager::Install(Engine& engine) {
     SceneManager& manager = engine.AddService<SceneManager>();
     g_manager = &manager;
     // After deferred destruction, so a replacing load starts from a settled frame.
-    engine.AddHook(FrameStep::Destruction, [&manager] { manager.RunPendingLoad(); }, 100);
+    engine.AddHook(
+        FrameStep::Destruction, [&manager] { manager.RunPendingLoad(); }, 100);
     return manager;
 }
 
@@ -45,7 +46,9 @@ int SceneManager::BuildIndexOf(std::string_view name) const {
     return -1;
 }
 
-void SceneManager::LoadScene(int buildIndex) { _pending = buildIndex; }
+void SceneManager::LoadScene(int buildIndex) {
+    _pending = buildIndex;
+}
 
 void SceneManager::RunPendingLoad() {
     if (_pending < 0) return;

@@ -42,8 +42,7 @@ public:
     SceneObject* FindChild(std::string_view name) const;
     Scene* GetScene() const { return _scene; }
 
-    template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto behaviour = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *behaviour;
         AddBehaviour(std::move(behaviour));
@@ -51,19 +50,16 @@ public:
     }
     Behaviour& AddBehaviour(std::unique_ptr<Behaviour> behaviour);
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& b : _behaviours)
             if (auto* t = dynamic_cast<T*>(b.get()); t && !b->_destroyPending) return t;
         return nullptr;
     }
-    template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& b : _behaviours)
             if (auto* t = dynamic_cast<T*>(b.get()); t && !b->_destroyPending) out.push_back(t);
     }
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !_activeInHierarchy) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (SceneObject* c : _children)
@@ -76,8 +72,7 @@ public:
         GetComponents(out);
         for (SceneObject* c : _children) c->GetComponentsInChildren(out, includeInactive);
     }
-    template <class T>
-    T* GetComponentInParent() const {
+    template <class T> T* GetComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->_parent)
             if (T* t = o->GetComponent<T>()) return t;
         return nullptr;

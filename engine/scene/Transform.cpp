@@ -63,14 +63,15 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const Vector3& worldPosition) {
     const Transform* parent = Parent();
-    _localPosition = parent ? Vector3(glm::inverse(parent->LocalToWorld()) * Vector4(worldPosition, 1))
-                            : worldPosition;
+    _localPosition =
+        parent ? Vector3(glm::inverse(parent->LocalToWorld()) * Vector4(worldPosition, 1)) : worldPosition;
     MarkDirty();
 }
 
 void Transform::SetRotation(const Quaternion& worldRotation) {
     const Transform* parent = Parent();
-    _localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * worldRotation) : worldRotation;
+    _localRotation =
+        parent ? glm::normalize(glm::inverse(parent->Rotation()) * worldRotation) : worldRotation;
     MarkDirty();
 }
 

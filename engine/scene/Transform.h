@@ -39,7 +39,9 @@ public:
     const Matrix4& LocalToWorld() const;
     Matrix4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
     Vector3 TransformPoint(const Vector3& local) const { return Vector3(LocalToWorld() * Vector4(local, 1)); }
-    Vector3 InverseTransformPoint(const Vector3& world) const { return Vector3(WorldToLocal() * Vector4(world, 1)); }
+    Vector3 InverseTransformPoint(const Vector3& world) const {
+        return Vector3(WorldToLocal() * Vector4(world, 1));
+    }
     Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
 
     // Re-parenting; with `worldPositionStays` the world position, rotation and scale are kept.

@@ -30,7 +30,8 @@ bool HasPrefix(const fs::path& path, const fs::path& prefix) {
 }
 } // namespace
 
-// ---- Template ----------------------------------------------------------------------------------------------
+// ---- Template
+// ----------------------------------------------------------------------------------------------
 
 Template::~Template() {
     if (!scene::Runtime::Exists()) return;
@@ -42,7 +43,8 @@ scene::SceneObject* Template::FindByIdPath(const std::vector<int64_t>& ids) cons
     return _ids->Resolve(Root(), ids.data(), ids.size());
 }
 
-// ---- AssetStore --------------------------------------------------------------------------------------------
+// ---- AssetStore
+// --------------------------------------------------------------------------------------------
 
 AssetStore::AssetStore(std::string root, Registry& registry) : _registry(&registry), _root(std::move(root)) {
     while (_root.size() > 1 && _root.back() == '/') _root.pop_back();
@@ -67,7 +69,8 @@ bool AssetStore::LoadCatalog(std::string& error) {
         error = file->Display + ": " + (pointer.empty() ? "" : pointer + ": ") + what;
         return false;
     };
-    if (!doc.is_object()) return fail("", "expected an object with an \"addresses\" map, got " + Describe(doc));
+    if (!doc.is_object())
+        return fail("", "expected an object with an \"addresses\" map, got " + Describe(doc));
     auto addresses = doc.find("addresses");
     if (addresses == doc.end()) return fail("", "missing required key \"addresses\"");
     if (!addresses->is_object())
@@ -76,7 +79,8 @@ bool AssetStore::LoadCatalog(std::string& error) {
     for (auto it = addresses->begin(); it != addresses->end(); ++it) {
         std::string pointer = "/addresses";
         AppendPointer(pointer, it.key());
-        if (!it->is_string()) return fail(pointer, "expected a path under the asset folder, got " + Describe(*it));
+        if (!it->is_string())
+            return fail(pointer, "expected a path under the asset folder, got " + Describe(*it));
         catalog[it.key()] = it->get<std::string>();
     }
     for (auto& [address, p] : catalog) _catalog[address] = p;
@@ -84,7 +88,8 @@ bool AssetStore::LoadCatalog(std::string& error) {
 }
 
 bool AssetStore::SafeRelative(const std::string& path) const {
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos)
         return false;
     size_t start = 0;
     while (start <= path.size()) {
@@ -96,7 +101,8 @@ bool AssetStore::SafeRelative(const std::string& path) const {
     return true;
 }
 
-bool AssetStore::Resolve(const std::string& address, bool catalogOnly, std::string& path, std::string& error) const {
+bool AssetStore::Resolve(const std::string& address, bool catalogOnly, std::string& path,
+                         std::string& error) const {
     auto it = _catalog.find(address);
     if (it != _catalog.end()) {
         if (!SafeRelative(it->second)) {
@@ -169,7 +175,8 @@ void AssetStore::Dependencies(const ParsedFile& file, std::vector<std::string>& 
         stack.pop_back();
         if (j->is_object()) {
             auto t = j->find("template");
-            if (t != j->end() && t->is_string() && j->contains("id")) addresses.push_back(t->get<std::string>());
+            if (t != j->end() && t->is_string() && j->contains("id"))
+                addresses.push_back(t->get<std::string>());
             auto a = j->find("asset");
             if (a != j->end() && a->is_string() && j->size() == 1) addresses.push_back(a->get<std::string>());
             for (const Json& child : *j)
@@ -223,8 +230,8 @@ StoredAsset* AssetStore::Load(const std::string& address, std::string& error, co
     return result;
 }
 
-Template* AssetStore::LoadTemplate(const std::string& address, std::string& error, const ParsedFiles* prefetched,
-                                   bool catalogOnly) {
+Template* AssetStore::LoadTemplate(const std::string& address, std::string& error,
+                                   const ParsedFiles* prefetched, bool catalogOnly) {
     StoredAsset* a = Load(address, error, prefetched, catalogOnly);
     if (!a) return nullptr;
     auto* t = dynamic_cast<Template*>(a);
@@ -232,7 +239,8 @@ Template* AssetStore::LoadTemplate(const std::string& address, std::string& erro
     return t;
 }
 
-StoredAsset* AssetStore::LoadInSession(const std::string& address, const std::string& path, std::string& error) {
+StoredAsset* AssetStore::LoadInSession(const std::string& address, const std::string& path,
+                                       std::string& error) {
     if (auto it = _cache.find(address); it != _cache.end()) return it->second.get();
     std::shared_ptr<const ParsedFile> file = Fetch(path, error);
     if (!file) return nullptr;
@@ -278,7 +286,8 @@ StoredAsset* AssetStore::LoadInSession(const std::string& address, const std::st
         TreeReader reader(*this, *file, error);
         return reader.ReadAsset(*record, *raw) ? raw : nullptr;
     }
-    error = file->Display + ": expected an object tree {\"objects\": [...]} or a stored asset {\"type\": ...}";
+    error =
+        file->Display + ": expected an object tree {\"objects\": [...]} or a stored asset {\"type\": ...}";
     return nullptr;
 }
 

@@ -96,7 +96,9 @@ public:
 
     // Reads `catalog.json` under the root; a missing catalog is an empty one.
     bool LoadCatalog(std::string& error);
-    void SetCatalogEntry(std::string address, std::string path) { _catalog[std::move(address)] = std::move(path); }
+    void SetCatalogEntry(std::string address, std::string path) {
+        _catalog[std::move(address)] = std::move(path);
+    }
     bool InCatalog(const std::string& address) const { return _catalog.count(address) != 0; }
     const std::map<std::string, std::string>& Catalog() const { return _catalog; }
 
@@ -115,10 +117,9 @@ public:
     // this call behind. Files found in `prefetched` are not read again.
     StoredAsset* Load(const std::string& address, std::string& error, const ParsedFiles* prefetched = nullptr,
                       bool catalogOnly = false);
-    Template* LoadTemplate(const std::string& address, std::string& error, const ParsedFiles* prefetched = nullptr,
-                           bool catalogOnly = false);
-    template <class T>
-    T* LoadAs(const std::string& address, std::string& error) {
+    Template* LoadTemplate(const std::string& address, std::string& error,
+                           const ParsedFiles* prefetched = nullptr, bool catalogOnly = false);
+    template <class T> T* LoadAs(const std::string& address, std::string& error) {
         StoredAsset* a = Load(address, error);
         if (!a) return nullptr;
         T* t = dynamic_cast<T*>(a);
@@ -178,7 +179,9 @@ void UseForInstantiate(Registry& registry = Registry::Global());
 std::unique_ptr<scene::BehaviourCopier> MakeCopier(Registry& registry);
 
 // Calls `visit` for every stored asset that a field of `behaviour` (or of `asset`) refers to.
-void VisitAssetRefs(const Registry& registry, scene::Behaviour& behaviour, const std::function<void(StoredAsset*)>& visit);
-void VisitAssetRefs(const Registry& registry, StoredAsset& asset, const std::function<void(StoredAsset*)>& visit);
+void VisitAssetRefs(const Registry& registry, scene::Behaviour& behaviour,
+                    const std::function<void(StoredAsset*)>& visit);
+void VisitAssetRefs(const Registry& registry, StoredAsset& asset,
+                    const std::function<void(StoredAsset*)>& visit);
 
 } // namespace wh::serial

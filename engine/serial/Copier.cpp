@@ -8,7 +8,8 @@ namespace {
 
 void RetargetValue(const Registry& registry, const ValueType& type, void* value, const scene::CopyMap& map);
 
-void RetargetFields(const Registry& registry, const TypeRecord& record, void* self, const scene::CopyMap& map) {
+void RetargetFields(const Registry& registry, const TypeRecord& record, void* self,
+                    const scene::CopyMap& map) {
     for (const FieldInfo& f : record.Fields())
         if (f.Type->MayHoldReferences) RetargetValue(registry, *f.Type, f.In(self), map);
 }
@@ -42,7 +43,8 @@ void RetargetValue(const Registry& registry, const ValueType& type, void* value,
     case ValueKind::Record:
         if (const TypeRecord* r = registry.Find(*type.CppType)) RetargetFields(registry, *r, value, map);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -53,8 +55,8 @@ public:
     std::unique_ptr<scene::Behaviour> Copy(const scene::Behaviour& original, std::string& error) override {
         const TypeRecord* record = _registry.TypeOf(original);
         if (!record) {
-            error = std::string("the behaviour type ") + typeid(original).name() +
-                    " on object \"" + original.Object().Name() + "\" is not registered";
+            error = std::string("the behaviour type ") + typeid(original).name() + " on object \"" +
+                    original.Object().Name() + "\" is not registered";
             return nullptr;
         }
         std::unique_ptr<scene::Behaviour> copy = record->NewBehaviour();
@@ -98,16 +100,20 @@ void VisitValue(const Registry& registry, const ValueType& type, void* value,
         break;
     case ValueKind::List: {
         const ValueKind k = type.Element->Kind;
-        if (k != ValueKind::AssetRef && k != ValueKind::AnyRef && k != ValueKind::List && k != ValueKind::Record)
+        if (k != ValueKind::AssetRef && k != ValueKind::AnyRef && k != ValueKind::List &&
+            k != ValueKind::Record)
             break;
         const size_t n = type.ListSize(value);
-        for (size_t i = 0; i < n; ++i) VisitValue(registry, *type.Element, type.ListAt(value, i), visit, depth);
+        for (size_t i = 0; i < n; ++i)
+            VisitValue(registry, *type.Element, type.ListAt(value, i), visit, depth);
         break;
     }
     case ValueKind::Record:
-        if (const TypeRecord* r = registry.Find(*type.CppType)) VisitFields(registry, *r, value, visit, depth);
+        if (const TypeRecord* r = registry.Find(*type.CppType))
+            VisitFields(registry, *r, value, visit, depth);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -126,10 +132,12 @@ void UseForInstantiate(Registry& registry) {
 
 void VisitAssetRefs(const Registry& registry, scene::Behaviour& behaviour,
                     const std::function<void(StoredAsset*)>& visit) {
-    if (const TypeRecord* r = registry.TypeOf(behaviour)) VisitFields(registry, *r, r->SelfOf(&behaviour), visit, 0);
+    if (const TypeRecord* r = registry.TypeOf(behaviour))
+        VisitFields(registry, *r, r->SelfOf(&behaviour), visit, 0);
 }
 
-void VisitAssetRefs(const Registry& registry, StoredAsset& asset, const std::function<void(StoredAsset*)>& visit) {
+void VisitAssetRefs(const Registry& registry, StoredAsset& asset,
+                    const std::function<void(StoredAsset*)>& visit) {
     if (const TypeRecord* r = registry.TypeOf(asset)) VisitFields(registry, *r, r->SelfOf(&asset), visit, 0);
 }
 

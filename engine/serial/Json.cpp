@@ -25,7 +25,8 @@ struct ErrorFinder : nlohmann::json_sax<Json> {
                      const nlohmann::detail::exception& ex) override {
         Position = position;
         Message = ex.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while ..." -> the why.
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while ..." -> the
+        // why.
         const size_t colon = Message.find(": ");
         if (colon != std::string::npos) Message = Message.substr(colon + 2);
         (void)lastToken;
@@ -51,7 +52,8 @@ bool ParseJson(std::string_view text, const std::string& display, Json& out, std
             ++column;
         }
     }
-    error = display + ": malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column);
+    error =
+        display + ": malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column);
     if (!finder.Message.empty()) error += ": " + finder.Message;
     out = Json();
     return false;
@@ -66,9 +68,12 @@ std::string Describe(const Json& value) {
 void AppendPointer(std::string& pointer, std::string_view token) {
     pointer += '/';
     for (char c : token) {
-        if (c == '~') pointer += "~0";
-        else if (c == '/') pointer += "~1";
-        else pointer += c;
+        if (c == '~')
+            pointer += "~0";
+        else if (c == '/')
+            pointer += "~1";
+        else
+            pointer += c;
     }
 }
 

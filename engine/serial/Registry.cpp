@@ -2,7 +2,8 @@
 
 namespace wh::serial {
 
-// ---- TypeRecord --------------------------------------------------------------------------------------------
+// ---- TypeRecord
+// --------------------------------------------------------------------------------------------
 
 const std::vector<FieldInfo>& TypeRecord::Fields() const {
     std::lock_guard<std::mutex> lock(_registry->_resolveMutex);
@@ -44,7 +45,9 @@ const FieldInfo* TypeRecord::FindOwnField(std::string_view name) const {
     return nullptr;
 }
 
-void TypeRecord::Touch() { ++_registry->_version; }
+void TypeRecord::Touch() {
+    ++_registry->_version;
+}
 
 namespace {
 bool TypeHoldsReferences(const Registry& registry, const ValueType& type, int depth);
@@ -60,14 +63,17 @@ bool TypeHoldsReferences(const Registry& registry, const ValueType& type, int de
     case ValueKind::ObjectRef:
     case ValueKind::TransformRef:
     case ValueKind::BehaviourRef:
-    case ValueKind::AnyRef: return true;
-    case ValueKind::List: return TypeHoldsReferences(registry, *type.Element, depth);
+    case ValueKind::AnyRef:
+        return true;
+    case ValueKind::List:
+        return TypeHoldsReferences(registry, *type.Element, depth);
     case ValueKind::Record: {
         if (depth > 32) return true; // a record nested in itself through lists: be safe
         const TypeRecord* r = registry.Find(*type.CppType);
         return r ? FieldsHoldReferences(registry, *r, depth) : false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -94,7 +100,8 @@ bool TypeRecord::EnumValue(std::string_view name, int64_t& value) const {
     return false;
 }
 
-// ---- Registry ----------------------------------------------------------------------------------------------
+// ---- Registry
+// ----------------------------------------------------------------------------------------------
 
 Registry::Registry() = default;
 Registry::~Registry() = default;
@@ -121,11 +128,13 @@ std::vector<const TypeRecord*> Registry::All() const {
     return out;
 }
 
-Registry::Entry& Registry::AddEntry(std::string name, TypeKind kind, const std::type_info& type, bool& fresh) {
+Registry::Entry& Registry::AddEntry(std::string name, TypeKind kind, const std::type_info& type,
+                                    bool& fresh) {
     auto it = _byType.find(std::type_index(type));
     if (it != _byType.end()) {
         Entry& e = _entries[it->second];
-        WH_ASSERT(e.Record->_name == name && e.Record->_kind == kind, "type registered twice under different names");
+        WH_ASSERT(e.Record->_name == name && e.Record->_kind == kind,
+                  "type registered twice under different names");
         fresh = false;
         return e;
     }

@@ -62,8 +62,7 @@ private:
 
 // A reference to a stored asset. Stored assets live as long as the store that loaded them, so the pointer
 // never dangles while the game runs.
-template <class T>
-struct AssetRef {
+template <class T> struct AssetRef {
     AssetRef() = default;
     AssetRef(T* asset) : _asset(asset), Address(asset ? asset->Address() : std::string()) {} // NOLINT
 
@@ -81,8 +80,7 @@ struct AnyRef {
     StoredAsset* Asset = nullptr;
     scene::Ref<scene::Behaviour> Behaviour;
 
-    template <class I>
-    I* As() const {
+    template <class I> I* As() const {
         if (Asset) return dynamic_cast<I*>(Asset);
         if (scene::Behaviour* b = Behaviour.Get()) return dynamic_cast<I*>(b);
         return nullptr;
@@ -147,45 +145,29 @@ struct ValueType {
 
 namespace detail {
 
-template <class M>
-struct IsVector : std::false_type {};
-template <class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {
-    using Element = E;
-};
-template <class M>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<scene::Ref<T>> : std::true_type {
-    using Target = T;
-};
-template <class M>
-struct IsAssetRef : std::false_type {};
-template <class T>
-struct IsAssetRef<AssetRef<T>> : std::true_type {
-    using Target = T;
-};
+template <class M> struct IsVector : std::false_type {};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type { using Element = E; };
+template <class M> struct IsRef : std::false_type {};
+template <class T> struct IsRef<scene::Ref<T>> : std::true_type { using Target = T; };
+template <class M> struct IsAssetRef : std::false_type {};
+template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Target = T; };
 
-template <class M>
-void AssignAs(void* dst, const void* src) {
+template <class M> void AssignAs(void* dst, const void* src) {
     *static_cast<M*>(dst) = *static_cast<const M*>(src);
 }
 
-template <class M>
-ValueType MakeValueType();
+template <class M> ValueType MakeValueType();
 
 } // namespace detail
 
-template <class M>
-const ValueType* ValueTypeOf() {
+template <class M> const ValueType* ValueTypeOf() {
     static const ValueType type = detail::MakeValueType<M>();
     return &type;
 }
 
 namespace detail {
 
-template <class M>
-ValueType MakeValueType() {
+template <class M> ValueType MakeValueType() {
     ValueType t;
     t.CppType = &typeid(M);
     t.Assign = &AssignAs<M>;
@@ -226,16 +208,20 @@ ValueType MakeValueType() {
         t.MayHoldReferences = true;
     } else if constexpr (IsRef<M>::value) {
         using Target = typename IsRef<M>::Target;
-        static_assert(std::is_base_of_v<scene::Behaviour, Target>, "Ref<T> fields need T derived from Behaviour");
+        static_assert(std::is_base_of_v<scene::Behaviour, Target>,
+                      "Ref<T> fields need T derived from Behaviour");
         t.Kind = ValueKind::BehaviourRef;
         t.MayHoldReferences = true;
         t.TargetType = &typeid(Target);
-        t.AcceptsBehaviour = [](const scene::Behaviour* b) { return dynamic_cast<const Target*>(b) != nullptr; };
+        t.AcceptsBehaviour = [](const scene::Behaviour* b) {
+            return dynamic_cast<const Target*>(b) != nullptr;
+        };
         t.GetId = [](const void* r) { return static_cast<const M*>(r)->Id(); };
         t.SetId = [](void* r, scene::SlotId id) { *static_cast<M*>(r) = M::FromId(id); };
     } else if constexpr (IsAssetRef<M>::value) {
         using Target = typename IsAssetRef<M>::Target;
-        static_assert(std::is_base_of_v<StoredAsset, Target>, "AssetRef<T> fields need T derived from StoredAsset");
+        static_assert(std::is_base_of_v<StoredAsset, Target>,
+                      "AssetRef<T> fields need T derived from StoredAsset");
         t.Kind = ValueKind::AssetRef;
         t.TargetType = &typeid(Target);
         t.AcceptsAsset = [](const StoredAsset* a) { return dynamic_cast<const Target*>(a) != nullptr; };
@@ -247,7 +233,8 @@ ValueType MakeValueType() {
         t.GetAsset = [](const void* r) -> StoredAsset* { return static_cast<const M*>(r)->_asset; };
     } else if constexpr (IsVector<M>::value) {
         using E = typename IsVector<M>::Element;
-        static_assert(!std::is_same_v<E, bool>, "std::vector<bool> fields are not supported; use std::vector<int>");
+        static_assert(!std::is_same_v<E, bool>,
+                      "std::vector<bool> fields are not supported; use std::vector<int>");
         t.Kind = ValueKind::List;
         t.Element = ValueTypeOf<E>();
         t.MayHoldReferences = t.Element->MayHoldReferences;
@@ -268,7 +255,8 @@ ValueType MakeValueType() {
 
 } // namespace detail
 
-// ---- Registered types --------------------------------------------------------------------------------------
+// ---- Registered types
+// --------------------------------------------------------------------------------------
 
 enum class TypeKind : uint8_t { Behaviour, Asset, Record, Enum };
 
@@ -309,11 +297,17 @@ public:
 
     // Behaviours: a new default-constructed instance (null for abstract types), and the registered type's
     // view of one.
-    bool IsAbstract() const { return _kind == TypeKind::Behaviour ? !_newBehaviour : (_kind == TypeKind::Asset && !_newAsset); }
-    std::unique_ptr<scene::Behaviour> NewBehaviour() const { return _newBehaviour ? _newBehaviour() : nullptr; }
+    bool IsAbstract() const {
+        return _kind == TypeKind::Behaviour ? !_newBehaviour : (_kind == TypeKind::Asset && !_newAsset);
+    }
+    std::unique_ptr<scene::Behaviour> NewBehaviour() const {
+        return _newBehaviour ? _newBehaviour() : nullptr;
+    }
     void* SelfOf(scene::Behaviour* b) const { return _behaviourSelf(b); }
     // Whether `b` is of this type or derived from it.
-    bool IsInstance(const scene::Behaviour* b) const { return _behaviourSelf && _behaviourSelf(const_cast<scene::Behaviour*>(b)); }
+    bool IsInstance(const scene::Behaviour* b) const {
+        return _behaviourSelf && _behaviourSelf(const_cast<scene::Behaviour*>(b));
+    }
     // Stored assets.
     std::unique_ptr<StoredAsset> NewAsset() const { return _newAsset ? _newAsset() : nullptr; }
     void* SelfOf(StoredAsset* a) const { return _assetSelf(a); }
@@ -325,8 +319,7 @@ public:
 
 private:
     friend class Registry;
-    template <class T>
-    friend class TypeInfo;
+    template <class T> friend class TypeInfo;
 
     void ResolveFields() const;
     const FieldInfo* FindOwnField(std::string_view name) const;
@@ -350,13 +343,11 @@ private:
     mutable int _holdsReferences = -1;
 };
 
-template <class T>
-class TypeInfo {
+template <class T> class TypeInfo {
 public:
     explicit TypeInfo(TypeRecord& record) : _record(&record) {}
 
-    template <class M>
-    TypeInfo& Field(std::string name, M T::*member) {
+    template <class M> TypeInfo& Field(std::string name, M T::*member) {
         WH_ASSERT(_record->FindOwnField(name) == nullptr, "field registered twice");
         FieldInfo f;
         f.Name = std::move(name);
@@ -371,10 +362,10 @@ public:
         return *this;
     }
 
-    template <class B>
-    TypeInfo& Base() {
+    template <class B> TypeInfo& Base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of T");
-        _record->_bases.push_back({&typeid(B), [](void* d) -> void* { return static_cast<B*>(static_cast<T*>(d)); }});
+        _record->_bases.push_back(
+            {&typeid(B), [](void* d) -> void* { return static_cast<B*>(static_cast<T*>(d)); }});
         _record->Touch();
         return *this;
     }
@@ -395,9 +386,9 @@ public:
     // The registry the application fills at start-up and loaders use by default.
     static Registry& Global();
 
-    template <class T>
-    TypeInfo<T>& Behaviour(std::string name) {
-        static_assert(std::is_base_of_v<scene::Behaviour, T>, "Behaviour<T>: T must derive from scene::Behaviour");
+    template <class T> TypeInfo<T>& Behaviour(std::string name) {
+        static_assert(std::is_base_of_v<scene::Behaviour, T>,
+                      "Behaviour<T>: T must derive from scene::Behaviour");
         static_assert(std::is_abstract_v<T> || std::is_default_constructible_v<T>,
                       "Behaviour<T>: T must be default-constructible (or abstract, as a base of others)");
         bool fresh = false;
@@ -412,8 +403,7 @@ public:
         return info;
     }
 
-    template <class T>
-    TypeInfo<T>& Asset(std::string name) {
+    template <class T> TypeInfo<T>& Asset(std::string name) {
         static_assert(std::is_base_of_v<StoredAsset, T>, "Asset<T>: T must derive from serial::StoredAsset");
         static_assert(std::is_abstract_v<T> || std::is_default_constructible_v<T>,
                       "Asset<T>: T must be default-constructible (or abstract, as a base of others)");
@@ -429,17 +419,16 @@ public:
         return info;
     }
 
-    template <class T>
-    TypeInfo<T>& Record(std::string name) {
-        static_assert(std::is_class_v<T> && std::is_default_constructible_v<T>, "Record<T>: T must be a plain struct");
+    template <class T> TypeInfo<T>& Record(std::string name) {
+        static_assert(std::is_class_v<T> && std::is_default_constructible_v<T>,
+                      "Record<T>: T must be a plain struct");
         bool fresh = false;
         TypeInfo<T>& info = Add<T>(std::move(name), TypeKind::Record, fresh);
         if (fresh) CallReflect<T>(info);
         return info;
     }
 
-    template <class E>
-    Registry& Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
+    template <class E> Registry& Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
         static_assert(std::is_enum_v<E>, "Enum<E>: E must be an enum");
         TypeRecord& r = AddEnum(std::move(name), typeid(E));
         r._enumValues.clear();
@@ -450,10 +439,7 @@ public:
     // Look-ups, for readers, the copier and tools.
     const TypeRecord* Find(std::string_view name) const;
     const TypeRecord* Find(const std::type_info& type) const;
-    template <class T>
-    const TypeRecord* Find() const {
-        return Find(typeid(T));
-    }
+    template <class T> const TypeRecord* Find() const { return Find(typeid(T)); }
     // The registered type of a behaviour's dynamic type, or null.
     const TypeRecord* TypeOf(const scene::Behaviour& behaviour) const { return Find(typeid(behaviour)); }
     const TypeRecord* TypeOf(const StoredAsset& asset) const { return Find(typeid(asset)); }
@@ -464,27 +450,24 @@ public:
 
 private:
     friend class TypeRecord;
-    template <class T>
-    friend class TypeInfo;
+    template <class T> friend class TypeInfo;
 
     // The record of T, made if new (`fresh`); the TypeInfo<T> is made with it.
-    template <class T>
-    TypeInfo<T>& Add(std::string name, TypeKind kind, bool& fresh) {
+    template <class T> TypeInfo<T>& Add(std::string name, TypeKind kind, bool& fresh) {
         Entry& e = AddEntry(std::move(name), kind, typeid(T), fresh);
         if (fresh)
-            e.Info = std::shared_ptr<void>(new TypeInfo<T>(*e.Record), [](void* p) { delete static_cast<TypeInfo<T>*>(p); });
+            e.Info = std::shared_ptr<void>(new TypeInfo<T>(*e.Record),
+                                           [](void* p) { delete static_cast<TypeInfo<T>*>(p); });
         return *static_cast<TypeInfo<T>*>(e.Info.get());
     }
     TypeRecord& AddEnum(std::string name, const std::type_info& type);
 
-    template <class T>
-    static TypeRecord& RecordOf(TypeInfo<T>& info) {
+    template <class T> static TypeRecord& RecordOf(TypeInfo<T>& info) {
         return const_cast<TypeRecord&>(info.Record());
     }
 
-    template <class T>
-    void CallReflect(TypeInfo<T>& info) {
-        if constexpr (requires(TypeInfo<T>& t) { T::Reflect(t); }) T::Reflect(info);
+    template <class T> void CallReflect(TypeInfo<T>& info) {
+        if constexpr (requires(TypeInfo<T> & t) { T::Reflect(t); }) T::Reflect(info);
     }
 
     struct Entry {

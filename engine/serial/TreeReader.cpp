@@ -11,7 +11,9 @@
 namespace wh::serial {
 namespace {
 
-bool IsComment(const std::string& key) { return key.size() >= 2 && key[0] == '/' && key[1] == '/'; }
+bool IsComment(const std::string& key) {
+    return key.size() >= 2 && key[0] == '/' && key[1] == '/';
+}
 
 bool IsOneOf(const std::string& key, const char* const* list) {
     for (; *list; ++list)
@@ -19,18 +21,20 @@ bool IsOneOf(const std::string& key, const char* const* list) {
     return false;
 }
 
-const char* const kObjectKeys[] = {"id", "name", "parent", "active", "layer", "transform", "components", nullptr};
-const char* const kInstanceKeys[] = {"id",        "template",   "name",      "parent", "active",
-                                     "layer",     "transform",  "components", "overrides", nullptr};
+const char* const kObjectKeys[] = {"id",    "name",      "parent",     "active",
+                                   "layer", "transform", "components", nullptr};
+const char* const kInstanceKeys[] = {"id",    "template",  "name",       "parent",    "active",
+                                     "layer", "transform", "components", "overrides", nullptr};
 const char* const kComponentReserved[] = {"type", "enabled", nullptr};
 const char* const kAssetReserved[] = {"type", nullptr};
-const char* const kOverrideKeys[] = {"target", "name", "active", "layer", "transform",
+const char* const kOverrideKeys[] = {"target",    "name",  "active",  "layer",  "transform",
                                      "component", "index", "enabled", "fields", nullptr};
 const char* const kNone[] = {nullptr};
 
 bool GetInteger(const Json& v, int64_t& out) {
     if (v.is_number_integer()) {
-        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        if (v.is_number_unsigned() &&
+            v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             return false;
         out = v.get<int64_t>();
         return true;
@@ -105,7 +109,8 @@ std::string TreeReader::TypeLabel(const std::type_info* type, const char* fallba
     return fallback;
 }
 
-// ---- the object list ---------------------------------------------------------------------------------------
+// ---- the object list
+// ---------------------------------------------------------------------------------------
 
 bool TreeReader::ReadEntries(bool singleRoot) {
     const Json& doc = _file.Document;
@@ -154,7 +159,8 @@ bool TreeReader::ReadEntries(bool singleRoot) {
         }
         auto parent = o.find("parent");
         if (parent != o.end() && !parent->is_null()) {
-            if (!GetInteger(*parent, e.ParentId)) return Fail(p + "/parent", Expected("an id or null", *parent));
+            if (!GetInteger(*parent, e.ParentId))
+                return Fail(p + "/parent", Expected("an id or null", *parent));
             e.HasParent = true;
         }
     }
@@ -186,8 +192,8 @@ bool TreeReader::ReadEntries(bool singleRoot) {
         if (roots.empty()) return Fail("/objects", "a template needs one root object, found none");
         std::string ids;
         for (size_t i = 0; i < roots.size(); ++i) ids += (i ? ", " : "") + std::to_string(roots[i]);
-        return Fail("/objects", "a template has exactly one root object, found " + std::to_string(roots.size()) +
-                                    " (ids " + ids + ")");
+        return Fail("/objects", "a template has exactly one root object, found " +
+                                    std::to_string(roots.size()) + " (ids " + ids + ")");
     }
     return true;
 }
@@ -205,7 +211,8 @@ bool TreeReader::LoadNested() {
             return Fail(p, "template instances form a cycle: " + chain + address);
         }
         std::string path, why;
-        if (!_store.Resolve(address, false, path, why)) return Fail(p, "cannot load \"" + address + "\": " + why);
+        if (!_store.Resolve(address, false, path, why))
+            return Fail(p, "cannot load \"" + address + "\": " + why);
         StoredAsset* loaded = _store.LoadInSession(address, path, _error);
         if (!loaded) {
             _error += " (instanced at " + _file.Display + ": " + p + ")";
@@ -218,7 +225,8 @@ bool TreeReader::LoadNested() {
     return true;
 }
 
-// ---- building ----------------------------------------------------------------------------------------------
+// ---- building
+// ----------------------------------------------------------------------------------------------
 
 bool TreeReader::Build(scene::Scene* scene, Template* t) {
     if (!ReadEntries(t != nullptr)) return false;
@@ -260,8 +268,12 @@ bool TreeReader::Build(scene::Scene* scene, Template* t) {
     return true;
 }
 
-bool TreeReader::BuildTemplate(Template& t) { return Build(nullptr, &t); }
-bool TreeReader::BuildScene(scene::Scene& scene) { return Build(&scene, nullptr); }
+bool TreeReader::BuildTemplate(Template& t) {
+    return Build(nullptr, &t);
+}
+bool TreeReader::BuildScene(scene::Scene& scene) {
+    return Build(&scene, nullptr);
+}
 
 bool TreeReader::CreateObjects(scene::SceneObject* holder, scene::Scene* scene, bool trackPaths) {
     // Parents before children; siblings in file order.
@@ -303,7 +315,8 @@ bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene
     return ApplyObjectKeys(*e.Object, *e.Source, p, e.Nested != nullptr);
 }
 
-bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, const Json& source, std::string& p, bool instance) {
+bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, const Json& source, std::string& p,
+                                 bool instance) {
     const size_t base = p.size();
     if (instance) {
         auto name = source.find("name");
@@ -320,7 +333,8 @@ bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, const Json& source,
     auto layer = source.find("layer");
     if (layer != source.end()) {
         int64_t v = 0;
-        if (!GetInteger(*layer, v) || v < 0 || v > 31) return Fail(p + "/layer", Expected("a layer from 0 to 31", *layer));
+        if (!GetInteger(*layer, v) || v < 0 || v > 31)
+            return Fail(p + "/layer", Expected("a layer from 0 to 31", *layer));
         object.SetLayer(static_cast<int>(v));
     }
     auto transform = source.find("transform");
@@ -375,7 +389,8 @@ bool TreeReader::CreateComponents(Entry& e) {
         const std::string& name = type->get_ref<const std::string&>();
         const TypeRecord* record = _registry.Find(name);
         if (!record) return Fail(p + "/type", "unknown component type \"" + name + "\"");
-        if (record->Kind() != TypeKind::Behaviour) return Fail(p + "/type", "\"" + name + "\" is not a component type");
+        if (record->Kind() != TypeKind::Behaviour)
+            return Fail(p + "/type", "\"" + name + "\" is not a component type");
         std::unique_ptr<scene::Behaviour> b = record->NewBehaviour();
         if (!b) return Fail(p + "/type", "\"" + name + "\" is abstract and cannot be created");
         auto enabled = c.find("enabled");
@@ -422,7 +437,8 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
             std::string tp = p + "/target";
             if (!ReadIdPath(*t, ids, tp)) return false;
             target = e.Nested->Ids()->Resolve(e.Object, ids.data(), ids.size());
-            if (!target) return Fail(tp, "the template \"" + address + "\" has no object with id " + JoinIds(ids));
+            if (!target)
+                return Fail(tp, "the template \"" + address + "\" has no object with id " + JoinIds(ids));
             targetName = "object " + JoinIds(ids);
         }
         if (!ApplyObjectKeys(*target, o, p, true)) return false;
@@ -434,7 +450,8 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
             if (fields != o.end() || enabled != o.end()) return Fail(p, "missing required key \"component\"");
             continue;
         }
-        if (!component->is_string()) return Fail(p + "/component", Expected("a component type name", *component));
+        if (!component->is_string())
+            return Fail(p + "/component", Expected("a component type name", *component));
         const std::string& typeName = component->get_ref<const std::string&>();
         const TypeRecord* record = _registry.Find(typeName);
         if (!record || record->Kind() != TypeKind::Behaviour)
@@ -453,8 +470,9 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
             }
         }
         if (!behaviour) {
-            return Fail(p + "/component", targetName + " of \"" + address + "\" has no " + typeName + " component" +
-                                              (index > 0 ? " at index " + std::to_string(index) : std::string()));
+            return Fail(p + "/component",
+                        targetName + " of \"" + address + "\" has no " + typeName + " component" +
+                            (index > 0 ? " at index " + std::to_string(index) : std::string()));
         }
         if (enabled != o.end()) {
             if (!enabled->is_boolean()) return Fail(p + "/enabled", Expected("true or false", *enabled));
@@ -477,7 +495,8 @@ bool TreeReader::ReadAsset(const TypeRecord& record, StoredAsset& asset) {
     return ReadFields(record, record.SelfOf(&asset), _file.Document, p, kAssetReserved);
 }
 
-// ---- field values ------------------------------------------------------------------------------------------
+// ---- field values
+// ------------------------------------------------------------------------------------------
 
 bool TreeReader::ReadFields(const TypeRecord& record, void* self, const Json& object, std::string& p,
                             const char* const* reserved) {
@@ -541,8 +560,8 @@ scene::SceneObject* TreeReader::ResolveObject(const Json& refValue, std::string&
     scene::SceneObject* o = e.Nested->Ids()->Resolve(e.Object, ids.data() + 1, ids.size() - 1);
     if (!o) {
         std::vector<int64_t> rest(ids.begin() + 1, ids.end());
-        Fail(rp, "the instance " + std::to_string(ids[0]) + " of \"" + *e.TemplateAddress + "\" has no object with id " +
-                     JoinIds(rest));
+        Fail(rp, "the instance " + std::to_string(ids[0]) + " of \"" + *e.TemplateAddress +
+                     "\" has no object with id " + JoinIds(rest));
     }
     return o;
 }
@@ -553,7 +572,8 @@ bool TreeReader::ResolveAsset(const Json& value, StoredAsset*& out, std::string&
     if (!a->is_string()) return Fail(ap, Expected("an asset address", *a));
     const std::string& address = a->get_ref<const std::string&>();
     std::string path, why;
-    if (!_store.Resolve(address, false, path, why)) return Fail(ap, "cannot load \"" + address + "\": " + why);
+    if (!_store.Resolve(address, false, path, why))
+        return Fail(ap, "cannot load \"" + address + "\": " + why);
     out = _store.LoadInSession(address, path, _error);
     if (!out) {
         _error += " (referenced at " + _file.Display + ": " + ap + ")";
@@ -608,16 +628,20 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
                 return Fail(p, "expected a " + e->Name() + " (" + choices + "), got " + Describe(v));
         } else if (GetInteger(v, x)) {
             if (!e->EnumName(x))
-                return Fail(p, "value " + std::to_string(x) + " is out of range for " + e->Name() + " (" + choices + ")");
+                return Fail(p, "value " + std::to_string(x) + " is out of range for " + e->Name() + " (" +
+                                   choices + ")");
         } else {
             return Fail(p, "expected a " + e->Name() + " (" + choices + "), got " + Describe(v));
         }
         type.EnumSet(out, x);
         return true;
     }
-    case ValueKind::Vector2: return ReadVector(v, &static_cast<Vector2*>(out)->x, 2, "[x, y]", p);
-    case ValueKind::Vector3: return ReadVector(v, &static_cast<Vector3*>(out)->x, 3, "[x, y, z]", p);
-    case ValueKind::Vector4: return ReadVector(v, &static_cast<Vector4*>(out)->x, 4, "[x, y, z, w]", p);
+    case ValueKind::Vector2:
+        return ReadVector(v, &static_cast<Vector2*>(out)->x, 2, "[x, y]", p);
+    case ValueKind::Vector3:
+        return ReadVector(v, &static_cast<Vector3*>(out)->x, 3, "[x, y, z]", p);
+    case ValueKind::Vector4:
+        return ReadVector(v, &static_cast<Vector4*>(out)->x, 4, "[x, y, z, w]", p);
     case ValueKind::Quaternion: {
         Vector3 euler{0, 0, 0};
         if (!ReadVector(v, &euler.x, 3, "Euler angles in degrees [x, y, z]", p)) return false;
@@ -675,18 +699,23 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
             o = ResolveObject(v["ref"], p);
             if (!o) return false;
         }
-        if (isObject) *static_cast<scene::ObjectRef*>(out) = scene::ObjectRef(o);
-        else *static_cast<scene::TransformRef*>(out) = scene::TransformRef(o);
+        if (isObject)
+            *static_cast<scene::ObjectRef*>(out) = scene::ObjectRef(o);
+        else
+            *static_cast<scene::TransformRef*>(out) = scene::TransformRef(o);
         return true;
     }
     case ValueKind::BehaviourRef:
     case ValueKind::AnyRef: {
         const bool any = type.Kind == ValueKind::AnyRef;
-        const char* expected = any ? "{\"ref\": id, \"component\": \"Type\"}, {\"asset\": \"address\"} or null"
-                                   : "a component reference {\"ref\": id, \"component\": \"Type\"} or null";
+        const char* expected =
+            any ? "{\"ref\": id, \"component\": \"Type\"}, {\"asset\": \"address\"} or null"
+                : "a component reference {\"ref\": id, \"component\": \"Type\"} or null";
         if (v.is_null()) {
-            if (any) *static_cast<AnyRef*>(out) = AnyRef{};
-            else type.SetId(out, {});
+            if (any)
+                *static_cast<AnyRef*>(out) = AnyRef{};
+            else
+                type.SetId(out, {});
             return true;
         }
         if (!v.is_object()) return Fail(p, Expected(expected, v));
@@ -701,7 +730,8 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
         }
         auto ref = v.find("ref");
         auto component = v.find("component");
-        if (ref == v.end() || v.size() != (component == v.end() ? 1u : 2u)) return Fail(p, Expected(expected, v));
+        if (ref == v.end() || v.size() != (component == v.end() ? 1u : 2u))
+            return Fail(p, Expected(expected, v));
         scene::SceneObject* o = ResolveObject(*ref, p);
         if (!o) return false;
         scene::Behaviour* found = nullptr;
@@ -711,7 +741,8 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
             if (!component->is_string()) return Fail(cp, Expected("a component type name", *component));
             const std::string& name = component->get_ref<const std::string&>();
             const TypeRecord* r = _registry.Find(name);
-            if (!r || r->Kind() != TypeKind::Behaviour) return Fail(cp, "unknown component type \"" + name + "\"");
+            if (!r || r->Kind() != TypeKind::Behaviour)
+                return Fail(cp, "unknown component type \"" + name + "\"");
             for (const auto& b : o->Behaviours())
                 if (r->IsInstance(b.get())) {
                     found = b.get();
@@ -749,9 +780,11 @@ bool TreeReader::ReadValue(const ValueType& type, const Json& v, void* out, std:
         if (!ResolveAsset(v, a, p)) return false;
         if (!type.AcceptsAsset(a)) {
             const TypeRecord* actual = _registry.TypeOf(*a);
-            const std::string got = dynamic_cast<Template*>(a) ? std::string("a template")
-                                                               : "a " + (actual ? actual->Name() : std::string("stored asset"));
-            return Fail(p + "/asset", "expected a " + TypeLabel(type.TargetType, "different asset") + ", got " + got);
+            const std::string got = dynamic_cast<Template*>(a)
+                                        ? std::string("a template")
+                                        : "a " + (actual ? actual->Name() : std::string("stored asset"));
+            return Fail(p + "/asset",
+                        "expected a " + TypeLabel(type.TargetType, "different asset") + ", got " + got);
         }
         type.SetAsset(out, a, v["asset"].get<std::string>());
         return true;

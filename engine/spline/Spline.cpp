@@ -12,7 +12,8 @@ namespace wh::spline {
 namespace {
 SplineService* g_service = nullptr;
 
-void Controls(const std::vector<Vector3>& p, int segment, Vector3& p0, Vector3& p1, Vector3& p2, Vector3& p3) {
+void Controls(const std::vector<Vector3>& p, int segment, Vector3& p0, Vector3& p1, Vector3& p2,
+              Vector3& p3) {
     const int n = static_cast<int>(p.size());
     p1 = p[segment];
     p2 = p[segment + 1];
@@ -92,7 +93,9 @@ float SplinePath::ParamAtDistance(float distance) const {
     return (static_cast<float>(k) + alpha) / static_cast<float>(_builtSamples);
 }
 
-float SplinePath::DistanceAtFraction(float fraction) const { return math::Clamp01(fraction) * Length(); }
+float SplinePath::DistanceAtFraction(float fraction) const {
+    return math::Clamp01(fraction) * Length();
+}
 
 float SplinePath::FractionAtDistance(float distance) const {
     const float length = Length();
@@ -104,7 +107,9 @@ Vector3 SplinePath::PositionAtDistance(float distance) const {
     return GetTransform().TransformPoint(LocalAt(ParamAtDistance(distance)));
 }
 
-Vector3 SplinePath::EvaluatePosition(float fraction) const { return PositionAtDistance(DistanceAtFraction(fraction)); }
+Vector3 SplinePath::EvaluatePosition(float fraction) const {
+    return PositionAtDistance(DistanceAtFraction(fraction));
+}
 
 Vector3 SplinePath::EvaluateTangent(float fraction) const {
     const scene::Transform& tr = GetTransform();
@@ -179,7 +184,9 @@ void SplineFollower::SetCurrentPosition(float fraction) {
     Place();
 }
 
-bool SplineFollower::AtEnd() const { return FollowSpeed >= 0 ? _position >= 1.0f : _position <= 0.0f; }
+bool SplineFollower::AtEnd() const {
+    return FollowSpeed >= 0 ? _position >= 1.0f : _position <= 0.0f;
+}
 
 void SplineFollower::Place() {
     const SplinePath* path = Spline.Get();
@@ -250,13 +257,18 @@ SplineService::~SplineService() {
 
 SplineService& SplineService::Install(Engine& engine) {
     SplineService& s = engine.AddService<SplineService>();
-    engine.AddHook(FrameStep::Update, [&s, &engine] { s.Step(engine.Time().DeltaTime); }, 100);
+    engine.AddHook(
+        FrameStep::Update, [&s, &engine] { s.Step(engine.Time().DeltaTime); }, 100);
     return s;
 }
 
-SplineService* SplineService::Find() { return g_service; }
+SplineService* SplineService::Find() {
+    return g_service;
+}
 
-void SplineService::Add(SplineFollower* f) { _followers.push_back(f); }
+void SplineService::Add(SplineFollower* f) {
+    _followers.push_back(f);
+}
 
 void SplineService::Remove(SplineFollower* f) {
     for (auto& p : _followers)
@@ -283,7 +295,8 @@ void SplineService::Step(float deltaSeconds) {
 }
 
 size_t SplineService::FollowerCount() const {
-    return static_cast<size_t>(std::count_if(_followers.begin(), _followers.end(), [](auto* f) { return f; }));
+    return static_cast<size_t>(
+        std::count_if(_followers.begin(), _followers.end(), [](auto* f) { return f; }));
 }
 
 void RegisterTypes(serial::Registry& registry) {

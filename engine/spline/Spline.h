@@ -24,8 +24,7 @@ class Engine;
 }
 namespace wh::serial {
 class Registry;
-template <class T>
-class TypeInfo;
+template <class T> class TypeInfo;
 } // namespace wh::serial
 
 namespace wh::spline {
@@ -54,7 +53,9 @@ public:
     float DistanceAtFraction(float fraction) const;
     // The fraction and point of the path nearest to a world point.
     float ClosestFraction(const Vector3& worldPoint) const;
-    Vector3 ClosestPoint(const Vector3& worldPoint) const { return EvaluatePosition(ClosestFraction(worldPoint)); }
+    Vector3 ClosestPoint(const Vector3& worldPoint) const {
+        return EvaluatePosition(ClosestFraction(worldPoint));
+    }
 
 private:
     void EnsureTable() const;
@@ -74,11 +75,11 @@ private:
 class SplineFollower : public scene::Behaviour {
 public:
     scene::Ref<SplinePath> Spline;
-    bool Follow = true;          // on: the follower advances by itself
-    float FollowSpeed = 1;       // world units per second along the path; negative runs backwards
-    Vector2 MotionOffset{0, 0};  // x to the side of the path, y up
-    float StartPosition = 0;     // fraction 0..1 where following starts
-    bool ApplyRotation = true;   // face along the path
+    bool Follow = true;         // on: the follower advances by itself
+    float FollowSpeed = 1;      // world units per second along the path; negative runs backwards
+    Vector2 MotionOffset{0, 0}; // x to the side of the path, y up
+    float StartPosition = 0;    // fraction 0..1 where following starts
+    bool ApplyRotation = true;  // face along the path
     // Called once each time the follower runs into an end of its path.
     std::function<void()> OnEndReached;
 

@@ -12,7 +12,18 @@ namespace wh::tween {
 namespace {
 TweenManager* g_manager = nullptr;
 
-enum Kind : uint8_t { KMove, KLocalMove, KLookAt, KRotate, KLocalRotate, KScale, KScaleAxis, KFade, KFloat, KSequence };
+enum Kind : uint8_t {
+    KMove,
+    KLocalMove,
+    KLookAt,
+    KRotate,
+    KLocalRotate,
+    KScale,
+    KScaleAxis,
+    KFade,
+    KFloat,
+    KSequence
+};
 constexpr uint32_t NoChild = UINT32_MAX;
 // Whole cycles one step plays through before skipping the rest: a loop of a vanishing length (a patrol
 // between two points a hair apart) would otherwise hold the frame for good, since a float time of 0.016
@@ -33,11 +44,16 @@ float Evaluate(Ease ease, float t) {
     constexpr float c1 = 1.70158f;
     constexpr float c3 = c1 + 1;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return t * (2 - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::InCubic:
+        return t * t * t;
     case Ease::OutCubic: {
         const float u = t - 1;
         return u * u * u + 1;
@@ -47,10 +63,14 @@ float Evaluate(Ease ease, float t) {
         const float u = 2 * t - 2;
         return 0.5f * u * u * u + 1;
     }
-    case Ease::InSine: return 1 - std::cos(t * math::Pi * 0.5f);
-    case Ease::OutSine: return std::sin(t * math::Pi * 0.5f);
-    case Ease::InOutSine: return -(std::cos(math::Pi * t) - 1) * 0.5f;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+    case Ease::InSine:
+        return 1 - std::cos(t * math::Pi * 0.5f);
+    case Ease::OutSine:
+        return std::sin(t * math::Pi * 0.5f);
+    case Ease::InOutSine:
+        return -(std::cos(math::Pi * t) - 1) * 0.5f;
+    case Ease::InBack:
+        return c3 * t * t * t - c1 * t * t;
     case Ease::OutBack: {
         const float u = t - 1;
         return 1 + c3 * u * u * u + c1 * u * u;
@@ -103,8 +123,8 @@ struct TweenManager::Record {
     float Delay = 0;
     float DelayLeft = 0;
     float Elapsed = 0;
-    float Prev = -1;       // sequence playhead after the last apply; -1 before the cycle's first
-    float LastStart = 0;   // start of the last appended item, for Join
+    float Prev = -1;     // sequence playhead after the last apply; -1 before the cycle's first
+    float LastStart = 0; // start of the last appended item, for Join
     scene::ObjectRef Target;
     scene::ObjectRef Link;
     scene::Ref<scene::Behaviour> FadeOwner;
@@ -130,9 +150,8 @@ TweenManager::~TweenManager() {
 
 TweenManager& TweenManager::Install(Engine& engine) {
     TweenManager& m = engine.AddService<TweenManager>();
-    engine.AddHook(FrameStep::Tweens, [&m, &engine] {
-        m.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime);
-    });
+    engine.AddHook(FrameStep::Tweens,
+                   [&m, &engine] { m.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime); });
     return m;
 }
 
@@ -141,7 +160,9 @@ TweenManager& TweenManager::Current() {
     return *g_manager;
 }
 
-bool TweenManager::Exists() { return g_manager != nullptr; }
+bool TweenManager::Exists() {
+    return g_manager != nullptr;
+}
 
 TweenManager::Record* TweenManager::Find(TweenId id) {
     if (id.Generation == 0 || id.Index >= _records.size()) return nullptr;
@@ -342,7 +363,8 @@ bool TweenManager::ApplyValue(Record& r, float t) {
         tr.SetLocalScale(s);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     r.Started = true;
     return true;

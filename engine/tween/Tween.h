@@ -130,10 +130,11 @@ public:
     Tween Move(scene::TransformRef target, const Vector3& to, float duration, Space space = Space::World);
     // Turns the target's world rotation to face a world point (forward = +z), with world up.
     Tween LookAt(scene::TransformRef target, const Vector3& worldPoint, float duration);
-    Tween Rotate(scene::TransformRef target, const Quaternion& to, float duration, Space space = Space::World);
-    Tween Scale(scene::TransformRef target, const Vector3& to, float duration); // local scale
-    Tween Scale(scene::TransformRef target, float to, float duration);          // uniform
-    Tween ScaleAxis(scene::TransformRef target, int axis, float to, float duration);  // 0 x, 1 y, 2 z
+    Tween Rotate(scene::TransformRef target, const Quaternion& to, float duration,
+                 Space space = Space::World);
+    Tween Scale(scene::TransformRef target, const Vector3& to, float duration);      // local scale
+    Tween Scale(scene::TransformRef target, float to, float duration);               // uniform
+    Tween ScaleAxis(scene::TransformRef target, int axis, float to, float duration); // 0 x, 1 y, 2 z
     // `target` is a behaviour that implements IFadeable; the tween ends when it is destroyed.
     Tween Fade(scene::Behaviour& target, float to, float duration);
     Tween Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
@@ -169,9 +170,9 @@ private:
     void Finish(Record& r, bool fireCompletion);
     void AddItem(Record& sequence, Tween child, float at, bool join);
 
-    std::deque<Record> _records;      // stable addresses: callbacks may create tweens mid-step
+    std::deque<Record> _records; // stable addresses: callbacks may create tweens mid-step
     std::vector<uint32_t> _free;
-    std::vector<uint32_t> _active;    // top-level tweens in creation order
+    std::vector<uint32_t> _active; // top-level tweens in creation order
     std::vector<uint32_t> _scratch;
     int _stepping = 0;
 };

@@ -10,7 +10,9 @@ namespace wh::ui {
 
 // ---- Button -----------------------------------------------------------------------------------------------
 
-bool Button::IsInteractable() const { return Interactable && GroupsAllowInteraction(Object()); }
+bool Button::IsInteractable() const {
+    return Interactable && GroupsAllowInteraction(Object());
+}
 
 ButtonState Button::State() const {
     if (!IsInteractable()) return ButtonState::Disabled;
@@ -38,7 +40,8 @@ void Button::OnPointerClick(const scene::PointerEvent&) {
 
 void Button::OnDisabled() {
     _pressed = false;
-    if (Graphic* g = TargetGraphic.Get(); g && Transition == ButtonTransition::ColorTint) g->Tint = {1, 1, 1, 1};
+    if (Graphic* g = TargetGraphic.Get(); g && Transition == ButtonTransition::ColorTint)
+        g->Tint = {1, 1, 1, 1};
     _shownOnce = false;
 }
 
@@ -48,7 +51,9 @@ void Button::Refresh() {
     _shown = state;
     _shownOnce = true;
     if (Graphic* g = TargetGraphic.Get(); g && Transition == ButtonTransition::ColorTint)
-        g->Tint = state == ButtonState::Pressed ? PressedColor : state == ButtonState::Disabled ? DisabledColor : NormalColor;
+        g->Tint = state == ButtonState::Pressed    ? PressedColor
+                  : state == ButtonState::Disabled ? DisabledColor
+                                                   : NormalColor;
     for (size_t i = 0; i < StateChanged.size(); ++i)
         if (StateChanged[i]) StateChanged[i](state);
 }
@@ -92,8 +97,10 @@ void Slider::SetNormalizedValue(float normalized) {
 
 void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
-    const bool horizontal = Direction == SliderDirection::LeftToRight || Direction == SliderDirection::RightToLeft;
-    const bool reversed = Direction == SliderDirection::RightToLeft || Direction == SliderDirection::TopToBottom;
+    const bool horizontal =
+        Direction == SliderDirection::LeftToRight || Direction == SliderDirection::RightToLeft;
+    const bool reversed =
+        Direction == SliderDirection::RightToLeft || Direction == SliderDirection::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     if (RectTransform* fill = FillRect.Get()) {
         Vector2 low{0, 0}, high{1, 1};

@@ -86,10 +86,7 @@ public:
 
     void OnCreated() override;
 
-    template <class Info>
-    static void Reflect(Info& t) {
-        t.Field("Value", &Slider::_value);
-    }
+    template <class Info> static void Reflect(Info& t) { t.Field("Value", &Slider::_value); }
 
 private:
     float Clamp(float value) const;

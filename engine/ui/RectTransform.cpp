@@ -58,7 +58,9 @@ void CornersOf(const scene::Transform& transform, const Rect& r, Vector3 (&corne
     corners[3] = Vector3(m * Vector4(r.Max.x, r.Min.y, 0, 1));
 }
 
-void RectTransform::WorldCorners(Vector3 (&corners)[4]) const { CornersOf(GetTransform(), _rect, corners); }
+void RectTransform::WorldCorners(Vector3 (&corners)[4]) const {
+    CornersOf(GetTransform(), _rect, corners);
+}
 
 Rect RectTransform::ScreenRect() const {
     Vector3 c[4];

@@ -4,14 +4,14 @@
 
 namespace wh::ui {
 namespace {
-template <class T>
-void GraphicFields(serial::TypeInfo<T>& t) {
+template <class T> void GraphicFields(serial::TypeInfo<T>& t) {
     t.template Field<wh::Color>("Color", &T::Color).template Field<bool>("RaycastTarget", &T::RaycastTarget);
 }
 } // namespace
 
 void RegisterTypes(serial::Registry& r) {
-    r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"WorldSpace", RenderMode::WorldSpace}});
+    r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                      {"WorldSpace", RenderMode::WorldSpace}});
     r.Enum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
                                     {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
     r.Enum<TextAlignment>("TextAlignment", {{"UpperLeft", TextAlignment::UpperLeft},
@@ -23,13 +23,16 @@ void RegisterTypes(serial::Registry& r) {
                                             {"LowerLeft", TextAlignment::LowerLeft},
                                             {"LowerCenter", TextAlignment::LowerCenter},
                                             {"LowerRight", TextAlignment::LowerRight}});
-    r.Enum<ButtonTransition>("ButtonTransition", {{"None", ButtonTransition::None}, {"ColorTint", ButtonTransition::ColorTint}});
+    r.Enum<ButtonTransition>("ButtonTransition",
+                             {{"None", ButtonTransition::None}, {"ColorTint", ButtonTransition::ColorTint}});
     r.Enum<SliderDirection>("SliderDirection", {{"LeftToRight", SliderDirection::LeftToRight},
                                                 {"RightToLeft", SliderDirection::RightToLeft},
                                                 {"BottomToTop", SliderDirection::BottomToTop},
                                                 {"TopToBottom", SliderDirection::TopToBottom}});
 
-    r.Record<PersistentCall>("PersistentCall").Field("Target", &PersistentCall::Target).Field("Method", &PersistentCall::Method);
+    r.Record<PersistentCall>("PersistentCall")
+        .Field("Target", &PersistentCall::Target)
+        .Field("Method", &PersistentCall::Method);
     r.Record<UiEvent>("UiEvent").Field("Calls", &UiEvent::Calls);
 
     r.Behaviour<RectTransform>("RectTransform")

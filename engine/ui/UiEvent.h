@@ -65,8 +65,7 @@ void AddEventMethod(std::string name, MethodInvoker invoker, std::shared_ptr<con
 
 // Makes `method` callable from authored events under `name` (on targets of type T or derived from it).
 // Called once at start-up, next to the type's registration.
-template <class T>
-void RegisterEventMethod(std::string name, void (T::*method)()) {
+template <class T> void RegisterEventMethod(std::string name, void (T::*method)()) {
     using M = void (T::*)();
     detail::AddEventMethod(
         std::move(name),

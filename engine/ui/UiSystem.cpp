@@ -28,13 +28,26 @@ Parts FindParts(const scene::SceneObject& object) {
         auto* c = dynamic_cast<UiComponent*>(b.get());
         if (!c || c->IsDestroyed()) continue;
         switch (c->Kind()) {
-        case UiKind::RectTransform: if (!p.Rect) p.Rect = static_cast<RectTransform*>(c); break;
-        case UiKind::Canvas: if (!p.CanvasPart) p.CanvasPart = static_cast<Canvas*>(c); break;
-        case UiKind::CanvasGroup: if (!p.Group && c->IsActiveAndEnabled()) p.Group = static_cast<CanvasGroup*>(c); break;
-        case UiKind::Raycaster: if (!p.Raycaster && c->IsActiveAndEnabled()) p.Raycaster = static_cast<GraphicRaycaster*>(c); break;
-        case UiKind::SafeAreaFitter: if (!p.Fitter && c->IsActiveAndEnabled()) p.Fitter = static_cast<SafeAreaFitter*>(c); break;
-        case UiKind::Graphic: p.HasGraphic = true; break;
-        default: break;
+        case UiKind::RectTransform:
+            if (!p.Rect) p.Rect = static_cast<RectTransform*>(c);
+            break;
+        case UiKind::Canvas:
+            if (!p.CanvasPart) p.CanvasPart = static_cast<Canvas*>(c);
+            break;
+        case UiKind::CanvasGroup:
+            if (!p.Group && c->IsActiveAndEnabled()) p.Group = static_cast<CanvasGroup*>(c);
+            break;
+        case UiKind::Raycaster:
+            if (!p.Raycaster && c->IsActiveAndEnabled()) p.Raycaster = static_cast<GraphicRaycaster*>(c);
+            break;
+        case UiKind::SafeAreaFitter:
+            if (!p.Fitter && c->IsActiveAndEnabled()) p.Fitter = static_cast<SafeAreaFitter*>(c);
+            break;
+        case UiKind::Graphic:
+            p.HasGraphic = true;
+            break;
+        default:
+            break;
         }
     }
     return p;
@@ -46,7 +59,9 @@ bool HasReceiver(const scene::SceneObject& object) {
     return false;
 }
 
-wh::Color Multiply(const wh::Color& a, const wh::Color& b) { return {a.R * b.R, a.G * b.G, a.B * b.B, a.A * b.A}; }
+wh::Color Multiply(const wh::Color& a, const wh::Color& b) {
+    return {a.R * b.R, a.G * b.G, a.B * b.B, a.A * b.A};
+}
 } // namespace
 
 UiSystem::UiSystem() {
@@ -69,7 +84,8 @@ UiSystem& UiSystem::Install(Engine& engine) {
     UiSystem& ui = engine.AddService<UiSystem>();
     ui._engine = &engine;
     if (input::Input* in = engine.FindService<input::Input>()) in->SetUiRaycaster(&ui);
-    engine.AddHook(FrameStep::Render, [&ui] { ui.UpdateLayout(); }, -100);
+    engine.AddHook(
+        FrameStep::Render, [&ui] { ui.UpdateLayout(); }, -100);
     return ui;
 }
 
@@ -78,7 +94,9 @@ UiSystem& UiSystem::Current() {
     return *g_ui;
 }
 
-bool UiSystem::Exists() { return g_ui != nullptr; }
+bool UiSystem::Exists() {
+    return g_ui != nullptr;
+}
 
 Vector2 UiSystem::ScreenSize() const {
     return input::Input::Exists() ? input::Input::Current().ScreenSize() : _screenSize;
@@ -100,7 +118,9 @@ void UiSystem::AddCanvas(Canvas& canvas) {
     _registered.push_back(&canvas);
 }
 
-void UiSystem::RemoveCanvas(Canvas& canvas) { std::erase(_registered, &canvas); }
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase(_registered, &canvas);
+}
 
 // ---- layout -----------------------------------------------------------------------------------------------
 
@@ -170,7 +190,8 @@ void UiSystem::LayoutRoot(Canvas& canvas) {
     _canvases.push_back(dc);
 }
 
-Rect UiSystem::LayoutChild(scene::SceneObject& child, const scene::SceneObject& parent, const Rect& parentRect, bool overlay) {
+Rect UiSystem::LayoutChild(scene::SceneObject& child, const scene::SceneObject& parent,
+                           const Rect& parentRect, bool overlay) {
     const Parts parts = FindParts(child);
     RectTransform* rt = parts.Rect;
     if (!rt) {
@@ -244,7 +265,8 @@ void UiSystem::RaycastAll(Vector2 pixel, std::vector<const DrawItem*>& out) {
         for (uint32_t i = c->ItemCount; i-- > 0;) {
             const DrawItem& item = _items[c->FirstItem + i];
             if (!item.Hittable) continue;
-            const Vector4 local = item.Object->GetTransform().WorldToLocal() * Vector4(pixel.x, pixel.y, 0, 1);
+            const Vector4 local =
+                item.Object->GetTransform().WorldToLocal() * Vector4(pixel.x, pixel.y, 0, 1);
             if (item.LocalRect.Contains({local.x, local.y})) out.push_back(&item);
         }
     }

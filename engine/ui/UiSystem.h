@@ -31,13 +31,13 @@ class TextLabel;
 
 // One drawn element, in draw order.
 struct DrawItem {
-    const Graphic* Element = nullptr;          // an Image or a TextLabel (dynamic_cast to tell)
+    const Graphic* Element = nullptr; // an Image or a TextLabel (dynamic_cast to tell)
     const scene::SceneObject* Object = nullptr;
-    Rect LocalRect;                           // in the object's local space
-    Vector3 Corners[4];                       // bottom-left, top-left, top-right, bottom-right; world space
-                                              // (pixels, z ignored, for screen-overlay canvases)
-    wh::Color Color;                          // colour x tint, alpha x the canvas groups' alpha
-    bool Hittable = false;                    // raycast target, not blocked by a group, raycaster enabled
+    Rect LocalRect;        // in the object's local space
+    Vector3 Corners[4];    // bottom-left, top-left, top-right, bottom-right; world space
+                           // (pixels, z ignored, for screen-overlay canvases)
+    wh::Color Color;       // colour x tint, alpha x the canvas groups' alpha
+    bool Hittable = false; // raycast target, not blocked by a group, raycaster enabled
 };
 
 // One root canvas and its run of items.
@@ -100,7 +100,8 @@ private:
     };
     void LayoutRoot(Canvas& canvas);
     void Visit(scene::SceneObject& object, const Rect& rect, Walk walk);
-    Rect LayoutChild(scene::SceneObject& child, const scene::SceneObject& parent, const Rect& parentRect, bool overlay);
+    Rect LayoutChild(scene::SceneObject& child, const scene::SceneObject& parent, const Rect& parentRect,
+                     bool overlay);
 
     std::vector<Canvas*> _registered;
     std::vector<Canvas*> _roots;

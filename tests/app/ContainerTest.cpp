@@ -52,7 +52,8 @@ std::vector<std::string> g_log;
 struct RecordingInstaller : IInstaller {
     std::string Name;
     Wallets* Bound = nullptr;
-    explicit RecordingInstaller(std::string name, Wallets* bound = nullptr) : Name(std::move(name)), Bound(bound) {}
+    explicit RecordingInstaller(std::string name, Wallets* bound = nullptr)
+        : Name(std::move(name)), Bound(bound) {}
     void Install(IContainer& c) override {
         g_log.push_back("install " + Name);
         if (Bound) c.Bind<Wallets>(Bound);
@@ -62,7 +63,8 @@ struct RecordingInstaller : IInstaller {
 struct RecordingInitializable : IInitializable {
     std::string Name;
     Hud* Seen = nullptr;
-    explicit RecordingInitializable(std::string name, Hud* seen = nullptr) : Name(std::move(name)), Seen(seen) {}
+    explicit RecordingInitializable(std::string name, Hud* seen = nullptr)
+        : Name(std::move(name)), Seen(seen) {}
     void Init() override {
         g_log.push_back("init " + Name + (Seen && Seen->_wallets ? " (hud injected)" : ""));
     }

@@ -64,7 +64,8 @@ using GroupBuilder = std::function<void(ecs::Systems& group, ecs::Systems& endFr
 
 struct AssetProvider : serial::StoredAsset, ISystemsProvider {
     AssetProvider(std::string name, GroupBuilder build) : Name(std::move(name)), Build(std::move(build)) {}
-    std::unique_ptr<ecs::Systems> GetSystems(ecs::World& world, ecs::Systems& endFrame, ecs::Systems& main) override {
+    std::unique_ptr<ecs::Systems> GetSystems(ecs::World& world, ecs::Systems& endFrame,
+                                             ecs::Systems& main) override {
         ++Calls;
         auto group = std::make_unique<ecs::Systems>(world, Name);
         if (Build) Build(*group, endFrame, main);
@@ -84,8 +85,12 @@ struct BehaviourProvider : scene::Behaviour, ISystemsProvider {
 struct UnrelatedAsset : serial::StoredAsset {};
 struct UnrelatedBehaviour : scene::Behaviour {};
 
-serial::AnyRef AssetEntry(serial::StoredAsset* a) { return serial::AnyRef{a, {}}; }
-serial::AnyRef BehaviourEntry(scene::Behaviour* b) { return serial::AnyRef{nullptr, b}; }
+serial::AnyRef AssetEntry(serial::StoredAsset* a) {
+    return serial::AnyRef{a, {}};
+}
+serial::AnyRef BehaviourEntry(scene::Behaviour* b) {
+    return serial::AnyRef{nullptr, b};
+}
 
 class EcsStartupTest : public ::testing::Test {
 protected:
@@ -140,8 +145,10 @@ TEST_F(EcsStartupTest, EntriesThatAreNotProvidersAreSkippedSilently) {
     EcsStartup& startup = Make({AssetEntry(&a), AssetEntry(&unrelated), BehaviourEntry(&unrelatedBehaviour),
                                 serial::AnyRef{}, BehaviourEntry(&behaviourProvider), AssetEntry(&c)},
                                {AssetEntry(&unrelated), AssetEntry(&c)});
-    EXPECT_EQ(startup.MainLayout(), (std::vector<std::string>{"UnityTimeSystem", "A", "FromBehaviour", "C", "EndFrame"}));
-    EXPECT_EQ(startup.FixedLayout(), (std::vector<std::string>{"FixedTimeSystem", "C", "FixedUpdateEndFrame"}));
+    EXPECT_EQ(startup.MainLayout(),
+              (std::vector<std::string>{"UnityTimeSystem", "A", "FromBehaviour", "C", "EndFrame"}));
+    EXPECT_EQ(startup.FixedLayout(),
+              (std::vector<std::string>{"FixedTimeSystem", "C", "FixedUpdateEndFrame"}));
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -172,20 +179,24 @@ TEST_F(EcsStartupTest, TimeIsZeroDuringInitAndFixedDeltaUntilTheFirstPhysicsStep
 }
 
 TEST_F(EcsStartupTest, SignalFromASystemIsSeenOnlyAfterItAndGoneNextFrame) {
-    AssetProvider first("First", [](ecs::Systems& g, ecs::Systems&, ecs::Systems&) { g.Add<Observer>("early"); });
+    AssetProvider first("First",
+                        [](ecs::Systems& g, ecs::Systems&, ecs::Systems&) { g.Add<Observer>("early"); });
     AssetProvider second("Second", [](ecs::Systems& g, ecs::Systems& endFrame, ecs::Systems&) {
         g.Add<Observer>("before").Add<Emitter>().Add<Observer>("after");
         endFrame.OneFrame<Signal>();
     });
-    AssetProvider third("Third", [](ecs::Systems& g, ecs::Systems&, ecs::Systems&) { g.Add<Observer>("later"); });
+    AssetProvider third("Third",
+                        [](ecs::Systems& g, ecs::Systems&, ecs::Systems&) { g.Add<Observer>("later"); });
     EcsStartup& startup = Make({AssetEntry(&first), AssetEntry(&second), AssetEntry(&third)});
 
     Emitter::EmitNext = true;
     engine.Frame(0.016f);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"early sees 0", "before sees 0", "after sees 1", "later sees 1"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"early sees 0", "before sees 0", "after sees 1", "later sees 1"}));
     g_log.clear();
     engine.Frame(0.016f);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"early sees 0", "before sees 0", "after sees 0", "later sees 0"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"early sees 0", "before sees 0", "after sees 0", "later sees 0"}));
     EXPECT_EQ(startup.GetWorld()->EntityCount(), 0u);
 
     // Added between runs (as an engine callback would): every system sees it in exactly the next run.
@@ -193,8 +204,9 @@ TEST_F(EcsStartupTest, SignalFromASystemIsSeenOnlyAfterItAndGoneNextFrame) {
     g_log.clear();
     engine.Frame(0.016f);
     engine.Frame(0.016f);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"early sees 1", "before sees 1", "after sees 1", "later sees 1",
-                                               "early sees 0", "before sees 0", "after sees 0", "later sees 0"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"early sees 1", "before sees 1", "after sees 1", "later sees 1",
+                                        "early sees 0", "before sees 0", "after sees 0", "later sees 0"}));
 }
 
 TEST_F(EcsStartupTest, SharedObjectInjectedIntoTheMainPipelineReachesEveryGroup) {
@@ -207,7 +219,8 @@ TEST_F(EcsStartupTest, SharedObjectInjectedIntoTheMainPipelineReachesEveryGroup)
         Wallets* _wallets = nullptr;
     };
     AssetProvider reader("Reader", [](ecs::Systems& g, ecs::Systems&, ecs::Systems&) { g.Add<Reader>(); });
-    AssetProvider giver("Giver", [&](ecs::Systems&, ecs::Systems&, ecs::Systems& main) { main.Inject(wallets); });
+    AssetProvider giver("Giver",
+                        [&](ecs::Systems&, ecs::Systems&, ecs::Systems& main) { main.Inject(wallets); });
     Make({AssetEntry(&reader), AssetEntry(&giver)});
     engine.Frame(0.016f);
     EXPECT_EQ(g_log, (std::vector<std::string>{"amount 7"}));

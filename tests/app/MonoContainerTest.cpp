@@ -1,5 +1,5 @@
-#include "app/Installers.h"
 #include "app/MonoContainer.h"
+#include "app/Installers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
@@ -99,7 +99,8 @@ TEST_F(MonoContainerTest, ComponentThatIsNotAnIComponentAbortsTheInstall) {
         FAIL() << "no exception";
     } catch (const ConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("_monoComponents[0]"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("NotAComponent is not an IComponent"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("NotAComponent is not an IComponent"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(container.Installed());
     runtime.AbortBuild();

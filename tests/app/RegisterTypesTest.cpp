@@ -18,8 +18,9 @@ std::vector<std::string> FieldNames(const serial::TypeRecord& type) {
 TEST(RegisterTypes, ContentFacingTypesAndTheirFields) {
     serial::Registry r;
     RegisterTypes(r);
-    const std::vector<std::string> containerFields = {"_monoInstallers", "_monoComponents", "_soInstallers",
-                                                      "_soComponents", "_useCustomTopContainer", "_topContainer"};
+    const std::vector<std::string> containerFields = {"_monoInstallers",        "_monoComponents",
+                                                      "_soInstallers",          "_soComponents",
+                                                      "_useCustomTopContainer", "_topContainer"};
     struct Case {
         const char* Name;
         serial::TypeKind Kind;

@@ -1,9 +1,9 @@
+#include "game/GameStates.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/prefs/Prefs.h"
 #include "flow/GameInit.h"
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateFactory.h"
-#include "game/GameStates.h"
 #include "levels/ProgressionInfo.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ private:
 };
 
 // Records, per run, whether the state T was seen just entered.
-template <class T>
-class EnterProbe : public ecs::IRunSystem {
+template <class T> class EnterProbe : public ecs::IRunSystem {
 public:
     explicit EnterProbe(std::vector<int>& seen) : _seen(&seen) {}
     void Inject(ecs::Injector& in) override { in(_entered); }
@@ -125,7 +124,8 @@ TEST_F(StateLifetimeTest, StateEnteredBetweenRunsReplacesEveryAccumulatedState) 
     std::vector<ecs::Entity> accumulated;
     // States entered after the cleanup pile up.
     for (int i = 0; i < 4; ++i) {
-        after.push_back([&](ecs::World& w) { accumulated.push_back(StateFactory::CreateState<GamePlayState>(w)); });
+        after.push_back(
+            [&](ecs::World& w) { accumulated.push_back(StateFactory::CreateState<GamePlayState>(w)); });
         systems.Run();
     }
     for (const ecs::Entity& e : accumulated) EXPECT_TRUE(e.IsAlive());

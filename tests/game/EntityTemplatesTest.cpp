@@ -1,3 +1,4 @@
+#include "game/EntityTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/ecs/Ecs.h"
@@ -5,7 +6,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Runtime.h"
 #include "engine/spline/Spline.h"
-#include "game/EntityTemplates.h"
 #include "game/RigidbodyRef.h"
 
 #include <gtest/gtest.h>

@@ -19,9 +19,10 @@ TEST(Extensions, RemapDoesNotClamp) {
     struct Case {
         float Value, From1, To1, From2, To2, Expected;
     };
-    const Case cases[] = {{5, 0, 10, 0, 1, 0.5f}, {15, 0, 10, 0, 1, 1.5f}, {-5, 0, 10, 100, 200, 50},
-                          {2, 1, 3, 10, 0, 5}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(Extensions::Remap(c.Value, c.From1, c.To1, c.From2, c.To2), c.Expected);
+    const Case cases[] = {
+        {5, 0, 10, 0, 1, 0.5f}, {15, 0, 10, 0, 1, 1.5f}, {-5, 0, 10, 100, 200, 50}, {2, 1, 3, 10, 0, 5}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Extensions::Remap(c.Value, c.From1, c.To1, c.From2, c.To2), c.Expected);
 }
 
 TEST(Extensions, FindIndexAndIndexOf) {

@@ -40,7 +40,9 @@ TEST(InstallGame, InstallsTheModulesTheLevelsUseOnce) {
 
 TEST(GameReport, TellsEachNewStateAndEachStageOfALevelOnce) {
     std::vector<std::string> events;
-    GameReport report([&](const GameEvent& e) { events.push_back(std::to_string(e.Frame) + " " + e.Kind + " " + e.Detail); });
+    GameReport report([&](const GameEvent& e) {
+        events.push_back(std::to_string(e.Frame) + " " + e.Kind + " " + e.Detail);
+    });
     ecs::World world;
     ecs::Entity next = flow::StateFactory::CreateState<flow::NextLevelState>(world);
     ecs::Entity asset = world.NewEntity();
@@ -57,8 +59,9 @@ TEST(GameReport, TellsEachNewStateAndEachStageOfALevelOnce) {
     report.Observe(world, 4);
     report.Observe(world, 5);
     const std::vector<std::string> expected{
-        "1 state_entered NextLevelState", "1 level_requested Levels/A",     "3 level_spawned Levels/A",
-        "3 level_requested Levels/Broken", "4 state_entered RoundBarrierState", "4 level_load_failed Levels/Broken"};
+        "1 state_entered NextLevelState",    "1 level_requested Levels/A",
+        "3 level_spawned Levels/A",          "3 level_requested Levels/Broken",
+        "4 state_entered RoundBarrierState", "4 level_load_failed Levels/Broken"};
     EXPECT_EQ(events, expected);
 }
 

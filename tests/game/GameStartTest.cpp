@@ -19,8 +19,7 @@ namespace {
 
 using GameStartTest = testing::GameFixture;
 
-template <class... T>
-int Count(ecs::World& world) {
+template <class... T> int Count(ecs::World& world) {
     return ecs::Filter<ecs::Inc<T...>>(world).Count();
 }
 
@@ -57,8 +56,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_LT(gameLoadedAt, 0.89 + 2 * FrameDelta);
     ASSERT_NE(World(), nullptr);
     ecs::World& world = *World();
-    const std::vector<std::string> layout{"UnityTimeSystem", "WHGame", "LevelSpawner", "CameraUtils",
-                                          "UPhysicsProvider", "ViewHubProvider", "EndFrame"};
+    const std::vector<std::string> layout{"UnityTimeSystem", "WHGame",           "LevelSpawner",
+                                          "CameraUtils",     "UPhysicsProvider", "ViewHubProvider",
+                                          "EndFrame"};
     EXPECT_EQ(Startup()->MainLayout(), layout);
 
     // Before the first run: the saved level number is loaded and NextLevelState was entered.
@@ -106,7 +106,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(players.Get1(0).Visuals.size(), 5u);
     EXPECT_EQ(Count<RoadView>(world), 1);
     EXPECT_EQ(Count<RigidbodyComponent>(world), 1);
-    scene::SceneObject* level01 = Active()->Find("Level01(Clone)") ? Active()->Find("Level01(Clone)") : Active()->Find("Level01");
+    scene::SceneObject* level01 =
+        Active()->Find("Level01(Clone)") ? Active()->Find("Level01(Clone)") : Active()->Find("Level01");
     ASSERT_NE(level01, nullptr);
     const scene::ObjectRef level01Handle = level01->Handle();
     ASSERT_NE(level01->FindChild("Player"), nullptr);
@@ -128,7 +129,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
 
     // A second request replaces the first level's objects and releases its template.
     Frame();
-    EXPECT_EQ(Count<levels::LevelSpawnedSignal>(world), 0) << "removed at the start of the next run of the group";
+    EXPECT_EQ(Count<levels::LevelSpawnedSignal>(world), 0)
+        << "removed at the start of the next run of the group";
     world.Get<levels::SpawnLevelSignal>(world.NewEntity()).LevelID = 1;
     float secondSpawnedAt = -1;
     for (int i = 0; i < 120 && secondSpawnedAt < 0; ++i) {

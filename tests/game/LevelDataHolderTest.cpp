@@ -1,5 +1,5 @@
-#include "engine/prefs/Prefs.h"
 #include "game/LevelDataHolder.h"
+#include "engine/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
 #include "engine/serial/AssetStore.h"
-#include "game/RegisterTypes.h"
 #include "game/EntityTemplates.h"
 #include "game/PhysicsListeners.h"
+#include "game/RegisterTypes.h"
 #include "game/ViewElement.h"
 #include "services/SwitchCameraSignal.h"
 
@@ -163,7 +163,8 @@ TEST_F(SceneBridgeTest, ContactsReportTheOtherObjectsEntity) {
         scene::SceneObject* Other;
         ecs::Entity Expected;
     };
-    const Case cases[] = {{&wheel, carEntity}, {&own, ownEntity}, {&parent, carEntity}, {&stranger, ecs::Entity::Null()}};
+    const Case cases[] = {
+        {&wheel, carEntity}, {&own, ownEntity}, {&parent, carEntity}, {&stranger, ecs::Entity::Null()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Other->Name());
         trigger.OnTriggerBegin({{}, c.Other});

@@ -1,3 +1,4 @@
+#include "game/WHProvider.h"
 #include "app/MonoContainer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -10,7 +11,6 @@
 #include "game/BridgeProviders.h"
 #include "game/LevelDataHolder.h"
 #include "game/ViewComponents.h"
-#include "game/WHProvider.h"
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 
@@ -57,10 +57,7 @@ protected:
         pipeline.Add(std::move(endFrame));
         pipeline.Init();
     }
-    template <class... T>
-    int Count() {
-        return ecs::Filter<ecs::Inc<T...>>(world).Count();
-    }
+    template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
 
     prefs::MemoryStore store;
     Engine engine;
@@ -135,7 +132,8 @@ TEST_F(WHProviderTest, MissingConfigIsReportedAndTheDefaultsServe) {
     LogCapture log;
     auto* probe = new InjectionProbe;
     Build(probe);
-    EXPECT_TRUE(log.Contains("assets/config/WHProvider.json: WHProvider: gameConfig names no GameConfig asset"));
+    EXPECT_TRUE(
+        log.Contains("assets/config/WHProvider.json: WHProvider: gameConfig names no GameConfig asset"));
     ASSERT_NE(probe->Config, nullptr);
     EXPECT_FLOAT_EQ(probe->Config->ForwardMoveSpeed, 8);
 }
@@ -147,10 +145,11 @@ TEST_F(WHProviderTest, WithoutTheApplicationContainerTheGroupIsEmptyAndTheInitSc
     EXPECT_EQ(game->GroupName(), "WHGame");
     EXPECT_TRUE(manager.LoadPending());
     ASSERT_EQ(log.Count(LogLevel::Warning), 1);
-    EXPECT_EQ(log.Lines()[0].Text.rfind("<color=darkblue>CommonTemplate:</color> App container not initialized, "
-                                        "resolved via init scene load\n",
-                                        0),
-              0u);
+    EXPECT_EQ(
+        log.Lines()[0].Text.rfind("<color=darkblue>CommonTemplate:</color> App container not initialized, "
+                                  "resolved via init scene load\n",
+                                  0),
+        0u);
     pipeline.Add(std::move(game));
     pipeline.Add(std::move(endFrame));
     pipeline.Init();

@@ -67,7 +67,8 @@ protected:
             {"id": 2, "name": "Bound", "parent": 1, "components": [{"type": "ViewElement"}]},
             {"id": 3, "name": "Hidden", "parent": 1, "active": false, "components": [{"type": "ViewElement"}]},
             {"id": 4, "name": "Deep", "parent": 2, "components": [{"type": "ViewElement"}]}]})");
-        Write(root / "levels/B.json", R"({"objects": [{"id": 1, "name": "B", "parent": null, "components": []}]})");
+        Write(root / "levels/B.json",
+              R"({"objects": [{"id": 1, "name": "B", "parent": null, "components": []}]})");
         Write(root / "catalog.json", R"({"addresses": {"L/A": "levels/A.json", "L/B": "levels/B.json",
             "L/Broken": "levels/Missing.json"}})");
 
@@ -105,10 +106,7 @@ protected:
         pipeline->Run();
     }
     void Request(int32_t level) { world->Get<SpawnLevelSignal>(world->NewEntity()).LevelID = level; }
-    template <class... T>
-    int Count() {
-        return ecs::Filter<ecs::Inc<T...>>(*world).Count();
-    }
+    template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(*world).Count(); }
     // Runs frames until a level spawns; returns how many ran, or -1.
     int RunUntilSpawned(int limit = 60) {
         for (int i = 1; i <= limit; ++i) {
@@ -213,7 +211,8 @@ TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns)
     EXPECT_EQ(RunUntilSpawned(30), -1);
     std::vector<std::string> errors;
     for (const LogLine& l : log.Lines())
-        if (l.Level == LogLevel::Error && l.Text.find("LevelSpawner") != std::string::npos) errors.push_back(l.Text);
+        if (l.Level == LogLevel::Error && l.Text.find("LevelSpawner") != std::string::npos)
+            errors.push_back(l.Text);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("<color=darkblue>LevelSpawner:</color> Addresables load operation failed "
                               "<color=red>FailedAdress: L/Broken</color>\n",
@@ -253,7 +252,8 @@ TEST_F(LevelSpawnerTest, UnusedTemplatesAreUnloadedOnlyInTheRunALevelSpawns) {
     EXPECT_EQ(manager.Store().Templates().size(), cached) << "no spawn, no unload";
     Request(0);
     ASSERT_GT(RunUntilSpawned(), 0);
-    for (const serial::Template* t : manager.Store().Templates()) EXPECT_NE(t, spareTemplate) << "the unheld template went";
+    for (const serial::Template* t : manager.Store().Templates())
+        EXPECT_NE(t, spareTemplate) << "the unheld template went";
 }
 
 // A load whose handle was let go elsewhere has no template left: it is reported like a failed load and

@@ -25,12 +25,15 @@ std::unique_ptr<LevelsCollection> MakeCollection(int count, OverfillStrategy str
     return c;
 }
 
-int EntryIndex(const std::string& address) { return std::stoi(address.substr(std::string("Levels/L").size())); }
+int EntryIndex(const std::string& address) {
+    return std::stoi(address.substr(std::string("Levels/L").size()));
+}
 
 using LevelsCollectionTest = testing::PrefsFixture;
 
 TEST_F(LevelsCollectionTest, FirstPassIsInAuthoredOrderWhateverTheStrategy) {
-    for (OverfillStrategy s : {OverfillStrategy::Loop, OverfillStrategy::PureRandom, OverfillStrategy::Shuffled}) {
+    for (OverfillStrategy s :
+         {OverfillStrategy::Loop, OverfillStrategy::PureRandom, OverfillStrategy::Shuffled}) {
         auto c = MakeCollection(5, s, 2);
         for (int id = 0; id < 5; ++id) EXPECT_EQ(c->Get(id), "Levels/L" + std::to_string(id)) << int(s);
     }
@@ -118,14 +121,16 @@ TEST_F(LevelsCollectionTest, RestartOnAReplayedLevelServesTheSameEntry) {
     };
     const Case cases[] = {{10, 3, 12}, {10, 3, 10}, {10, 3, 16}, {10, 3, 19}, {5, 0, 9}, {3, 2, 40}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << "count " << k.Count << " start " << k.Start << " number " << k.Number);
+        SCOPED_TRACE(::testing::Message()
+                     << "count " << k.Count << " start " << k.Start << " number " << k.Number);
         store = prefs::MemoryStore();
         std::string served;
         int32_t servedOffset = 0;
         {
             auto c = MakeCollection(k.Count, OverfillStrategy::Shuffled, k.Start);
             for (int id = k.Count; id <= k.Number; ++id) served = c->Get(id);
-            servedOffset = c->Shuffle()->IDS[static_cast<size_t>(c->Shuffle()->Current % c->Shuffle()->Amount())];
+            servedOffset =
+                c->Shuffle()->IDS[static_cast<size_t>(c->Shuffle()->Current % c->Shuffle()->Amount())];
         }
         EXPECT_EQ(store.GetInt(IdKey, -1), k.Number - k.Start);
         EXPECT_EQ(store.GetInt(ValueKey, -1), servedOffset);
@@ -151,7 +156,8 @@ TEST_F(LevelsCollectionTest, EveryStrategyPreparesTheShuffleAtInit) {
 
 // A damaged save can hold a negative level number: every strategy still names one of the entries.
 TEST_F(LevelsCollectionTest, NegativeLevelNumberFromADamagedSaveGivesAnEntry) {
-    for (OverfillStrategy s : {OverfillStrategy::Loop, OverfillStrategy::PureRandom, OverfillStrategy::Shuffled}) {
+    for (OverfillStrategy s :
+         {OverfillStrategy::Loop, OverfillStrategy::PureRandom, OverfillStrategy::Shuffled}) {
         for (int start : {0, 2}) {
             auto c = MakeCollection(5, s, start);
             for (int id : {-1, -5, -12}) {

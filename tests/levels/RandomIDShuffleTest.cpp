@@ -52,9 +52,9 @@ TEST_F(RandomIDShuffleTest, LoadPutsTheStoredOffsetWhereTheStoredIndexLooks) {
     };
     const Case cases[] = {
         {5, 3, 4, 3, true},
-        {5, 12, 1, 12, true},   // an index past the amount is reduced modulo it
+        {5, 12, 1, 12, true}, // an index past the amount is reduced modulo it
         {5, 0, 0, 0, true},
-        {3, 4, 7, 0, false},   // the collection shrank: the offset no longer exists
+        {3, 4, 7, 0, false}, // the collection shrank: the offset no longer exists
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << "amount " << k.Amount << " index " << k.StoredIndex);

@@ -1,5 +1,5 @@
-#include "app/MonoContainer.h"
 #include "app/main/Headless.h"
+#include "app/MonoContainer.h"
 #include "app/main/Options.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
         {{}, true, ""},
         {{"--frames", "10", "--seed", "18446744073709551615", "--prefs-dir", "/tmp/p", "--trace", "t.jsonl",
           "--headless"},
-         true, ""},
+         true,
+         ""},
         {{"--frames"}, false, "--frames needs a value"},
         {{"--frames", "-1"}, false, "whole number"},
         {{"--frames", "2147483648"}, false, "whole number"},
@@ -48,8 +49,8 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
             EXPECT_NE(error.find(c.ErrorPart), std::string::npos) << error;
         }
     }
-    const char* argv[] = {"wrenhollow", "--frames", "10", "--seed", "18446744073709551615", "--prefs-dir", "/tmp/p",
-                          "--trace", "t.jsonl"};
+    const char* argv[] = {"wrenhollow",  "--frames", "10",      "--seed", "18446744073709551615",
+                          "--prefs-dir", "/tmp/p",   "--trace", "t.jsonl"};
     Options o;
     std::string error;
     ASSERT_TRUE(ParseOptions(9, argv, o, error));
@@ -95,7 +96,8 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     EXPECT_NE(printed.find("frame 0: scene 0 \"Init\" loaded"), std::string::npos) << printed;
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, WHGame, LevelSpawner"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, WHGame, LevelSpawner"), std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
     EXPECT_NE(printed.find("level_spawned Levels/Level01"), std::string::npos) << printed;
     EXPECT_NE(printed.find("ran 120 frames, 2.000 s of game time"), std::string::npos) << printed;
@@ -112,8 +114,8 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     }
     std::vector<std::string> events;
     for (const auto& j : lines) events.push_back(j["event"].get<std::string>());
-    const std::vector<std::string> expected{"start",           "scene_loaded",  "scene_loaded", "state_entered",
-                                            "level_requested", "level_spawned", "end"};
+    const std::vector<std::string> expected{
+        "start", "scene_loaded", "scene_loaded", "state_entered", "level_requested", "level_spawned", "end"};
     ASSERT_EQ(events, expected);
     EXPECT_EQ(lines[2]["frame"], 55);
     EXPECT_EQ(lines[2]["buildIndex"], 1);

@@ -59,7 +59,9 @@ TEST_F(AnalyticsTest, JsonLinesFileGetsOneObjectPerEvent) {
         JsonLinesSink sink(path.string());
         ASSERT_TRUE(sink.IsOpen());
         const int id = Analytics::AddSink(sink);
-        Analytics::Send("level_started", {{"level", int64_t(2)}, {"name", std::string("say \"hi\"")}, {"ratio", 0.5}, {"first", true}});
+        Analytics::Send(
+            "level_started",
+            {{"level", int64_t(2)}, {"name", std::string("say \"hi\"")}, {"ratio", 0.5}, {"first", true}});
         Analytics::Send("level_completed");
         Analytics::RemoveSink(id);
     }
@@ -67,7 +69,9 @@ TEST_F(AnalyticsTest, JsonLinesFileGetsOneObjectPerEvent) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"event":"level_started","frame":0,"params":{"first":true,"level":2,"name":"say \"hi\"","ratio":0.5}})");
+    EXPECT_EQ(
+        lines[0],
+        R"({"event":"level_started","frame":0,"params":{"first":true,"level":2,"name":"say \"hi\"","ratio":0.5}})");
     EXPECT_EQ(lines[1], R"({"event":"level_completed","frame":0,"params":{}})");
     std::filesystem::remove(path);
 }

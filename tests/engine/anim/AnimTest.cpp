@@ -42,7 +42,9 @@ void MakeController(AnimatorController& c) {
     c.Parameters = {{"Walk", ParameterType::Bool, 0, false},
                     {"Attack", ParameterType::Trigger, 0, false},
                     {"Speed", ParameterType::Float, 0, false}};
-    c.States = {{"Idle", "idle", 1, true, 1}, {"Walk", "walk", 1, true, 1}, {"Attack", "attack", 1, false, 0.5f},
+    c.States = {{"Idle", "idle", 1, true, 1},
+                {"Walk", "walk", 1, true, 1},
+                {"Attack", "attack", 1, false, 0.5f},
                 {"Run", "run", 2, true, 1}};
     c.Transitions = {
         {"Idle", "Walk", {{"Walk", ConditionMode::If, 0}}, false, 1, 0.2f},
@@ -63,8 +65,8 @@ TEST_F(AnimTest, ParameterWritesAndPlaysAreRecordedInOrder) {
     a.SetTrigger("Upgrade");
     a.Play("Show", 0, 0);
     a.SetBool("Walk", false);
-    EXPECT_EQ(Describe(a), (std::vector<std::string>{"bool Walk 1", "float StageBlend 0.5", "trigger Upgrade 1",
-                                                     "play Show 0", "bool Walk 0"}));
+    EXPECT_EQ(Describe(a), (std::vector<std::string>{"bool Walk 1", "float StageBlend 0.5",
+                                                     "trigger Upgrade 1", "play Show 0", "bool Walk 0"}));
     EXPECT_FALSE(a.GetBool(walk));
     EXPECT_FLOAT_EQ(a.GetFloat("StageBlend"), 0.5f);
     EXPECT_TRUE(a.IsTriggerSet(Animator::Hash("Upgrade")));

@@ -40,9 +40,8 @@ class AssetsTest : public ::testing::TestWithParam<bool> {
 protected:
     AssetsTest() {
         Register(registry);
-        root = std::filesystem::temp_directory_path() /
-               ("wh_assets_" + std::to_string(::getpid()) + "_" +
-                std::to_string(reinterpret_cast<uintptr_t>(this)));
+        root = std::filesystem::temp_directory_path() / ("wh_assets_" + std::to_string(::getpid()) + "_" +
+                                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "assets");
         Write("catalog.json", R"({"addresses": {
@@ -73,8 +72,7 @@ protected:
         assets = &AssetManager::Install(*engine, (root / "assets").string(), registry, GetParam());
         loader = &SceneLoader::Install(*engine);
     }
-    template <class Done>
-    int FramesUntil(Done done) {
+    template <class Done> int FramesUntil(Done done) {
         // `done` is asked once per frame, after the frame.
         for (int frames = 1; frames <= 2000; ++frames) {
             engine->Frame(1.0f / 60);
@@ -141,13 +139,16 @@ struct FailCase {
 TEST_P(AssetsTest, FailedLoadsNameTheAddressAndLeaveNothing) {
     const FailCase cases[] = {
         {"UnknownAddress", "Levels/Nine", "cannot load \"Levels/Nine\": the address is not in the catalog"},
-        {"FileMissing", "Levels/Gone", "cannot load \"Levels/Gone\": assets/levels/Gone.json: the file cannot be read"},
+        {"FileMissing", "Levels/Gone",
+         "cannot load \"Levels/Gone\": assets/levels/Gone.json: the file cannot be read"},
         {"Malformed", "Levels/Broken",
-         "cannot load \"Levels/Broken\": assets/levels/Broken.json: malformed JSON at line 1, column 32: syntax error "
+         "cannot load \"Levels/Broken\": assets/levels/Broken.json: malformed JSON at line 1, column 32: "
+         "syntax error "
          "while parsing value - unexpected end of input; expected '[', '{', or a literal"},
         {"EscapesTheFolder", "Levels/Escape",
          "cannot load \"Levels/Escape\": its catalog path \"../outside.json\" leaves the asset folder"},
-        {"PathIsNotAnAddress", "templates/Coin", "cannot load \"templates/Coin\": the address is not in the catalog"},
+        {"PathIsNotAnAddress", "templates/Coin",
+         "cannot load \"templates/Coin\": the address is not in the catalog"},
     };
     Install();
     LogCapture capture;
@@ -199,8 +200,11 @@ TEST_P(AssetsTest, ReleasedTemplatesAreUnloadedAndCollectedWithinBudget) {
 }
 
 TEST_P(AssetsTest, TemplatesReferencedByLiveObjectsStayLoaded) {
-    Write("levels/Fx.json", R"({"objects": [{"id": 1, "components": [{"type": "Spinner", "Effect": {"asset": "Effects/Spark"}}]}]})");
-    Write("catalog.json", R"({"addresses": {"Levels/Fx": "levels/Fx.json", "Effects/Spark": "templates/Spark.json"}})");
+    Write(
+        "levels/Fx.json",
+        R"({"objects": [{"id": 1, "components": [{"type": "Spinner", "Effect": {"asset": "Effects/Spark"}}]}]})");
+    Write("catalog.json",
+          R"({"addresses": {"Levels/Fx": "levels/Fx.json", "Effects/Spark": "templates/Spark.json"}})");
     Install();
     LoadHandle h = Assets::LoadTemplateAsync("Levels/Fx");
     FramesUntil([&] { return h.IsDone(); });
@@ -219,14 +223,16 @@ TEST_P(AssetsTest, TemplatesReferencedByLiveObjectsStayLoaded) {
 }
 
 TEST_P(AssetsTest, ABrokenNestedTemplateFailsTheLoadNamingItsFile) {
-    Write("templates/Coin.json", R"({"objects": [{"id": 1, "components": [{"type": "Spinner", "Speed": "fast"}]}]})");
+    Write("templates/Coin.json",
+          R"({"objects": [{"id": 1, "components": [{"type": "Spinner", "Speed": "fast"}]}]})");
     Install();
     LogCapture capture;
     LoadHandle h = Assets::LoadTemplateAsync("Levels/One");
     FramesUntil([&] { return h.IsDone(); });
     EXPECT_EQ(h.Status(), LoadStatus::Failed);
-    EXPECT_EQ(h.Error(), "cannot load \"Levels/One\": assets/templates/Coin.json: /objects/0/components/0/Speed: "
-                         "expected a number, got \"fast\" (instanced at assets/levels/One.json: /objects/1/template)");
+    EXPECT_EQ(h.Error(),
+              "cannot load \"Levels/One\": assets/templates/Coin.json: /objects/0/components/0/Speed: "
+              "expected a number, got \"fast\" (instanced at assets/levels/One.json: /objects/1/template)");
     EXPECT_EQ(assets->Store().Count(), 0u);
     EXPECT_EQ(runtime->ObjectCount(), 0u);
 }
@@ -252,14 +258,16 @@ TEST_P(AssetsTest, HandlesOutliveTheManagerSafely) {
     EXPECT_FALSE(loaded.IsValid());
 }
 
-// ---- scenes ------------------------------------------------------------------------------------------------
+// ---- scenes
+// ------------------------------------------------------------------------------------------------
 
 class SceneLoaderTest : public AssetsTest {
 protected:
     SceneLoaderTest() {
         Write("build.json", R"({"scenes": ["scenes/Init.scene.json", "scenes/Game.scene.json"]})");
         Write("scenes/Init.scene.json", R"({"objects": [{"id": 1, "name": "App"}]})");
-        Write("scenes/Game.scene.json", R"({"objects": [{"id": 1, "name": "Main", "components": [{"type": "Spinner"}]}]})");
+        Write("scenes/Game.scene.json",
+              R"({"objects": [{"id": 1, "name": "Main", "components": [{"type": "Spinner"}]}]})");
         Write("scenes/Level1.scene.json", R"({"objects": [{"id": 1, "name": "A"}, {"id": 2, "name": "B"},
             {"id": 3, "name": "C"}, {"id": 4, "name": "D", "template": "templates/Coin"}]})");
         Write("scenes/Bad.scene.json", R"({"objects": [{"id": 1, "components": [{"type": "Nope"}]}]})");
@@ -335,11 +343,13 @@ TEST_P(SceneLoaderTest, FailedAdditiveLoadsLeaveNoScene) {
     EXPECT_TRUE(missing.IsDone());
     FramesUntil([&] { return bad.IsDone(); });
     EXPECT_TRUE(bad.Failed());
-    EXPECT_EQ(bad.Error(), "cannot load scene \"Bad\": assets/scenes/Bad.scene.json: /objects/0/components/0/type: "
-                           "unknown component type \"Nope\"");
+    EXPECT_EQ(bad.Error(),
+              "cannot load scene \"Bad\": assets/scenes/Bad.scene.json: /objects/0/components/0/type: "
+              "unknown component type \"Nope\"");
     EXPECT_TRUE(missing.Failed());
-    EXPECT_EQ(missing.Error(), "cannot load scene \"Nowhere\": no scene named \"Nowhere\" in the build list, and no "
-                               "file assets/scenes/Nowhere.scene.json");
+    EXPECT_EQ(missing.Error(),
+              "cannot load scene \"Nowhere\": no scene named \"Nowhere\" in the build list, and no "
+              "file assets/scenes/Nowhere.scene.json");
     EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Init"}));
     EXPECT_EQ(runtime->ObjectCount(), objects);
     SceneOperation notLoaded = loader->UnloadSceneAsync("Level1");
@@ -362,13 +372,18 @@ TEST_P(SceneLoaderTest, UnloadOvertakenByAReplacingLoadLeavesTheNewSceneAlone) {
     FramesUntil([&] { return unload.IsDone(); });
     EXPECT_TRUE(unload.IsDone());
     EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Game"}));
-    EXPECT_NE(runtime->ActiveScene()->Find("Main"), nullptr) << "the unload destroyed the new scene's objects";
+    EXPECT_NE(runtime->ActiveScene()->Find("Main"), nullptr)
+        << "the unload destroyed the new scene's objects";
 }
 
 INSTANTIATE_TEST_SUITE_P(LoaderThread, AssetsTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Thread" : "MainThread"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Thread" : "MainThread";
+                         });
 INSTANTIATE_TEST_SUITE_P(LoaderThread, SceneLoaderTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Thread" : "MainThread"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Thread" : "MainThread";
+                         });
 
 } // namespace
 } // namespace wh::assets

@@ -133,7 +133,8 @@ TEST_F(CameraTest, ScreenPointsAndRaysAgree) {
 TEST(CameraTypes, RegisterForFiles) {
     serial::Registry r;
     RegisterTypes(r);
-    for (const char* name : {"Camera", "VirtualCamera", "CameraBrain"}) EXPECT_NE(r.Find(name), nullptr) << name;
+    for (const char* name : {"Camera", "VirtualCamera", "CameraBrain"})
+        EXPECT_NE(r.Find(name), nullptr) << name;
     EXPECT_NE(r.Find("VirtualCamera")->FindField("LookAt"), nullptr);
 }
 

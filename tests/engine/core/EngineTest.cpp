@@ -14,27 +14,32 @@ TEST(Engine, RunsTheStepsOfAFrameInOrder) {
     Engine engine;
     std::vector<std::string> order;
     const std::pair<FrameStep, const char*> steps[] = {
-        {FrameStep::Render, "render"},         {FrameStep::Destruction, "destroy"},
-        {FrameStep::LateUpdate, "late"},       {FrameStep::Animation, "anim"},
-        {FrameStep::Tweens, "tweens"},         {FrameStep::Routines, "routines"},
-        {FrameStep::Update, "update"},         {FrameStep::Contacts, "contacts"},
-        {FrameStep::Simulate, "simulate"},     {FrameStep::PhysicsStep, "physics"},
+        {FrameStep::Render, "render"},     {FrameStep::Destruction, "destroy"},
+        {FrameStep::LateUpdate, "late"},   {FrameStep::Animation, "anim"},
+        {FrameStep::Tweens, "tweens"},     {FrameStep::Routines, "routines"},
+        {FrameStep::Update, "update"},     {FrameStep::Contacts, "contacts"},
+        {FrameStep::Simulate, "simulate"}, {FrameStep::PhysicsStep, "physics"},
         {FrameStep::Input, "input"},
     };
-    for (auto [step, name] : steps) engine.AddHook(step, [&order, n = std::string(name)] { order.push_back(n); });
+    for (auto [step, name] : steps)
+        engine.AddHook(step, [&order, n = std::string(name)] { order.push_back(n); });
     engine.Frame(0.02f);
-    const std::vector<std::string> expected{"input",    "physics", "simulate", "contacts", "update", "routines",
-                                            "tweens",   "anim",    "late",     "destroy",  "render"};
+    const std::vector<std::string> expected{"input",  "physics", "simulate", "contacts", "update", "routines",
+                                            "tweens", "anim",    "late",     "destroy",  "render"};
     EXPECT_EQ(order, expected);
 }
 
 TEST(Engine, HooksOfOneStepRunByOrderThenRegistration) {
     Engine engine;
     std::string seen;
-    engine.AddHook(FrameStep::Update, [&] { seen += "b"; }, 5);
-    engine.AddHook(FrameStep::Update, [&] { seen += "a"; }, -1);
-    engine.AddHook(FrameStep::Update, [&] { seen += "c"; }, 5);
-    const int removed = engine.AddHook(FrameStep::Update, [&] { seen += "x"; }, 0);
+    engine.AddHook(
+        FrameStep::Update, [&] { seen += "b"; }, 5);
+    engine.AddHook(
+        FrameStep::Update, [&] { seen += "a"; }, -1);
+    engine.AddHook(
+        FrameStep::Update, [&] { seen += "c"; }, 5);
+    const int removed = engine.AddHook(
+        FrameStep::Update, [&] { seen += "x"; }, 0);
     engine.RemoveHook(removed);
     engine.Frame(0.01f);
     EXPECT_EQ(seen, "abc");
@@ -50,11 +55,14 @@ TEST(Engine, HooksMayAddAndRemoveHooksWhileTheirStepRuns) {
     engine.AddHook(FrameStep::Update, [&, tag] {
         seen += tag.substr(0, 1);
         if (lateRuns == 0)
-            for (int i = 0; i < 64; ++i) engine.AddHook(FrameStep::Update, [&] { ++lateRuns; }, -5);
+            for (int i = 0; i < 64; ++i)
+                engine.AddHook(
+                    FrameStep::Update, [&] { ++lateRuns; }, -5);
         engine.RemoveHook(victim);
         seen += tag.substr(2, 1);
     });
-    victim = engine.AddHook(FrameStep::Update, [&] { seen += "x"; }, 10);
+    victim = engine.AddHook(
+        FrameStep::Update, [&] { seen += "x"; }, 10);
     engine.Frame(0.01f);
     EXPECT_EQ(seen, "ah") << "the removed hook must not run, even later in the same step";
     EXPECT_EQ(lateRuns, 0) << "hooks added during a step run from the next time it comes";

@@ -18,12 +18,24 @@ void* Allocate(std::size_t size) {
 }
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace wh::ecs {
 namespace {
@@ -101,34 +113,41 @@ struct Pipeline {
 
 TEST(Allocation, NoneInSteadyStateRuns) {
     Pipeline p;
-    EXPECT_EQ(CountAllocations([](void* c) {
-                  auto& pipeline = *static_cast<Pipeline*>(c);
-                  for (int i = 0; i < 200; ++i) pipeline.root.Run();
-              }, &p),
+    EXPECT_EQ(CountAllocations(
+                  [](void* c) {
+                      auto& pipeline = *static_cast<Pipeline*>(c);
+                      for (int i = 0; i < 200; ++i) pipeline.root.Run();
+                  },
+                  &p),
               0);
 }
 
 TEST(Allocation, NoneInGetOfAnExistingComponentOrInIteration) {
     Pipeline p;
-    EXPECT_EQ(CountAllocations([](void* c) {
-                  auto& pipeline = *static_cast<Pipeline*>(c);
-                  float sum = 0;
-                  for (Entity e : pipeline.entities) sum += e.Get<Position>().X + pipeline.world.Get<Velocity>(e).X;
-                  auto filter = pipeline.world.GetFilter<Inc<Position, Velocity>>();
-                  for (int i : filter) sum += filter.Get1(i).X;
-                  for (int i : filter)
-                      for (int j : filter) sum += filter.Get2(j).X * static_cast<float>(i);
-                  EXPECT_GT(sum, 0);
-              }, &p),
+    EXPECT_EQ(CountAllocations(
+                  [](void* c) {
+                      auto& pipeline = *static_cast<Pipeline*>(c);
+                      float sum = 0;
+                      for (Entity e : pipeline.entities)
+                          sum += e.Get<Position>().X + pipeline.world.Get<Velocity>(e).X;
+                      auto filter = pipeline.world.GetFilter<Inc<Position, Velocity>>();
+                      for (int i : filter) sum += filter.Get1(i).X;
+                      for (int i : filter)
+                          for (int j : filter) sum += filter.Get2(j).X * static_cast<float>(i);
+                      EXPECT_GT(sum, 0);
+                  },
+                  &p),
               0);
 }
 
 TEST(Allocation, CounterSeesAllocations) {
     // The counter itself works: a growing vector allocates.
-    EXPECT_GT(CountAllocations([](void*) {
-                  std::vector<int> v;
-                  for (int i = 0; i < 100; ++i) v.push_back(i);
-              }, nullptr),
+    EXPECT_GT(CountAllocations(
+                  [](void*) {
+                      std::vector<int> v;
+                      for (int i = 0; i < 100; ++i) v.push_back(i);
+                  },
+                  nullptr),
               0);
 }
 

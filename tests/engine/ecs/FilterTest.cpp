@@ -20,8 +20,7 @@ struct C {
 };
 struct X {};
 
-template <class F>
-std::vector<uint32_t> Indices(const F& filter) {
+template <class F> std::vector<uint32_t> Indices(const F& filter) {
     std::vector<uint32_t> result;
     for (int i : filter) result.push_back(filter.GetEntity(i).Index);
     return result;
@@ -252,7 +251,7 @@ TEST(Filter, NestedIterationsOfTheSameFilterDeferUntilTheOuterEnds) {
         for (int j : filter) {
             ++pairs;
             if (i == 0 && j == 0) filter.GetEntity(2).Del<A>(); // leaves during both iterations
-            if (i == 0 && j == 1) world.NewEntity().Get<A>();  // joins after the outer loop
+            if (i == 0 && j == 1) world.NewEntity().Get<A>();   // joins after the outer loop
         }
         EXPECT_EQ(filter.Count(), 3);
     }
@@ -345,13 +344,27 @@ TEST(Filter, ManyChangesKeepTheListExact) {
             Entity& target = e[(random >> 8) % e.size()];
             if (!target.IsAlive()) target = world.NewEntity();
             switch ((random >> 4) % 7) {
-            case 0: target.Get<A>(); break;
-            case 1: target.Get<B>(); break;
-            case 2: target.Get<C>(); break;
-            case 3: target.Del<A>(); break;
-            case 4: target.Del<B>(); break;
-            case 5: target.Del<C>(); break;
-            default: target.Destroy(); break;
+            case 0:
+                target.Get<A>();
+                break;
+            case 1:
+                target.Get<B>();
+                break;
+            case 2:
+                target.Get<C>();
+                break;
+            case 3:
+                target.Del<A>();
+                break;
+            case 4:
+                target.Del<B>();
+                break;
+            case 5:
+                target.Del<C>();
+                break;
+            default:
+                target.Destroy();
+                break;
             }
         }
         std::vector<uint32_t> expected;
@@ -430,7 +443,8 @@ TEST(Filter, ComponentsAreFoundAcrossPagesAndScatteredSlots) {
         ASSERT_EQ(both.Get1(i).Value, static_cast<int>(both.GetEntity(i).Index));
         ASSERT_EQ(-both.Get2(i).Value, static_cast<int>(both.GetEntity(i).Index));
     }
-    for (int i = single.Count() - 1; i >= 0; i -= 89) ASSERT_EQ(-single.Get1(i).Value, static_cast<int>(single.GetEntity(i).Index));
+    for (int i = single.Count() - 1; i >= 0; i -= 89)
+        ASSERT_EQ(-single.Get1(i).Value, static_cast<int>(single.GetEntity(i).Index));
     EXPECT_EQ(both.Count(), count - (count / 7 + 1) + (count / 14 + 1));
 }
 

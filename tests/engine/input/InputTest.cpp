@@ -1,5 +1,5 @@
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
 #include "engine/serial/Registry.h"
 
@@ -68,7 +68,8 @@ protected:
     Input& input = Input::Install(engine);
 };
 
-// ---- pointer state -----------------------------------------------------------------------------------------
+// ---- pointer state
+// -----------------------------------------------------------------------------------------
 
 TEST_F(InputTest, PointerStateFollowsTheEventsFrameByFrame) {
     struct Row {
@@ -125,7 +126,8 @@ TEST_F(InputTest, SafeAreaFollowsTheScreenUntilSetAndIsClampedToIt) {
     EXPECT_EQ(input.SafeArea(), (Rect{{0, 80}, {1080, 1800}}));
 }
 
-// ---- keys and the axis -------------------------------------------------------------------------------------
+// ---- keys and the axis
+// -------------------------------------------------------------------------------------
 
 TEST_F(InputTest, KeyEdgesLastOneFrame) {
     input.PushKey(Key::Space, true);
@@ -176,7 +178,8 @@ TEST(InputAxis, NamesAreLookedUp) {
     EXPECT_FALSE(Input::FindAxis("horizontal").has_value());
 }
 
-// ---- dispatch ----------------------------------------------------------------------------------------------
+// ---- dispatch
+// ----------------------------------------------------------------------------------------------
 
 class DispatchTest : public InputTest {
 protected:
@@ -329,7 +332,8 @@ TEST_F(DispatchTest, PressWithNoRaycastersChangesOnlyTheState) {
     EXPECT_EQ(input.PressedObject(), nullptr);
 }
 
-// ---- scripts -----------------------------------------------------------------------------------------------
+// ---- scripts
+// -----------------------------------------------------------------------------------------------
 
 TEST(InputScript, ParsesActionsAndExpandsHelpers) {
     const char* text = R"(# comment
@@ -350,9 +354,10 @@ TEST(InputScript, ParsesActionsAndExpandsHelpers) {
         Vector2 Pixel;
     };
     const std::vector<Expect> expected = {
-        {1, K::Screen, {1080, 1920}}, {2, K::SafeArea, {0, 80}}, {3, K::Down, {5, 6}},    {5, K::Up, {5, 6}},
-        {10, K::Down, {100, 100}},    {11, K::Move, {150, 100}}, {12, K::Move, {200, 100}}, {12, K::Key, {0, 0}},
-        {13, K::Move, {250, 100}},    {14, K::Move, {300, 100}}, {15, K::Up, {300, 100}},
+        {1, K::Screen, {1080, 1920}}, {2, K::SafeArea, {0, 80}}, {3, K::Down, {5, 6}},
+        {5, K::Up, {5, 6}},           {10, K::Down, {100, 100}}, {11, K::Move, {150, 100}},
+        {12, K::Move, {200, 100}},    {12, K::Key, {0, 0}},      {13, K::Move, {250, 100}},
+        {14, K::Move, {300, 100}},    {15, K::Up, {300, 100}},
     };
     ASSERT_EQ(script.Events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -369,13 +374,17 @@ TEST(InputScript, ParsesActionsAndExpandsHelpers) {
 
 TEST(InputScript, BadLinesNameTheLineAndWhatWasExpected) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {R"({"frame": 1, "down": [1, 2]})" "\n" R"({"frame": 2, "down": [1})", "s:2: malformed JSON"},
+        {R"({"frame": 1, "down": [1, 2]})"
+         "\n"
+         R"({"frame": 2, "down": [1})",
+         "s:2: malformed JSON"},
         {R"({"down": [1, 2]})", "s:1: \"frame\": missing"},
         {R"({"frame": -1, "down": [1, 2]})", "s:1: \"frame\": expected a frame number of at least 0, got -1"},
         {R"({"frame": 1, "down": [1, "a"]})", "s:1: \"down\": expected [x, y], got [1,\"a\"]"},
         {R"({"frame": 1, "jump": [1, 2]})", "s:1: \"jump\": unknown field"},
         {R"({"frame": 1})", "s:1: expected an action"},
-        {R"({"frame": 1, "down": [1, 2], "up": [1, 2]})", "s:1: \"up\": one action per line, already have \"down\""},
+        {R"({"frame": 1, "down": [1, 2], "up": [1, 2]})",
+         "s:1: \"up\": one action per line, already have \"down\""},
         {R"({"frame": 1, "key": "Hyper", "pressed": true})", "s:1: \"key\": unknown key \"Hyper\""},
         {R"({"frame": 1, "key": "A"})", "s:1: \"pressed\": expected true or false"},
         {R"({"frame": 1, "drag": {"from": [0, 0], "to": [1, 1], "frames": 0}})",
@@ -425,13 +434,17 @@ TEST_F(DispatchTest, ScriptPlaysBackByFrame) {
     for (int i = 0; i < 7; ++i) {
         Frame();
         const uint64_t f = engine.Time().FrameCount;
-        std::string s = input.PointerWentDown() ? "down" : input.PointerWentUp() ? "up" : input.PointerHeld() ? "held" : "-";
+        std::string s = input.PointerWentDown() ? "down"
+                        : input.PointerWentUp() ? "up"
+                        : input.PointerHeld()   ? "held"
+                                                : "-";
         seen[f] = s + "@" + std::to_string(static_cast<int>(input.PointerPosition().x));
     }
     EXPECT_EQ(input.ScreenSize(), Vector2(720, 1280));
     EXPECT_TRUE(input.ScriptFinished());
-    const std::map<uint64_t, std::string> expected = {{1, "-@0"},      {2, "-@0"},      {3, "down@100"}, {4, "held@150"},
-                                                      {5, "held@150"}, {6, "up@150"}, {7, "-@150"}};
+    const std::map<uint64_t, std::string> expected = {{1, "-@0"},      {2, "-@0"},      {3, "down@100"},
+                                                      {4, "held@150"}, {5, "held@150"}, {6, "up@150"},
+                                                      {7, "-@150"}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"cube.down", "cube.up", "cube.click"}));
 }

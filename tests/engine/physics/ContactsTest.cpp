@@ -11,8 +11,7 @@ using Lines = std::vector<std::string>;
 // of size 1 at x = 5: it touches at x = 4, 5 and 6.
 class TriggerWalk : public PhysicsFixture {
 protected:
-    TriggerWalk()
-        : player(Make("Player", {0, 0, 0})), coin(Make("Coin", {5, 0, 0})) {
+    TriggerWalk() : player(Make("Player", {0, 0, 0})), coin(Make("Coin", {5, 0, 0})) {
         Body(player, true);
         playerCollider = &Sphere(player, 0.5f);
         coinCollider = &Box(coin, {1, 1, 1}, true);

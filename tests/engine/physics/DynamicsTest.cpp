@@ -81,7 +81,8 @@ TEST_F(Ragdoll, FallsAndComesToRestOnTheGroundWithItsJointsHeld) {
     EXPECT_GE(std::count(landing.begin(), landing.end(), "Ground collision LegR"), 1);
     EXPECT_GE(std::count(landing.begin(), landing.end(), "Ground collision Head"), 1); // it fell over
     for (int i = 0; i < 100; ++i) StepFrame();
-    EXPECT_EQ(Take(), std::vector<std::string>{}) << "a resting ragdoll keeps its contacts: nothing begins again";
+    EXPECT_EQ(Take(), std::vector<std::string>{})
+        << "a resting ragdoll keeps its contacts: nothing begins again";
     for (const Bone& bone : bones) {
         const float y = bone.Object->GetTransform().Position().y;
         EXPECT_GT(y - bone.Bottom, -0.02f) << bone.Object->Name() << " sank into the ground";

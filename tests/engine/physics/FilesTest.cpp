@@ -17,8 +17,8 @@ class FilesTest : public PhysicsFixture {
 protected:
     FilesTest() {
         root = std::filesystem::temp_directory_path() /
-               ("wh_physics_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("wh_physics_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root / "config");
         std::filesystem::create_directories(root / "scenes");
         RegisterTypes(registry);
@@ -61,7 +61,8 @@ TEST_F(FilesTest, SettingsAndCollidersComeFromFiles) {
     EXPECT_EQ(capsule->Direction, CapsuleDirection::Y);
     EXPECT_TRUE(player->GetComponent<Rigidbody>()->IsKinematic);
     StepFrame();
-    EXPECT_EQ(Take(), std::vector<std::string>{"Player begin Gate"}); // the coin's layer does not meet the player's
+    EXPECT_EQ(Take(),
+              std::vector<std::string>{"Player begin Gate"}); // the coin's layer does not meet the player's
 }
 
 // A pointer receiver in the world, found by the physics raycast through the camera.

@@ -25,7 +25,9 @@ public:
 
 private:
     void Write(const char* what, scene::ObjectRef other) {
-        if (Out) Out->push_back(Object().Name() + " " + what + " " + (other ? other->Name() : std::string("null")));
+        if (Out)
+            Out->push_back(Object().Name() + " " + what + " " +
+                           (other ? other->Name() : std::string("null")));
     }
 };
 
@@ -36,7 +38,8 @@ protected:
     // One frame of exactly one physics step.
     void StepFrame() { engine.Frame(engine.Time().FixedDeltaTime); }
 
-    scene::SceneObject& Make(const std::string& name, Vector3 position, scene::SceneObject* parent = nullptr) {
+    scene::SceneObject& Make(const std::string& name, Vector3 position,
+                             scene::SceneObject* parent = nullptr) {
         scene::SceneObject& o = runtime.CreateObject(name, parent);
         o.GetTransform().SetPosition(position);
         return o;

@@ -106,7 +106,7 @@ TEST_F(PhysicsFixture, ClosestPointOnEachColliderFollowsTheWorldTransform) {
     parent.GetTransform().SetLocalScale({2, 2, 2});
     parent.GetTransform().SetLocalRotation(math::FromEuler({0, 90, 0}));
     scene::SceneObject& child = Make("Child", {10, 0, 0}, &parent);
-    auto& box = Box(child, {1, 1, 2});            // world: 4 along x (rotated), 2 up, 2 along z
+    auto& box = Box(child, {1, 1, 2}); // world: 4 along x (rotated), 2 up, 2 along z
     auto& sphere = Sphere(Make("S", {0, 5, 0}), 1);
     auto& capsule = Make("C", {0, -5, 0}).AddComponent<CapsuleCollider>();
     capsule.Radius = 0.5f;

@@ -51,7 +51,8 @@ TEST_F(PhysicsFixture, BadSettingsAreReportedWithTheAssetAndField) {
     settings.FixedTimestep = 0;
     settings.IgnoredLayerPairs = {{1, 2}, {4, 40}};
     world.ApplySettings(settings);
-    EXPECT_TRUE(log.Contains("PhysicsSettings \"PhysicsSettings\": /IgnoredLayerPairs/1: expected layers 0..31, got 4 and 40"));
+    EXPECT_TRUE(log.Contains(
+        "PhysicsSettings \"PhysicsSettings\": /IgnoredLayerPairs/1: expected layers 0..31, got 4 and 40"));
     EXPECT_TRUE(log.Contains("FixedTimestep: expected a duration above 0, got 0"));
     EXPECT_EQ(engine.Time().FixedDeltaTime, 0.02f);
     EXPECT_FALSE(world.LayersMeet(1, 2));

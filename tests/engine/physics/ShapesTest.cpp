@@ -29,7 +29,8 @@ WorldShape BoxAt(Vector3 c, Vector3 size, float yawDegrees = 0) {
     ShapeParams p;
     p.Kind = ShapeKind::Box;
     p.Size = size;
-    return MakeShape(p, glm::rotate(glm::translate(Matrix4(1), c), glm::radians(yawDegrees), Vector3(0, 1, 0)));
+    return MakeShape(p,
+                     glm::rotate(glm::translate(Matrix4(1), c), glm::radians(yawDegrees), Vector3(0, 1, 0)));
 }
 
 TEST(Shapes, SeparationOfEveryPair) {
@@ -44,17 +45,38 @@ TEST(Shapes, SeparationOfEveryPair) {
         {"sphere sphere deep", SphereAt({0, 1, 0}, 1), SphereAt({0, 0, 0}, 1), -1, {0, 1, 0}},
         {"sphere capsule side", SphereAt({2, 0.5f, 0}, 0.5f), CapsuleAt({0, 0, 0}, 0.5f, 3, 1), 1, {1, 0, 0}},
         {"sphere capsule cap", SphereAt({0, 3, 0}, 0.5f), CapsuleAt({0, 0, 0}, 0.5f, 3, 1), 1, {0, 1, 0}},
-        {"capsule capsule crossed", CapsuleAt({0, 0, 1.5f}, 0.5f, 4, 0), CapsuleAt({0, 0, 0}, 0.5f, 4, 1), 0.5f,
+        {"capsule capsule crossed",
+         CapsuleAt({0, 0, 1.5f}, 0.5f, 4, 0),
+         CapsuleAt({0, 0, 0}, 0.5f, 4, 1),
+         0.5f,
          {0, 0, 1}},
         {"sphere box face", SphereAt({0, 1.4f, 0}, 0.5f), BoxAt({0, 0, 0}, {2, 2, 2}), -0.1f, {0, 1, 0}},
-        {"box sphere (order swapped)", BoxAt({0, 0, 0}, {2, 2, 2}), SphereAt({0, 1.4f, 0}, 0.5f), -0.1f,
+        {"box sphere (order swapped)",
+         BoxAt({0, 0, 0}, {2, 2, 2}),
+         SphereAt({0, 1.4f, 0}, 0.5f),
+         -0.1f,
          {0, -1, 0}},
-        {"sphere centre inside box", SphereAt({0.9f, 0, 0}, 0.5f), BoxAt({0, 0, 0}, {2, 2, 2}), -0.6f, {1, 0, 0}},
-        {"capsule lying on box", CapsuleAt({0, 1.4f, 0}, 0.5f, 3, 0), BoxAt({0, 0, 0}, {4, 2, 4}), -0.1f, {0, 1, 0}},
-        {"capsule standing in box", CapsuleAt({0, 2, 0}, 0.5f, 3, 1), BoxAt({0, 0, 0}, {4, 2, 4}), -0.5f, {0, 1, 0}},
+        {"sphere centre inside box",
+         SphereAt({0.9f, 0, 0}, 0.5f),
+         BoxAt({0, 0, 0}, {2, 2, 2}),
+         -0.6f,
+         {1, 0, 0}},
+        {"capsule lying on box",
+         CapsuleAt({0, 1.4f, 0}, 0.5f, 3, 0),
+         BoxAt({0, 0, 0}, {4, 2, 4}),
+         -0.1f,
+         {0, 1, 0}},
+        {"capsule standing in box",
+         CapsuleAt({0, 2, 0}, 0.5f, 3, 1),
+         BoxAt({0, 0, 0}, {4, 2, 4}),
+         -0.5f,
+         {0, 1, 0}},
         {"box box stacked", BoxAt({0, 1.9f, 0}, {1, 1, 1}), BoxAt({0, 0, 0}, {4, 3, 4}), -0.1f, {0, 1, 0}},
-        {"box box apart, rotated", BoxAt({3, 0, 0}, {1, 1, 1}, 45), BoxAt({0, 0, 0}, {2, 2, 2}),
-         3 - 1 - std::sqrt(0.5f), {1, 0, 0}},
+        {"box box apart, rotated",
+         BoxAt({3, 0, 0}, {1, 1, 1}, 45),
+         BoxAt({0, 0, 0}, {2, 2, 2}),
+         3 - 1 - std::sqrt(0.5f),
+         {1, 0, 0}},
     };
     for (const Row& row : table) {
         const Separation s = Separate(row.A, row.B);
@@ -97,7 +119,13 @@ TEST(Shapes, RayAgainstEachShape) {
         {"capsule cap", CapsuleAt({0, 0, 0}, 1, 4, 1), {0, 10, 0}, {0, -1, 0}, true, 8, {0, 1, 0}},
         {"box face", BoxAt({0, 0, 5}, {2, 2, 2}), {0, 0, 0}, {0, 0, 1}, true, 4, {0, 0, -1}},
         {"box from below", BoxAt({0, 5, 0}, {2, 2, 2}), {0.5f, 0, 0.5f}, {0, 1, 0}, true, 4, {0, -1, 0}},
-        {"box rotated", BoxAt({0, 0, 5}, {2, 2, 2}, 45), {0, 0, 0}, {0, 0, 1}, true, 5 - std::sqrt(2.0f), {0, 0, -1},
+        {"box rotated",
+         BoxAt({0, 0, 5}, {2, 2, 2}, 45),
+         {0, 0, 0},
+         {0, 0, 1},
+         true,
+         5 - std::sqrt(2.0f),
+         {0, 0, -1},
          0.7f},
         {"inside box", BoxAt({0, 0, 0}, {2, 2, 2}), {0, 0, 0}, {0, 0, 1}, false, 0, {}},
     };

@@ -1,5 +1,5 @@
-#include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +16,16 @@ class EnvGuard {
 public:
     EnvGuard(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old, _had = true;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvGuard() {
-        if (_had) ::setenv(_name.c_str(), _old.c_str(), 1);
-        else ::unsetenv(_name.c_str());
+        if (_had)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
     }
 
 private:

@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +129,8 @@ TEST(FileStore, DamagedFileIsLoggedAndReadAsEmpty) {
         {"wrong end count", "# wrenhollow preferences\nc_wallet_0=10\n# end 2\n", "end line"},
         {"no header", "c_wallet_0=10\n# end 1\n", "header"},
         {"not an integer", "# wrenhollow preferences\nc_wallet_0=ten\n# end 1\n", "not a 32-bit integer"},
-        {"out of range", "# wrenhollow preferences\nc_wallet_0=2147483648\n# end 1\n", "not a 32-bit integer"},
+        {"out of range", "# wrenhollow preferences\nc_wallet_0=2147483648\n# end 1\n",
+         "not a 32-bit integer"},
         {"no equals sign", "# wrenhollow preferences\nc_wallet_0\n# end 1\n", "key=value"},
         {"bad escape", "# wrenhollow preferences\nc%4=1\n# end 1\n", "key=value"},
         {"garbage bytes", std::string("\x00\x13\xff\xfe", 4), "header"},
@@ -144,7 +145,8 @@ TEST(FileStore, DamagedFileIsLoggedAndReadAsEmpty) {
         EXPECT_TRUE(store.Values().empty()) << c.Name;
         ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.Name;
         EXPECT_NE(log.Lines()[0].Text.find(path), std::string::npos) << c.Name << ": " << log.Lines()[0].Text;
-        EXPECT_NE(log.Lines()[0].Text.find(c.Expected), std::string::npos) << c.Name << ": " << log.Lines()[0].Text;
+        EXPECT_NE(log.Lines()[0].Text.find(c.Expected), std::string::npos)
+            << c.Name << ": " << log.Lines()[0].Text;
         // The damaged file is kept aside for a person to look at.
         EXPECT_EQ(ReadFile(path + ".corrupt"), c.Text) << c.Name;
     }

@@ -1,7 +1,7 @@
 // The figure template loads as authored and its rig poses it from the animator.
+#include "engine/render/FigureRig.h"
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
-#include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
@@ -15,10 +15,12 @@ namespace {
 
 TEST(FigureMotion, NamesMapToMotions) {
     const std::pair<const char*, FigureMotion> table[] = {
-        {"walk", FigureMotion::Walk},       {"Walk", FigureMotion::Walk},     {"Run", FigureMotion::Run},
-        {"sprint", FigureMotion::Run},      {"Idle", FigureMotion::Idle},     {"idleVars", FigureMotion::Idle},
-        {"Attack", FigureMotion::Attack},   {"Inject", FigureMotion::Inject}, {"angry", FigureMotion::Angry},
-        {"Dance", FigureMotion::Cheer},     {"Stunned", FigureMotion::Stunned}, {"moneyThrow", FigureMotion::Throw},
+        {"walk", FigureMotion::Walk},       {"Walk", FigureMotion::Walk},
+        {"Run", FigureMotion::Run},         {"sprint", FigureMotion::Run},
+        {"Idle", FigureMotion::Idle},       {"idleVars", FigureMotion::Idle},
+        {"Attack", FigureMotion::Attack},   {"Inject", FigureMotion::Inject},
+        {"angry", FigureMotion::Angry},     {"Dance", FigureMotion::Cheer},
+        {"Stunned", FigureMotion::Stunned}, {"moneyThrow", FigureMotion::Throw},
         {"", FigureMotion::Idle},           {"wal", FigureMotion::Idle},
     };
     for (const auto& [name, motion] : table) EXPECT_EQ(MotionFromName(name), motion) << name;
@@ -42,9 +44,7 @@ protected:
         engine.Frame(1.0f / 60); // OnStart: the rig finds the animator and keeps the rest pose
     }
     // The direction a limb hangs in, in the figure's space.
-    Vector3 Down(const scene::TransformRef& limb) const {
-        return limb->Rotation() * Vector3(0, -1, 0);
-    }
+    Vector3 Down(const scene::TransformRef& limb) const { return limb->Rotation() * Vector3(0, -1, 0); }
 
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
@@ -75,9 +75,10 @@ TEST_F(FigureTest, TemplateBuildsAPersonWithOneShadowCaster) {
         }
     }
     EXPECT_EQ(casters, 1);
-    EXPECT_NEAR(lowest, 0, 0.05f);   // feet on the ground
+    EXPECT_NEAR(lowest, 0, 0.05f);    // feet on the ground
     EXPECT_NEAR(highest, 1.8f, 0.1f); // about a person's height
-    for (const auto* limb : {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
+    for (const auto* limb :
+         {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
         EXPECT_TRUE(static_cast<bool>(*limb));
     EXPECT_EQ(rig->Animator.Get(), animator);
 }
@@ -148,8 +149,9 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure", "Girl", "Nurse", "Walker", "Coin", "Diamond", "MedPack", "Wall", "Rake",
-                           "Trap", "Gate", "Car", "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure",   "Girl",    "Nurse",      "Walker", "Coin",       "Diamond",
+                           "MedPack",  "Wall",    "Rake",       "Trap",   "Gate",       "Car",
+                           "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
@@ -159,7 +161,8 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
         copy.GetComponentsInChildren(parts);
         EXPECT_EQ(parts.empty(), std::string(name) == "Environment") << name;
         if (auto* rig = copy.GetComponent<FigureRig>()) {
-            for (const auto* limb : {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
+            for (const auto* limb :
+                 {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
                 EXPECT_TRUE(static_cast<bool>(*limb)) << name;
         }
     }

@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(FontAtlas, UnknownCodePointsDrawAQuestionMark) {
     FontAtlas font;
     ASSERT_TRUE(font.LoadFile(kFont, 32, 512));
     EXPECT_FLOAT_EQ(font.MeasureWidth("\xE2\x82\xAC", 32), font.MeasureWidth("?", 32)); // the euro sign
-    EXPECT_FLOAT_EQ(font.MeasureWidth("\xC3\xA9", 32) > 0, true);                         // e acute is baked
+    EXPECT_FLOAT_EQ(font.MeasureWidth("\xC3\xA9", 32) > 0, true);                       // e acute is baked
 }
 
 TEST(FontAtlas, DecodesUtf8AndRejectsMalformedBytes) {
@@ -50,9 +50,9 @@ TEST(FontAtlas, DecodesUtf8AndRejectsMalformedBytes) {
         {"\xC3\xA9", {0xE9}},
         {"\xE2\x82\xAC", {0x20AC}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},          // truncated
-        {"\x80x", {0xFFFD, 'x'}},    // stray continuation byte
-        {"\xFF", {0xFFFD}},          // never valid
+        {"\xC3", {0xFFFD}},             // truncated
+        {"\x80x", {0xFFFD, 'x'}},       // stray continuation byte
+        {"\xFF", {0xFFFD}},             // never valid
         {"\xC0\xAF", {0xFFFD, 0xFFFD}}, // overlong lead byte
     };
     for (const auto& c : cases) {

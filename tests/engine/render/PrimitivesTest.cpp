@@ -48,7 +48,8 @@ TEST(Primitives, TrianglesFaceOutwardsAndAreWellFormed) {
             const auto& c = m.Vertices[m.Indices[i + 2]];
             const Vector3 n = glm::cross(b.Position - a.Position, c.Position - a.Position);
             ASSERT_GT(glm::length(n), 1e-7f) << "degenerate triangle " << i / 3;
-            EXPECT_GT(glm::dot(n, a.Normal + b.Normal + c.Normal), 0) << "triangle " << i / 3 << " faces inwards";
+            EXPECT_GT(glm::dot(n, a.Normal + b.Normal + c.Normal), 0)
+                << "triangle " << i / 3 << " faces inwards";
         }
     }
 }

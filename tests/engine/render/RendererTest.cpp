@@ -1,9 +1,9 @@
 // Renders small scenes offscreen (EGL surfaceless, llvmpipe) and reads the pixels back.
+#include "engine/render/Renderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,8 @@ TEST_F(RendererTest, BlobShadowDarkensTheGroundUnderACharacterOnly) {
 }
 
 TEST_F(RendererTest, CullsWhatIsBehindTheCameraAndBatchesByPrimitive) {
-    for (int i = 0; i < 50; ++i) Add(Primitive::Box, {static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5) * 2}, {1, 1, 1, 1});
+    for (int i = 0; i < 50; ++i)
+        Add(Primitive::Box, {static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5) * 2}, {1, 1, 1, 1});
     for (int i = 0; i < 10; ++i) Add(Primitive::Sphere, {0, 0, -20.0f - i}, {1, 1, 1, 1}); // behind
     engine.Frame(1.0f / 60);
     EXPECT_EQ(renderer->Stats().Culled, 10);
@@ -297,7 +298,8 @@ TEST_F(SceneUiTest, OverlayCanvasDrawsImagesAndLabelsWhereTheLayoutPutsThem) {
         for (int x = 0; x < W; ++x) {
             const size_t i = (static_cast<size_t>(y) * W + static_cast<size_t>(x)) * 4;
             if (pixels[i] < 200 || pixels[i + 1] < 200) continue;
-            const bool inLabel = x >= W / 2 + 30 - 45 && x <= W / 2 + 30 + 45 && y >= H / 2 - 25 - 20 && y <= H / 2 - 25 + 20;
+            const bool inLabel =
+                x >= W / 2 + 30 - 45 && x <= W / 2 + 30 + 45 && y >= H / 2 - 25 - 20 && y <= H / 2 - 25 + 20;
             (inLabel ? white : whiteOutside)++;
         }
     EXPECT_GT(white, 30);

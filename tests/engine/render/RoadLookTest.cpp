@@ -1,7 +1,7 @@
+#include "engine/render/RoadLook.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RoadLook.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/spline/Spline.h"

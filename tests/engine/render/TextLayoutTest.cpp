@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> Lines(std::string_view text, float size, float maxWidth) {
     std::vector<std::string> out;
-    ForEachLine(FontAtlas::Default(), text, size, maxWidth, [&](const TextLine& l) { out.emplace_back(l.Text); });
+    ForEachLine(FontAtlas::Default(), text, size, maxWidth,
+                [&](const TextLine& l) { out.emplace_back(l.Text); });
     return out;
 }
 
@@ -29,7 +30,7 @@ TEST(TextLayout, BreaksAtNewlinesAndAtSpacesThatFit) {
         {"end\n", 0, {"end", ""}},
         {"money money money", wordWidth * 2.2f, {"money money", "money"}},
         {"money money", wordWidth * 0.99f, {"mone", "y", "mone", "y"}}, // words longer than the line are cut
-        {"money money", 0, {"money money"}},                          // no wrapping without a width
+        {"money money", 0, {"money money"}},                            // no wrapping without a width
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(c.Text, 20, c.MaxWidth), c.Expected) << c.Text;
 }

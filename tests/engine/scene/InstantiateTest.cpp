@@ -1,5 +1,5 @@
-#include "engine/core/Engine.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
 
 #include <gtest/gtest.h>

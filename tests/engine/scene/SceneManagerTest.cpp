@@ -1,7 +1,7 @@
+#include "engine/scene/SceneManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
-#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 

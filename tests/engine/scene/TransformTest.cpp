@@ -56,7 +56,8 @@ TEST_F(TransformTest, ReparentingKeepsWorldPlacementOnRequest) {
     ExpectNear(child.GetTransform().Position(), before);
     ExpectNear(child.GetTransform().Forward(), forwardBefore);
     child.SetParent(&a, false);
-    ExpectNear(child.GetTransform().Position(), a.GetTransform().TransformPoint(child.GetTransform().LocalPosition()));
+    ExpectNear(child.GetTransform().Position(),
+               a.GetTransform().TransformPoint(child.GetTransform().LocalPosition()));
     child.SetParent(nullptr, true);
     EXPECT_EQ(child.Parent(), nullptr);
 }

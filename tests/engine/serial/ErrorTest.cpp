@@ -10,11 +10,13 @@ namespace {
 struct BadCase {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Files; // path under assets/, text
-    bool AsTemplate;                                       // load "levels/Bad" as a template, else as a scene
+    bool AsTemplate; // load "levels/Bad" as a template, else as a scene
     std::string Error;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 // A helper template that loads fine, so that cases can show that a failure also drops it again.
 const std::pair<std::string, std::string> kGoodCoin{
@@ -24,121 +26,182 @@ const std::pair<std::string, std::string> kGoodCoin{
 std::vector<BadCase> Cases() {
     const std::string f = "assets/levels/Bad.json: ";
     return {
-        {"MalformedJson", {{"levels/Bad.json", "{\"objects\": [\n  {\"id\": 1,,}\n]}"}}, false,
+        {"MalformedJson",
+         {{"levels/Bad.json", "{\"objects\": [\n  {\"id\": 1,,}\n]}"}},
+         false,
          f.substr(0, f.size() - 2) +
              ": malformed JSON at line 2, column 12: syntax error while parsing object key - unexpected ','; "
              "expected string literal"},
-        {"NotAnObjectTree", {{"levels/Bad.json", R"([1, 2])"}}, false,
+        {"NotAnObjectTree",
+         {{"levels/Bad.json", R"([1, 2])"}},
+         false,
          f + "expected an object with an \"objects\" list, got [1,2]"},
-        {"UnknownTopLevelKey", {{"levels/Bad.json", R"({"objects": [], "object": []})"}}, false,
+        {"UnknownTopLevelKey",
+         {{"levels/Bad.json", R"({"objects": [], "object": []})"}},
+         false,
          f + "/object: unknown key \"object\""},
         {"UnknownComponentType",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 2, "components": [{"type": "Helth"}]}]})"}}, false,
+         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 2, "components": [{"type": "Helth"}]}]})"}},
+         false,
          f + "/objects/1/components/0/type: unknown component type \"Helth\""},
-        {"NotAComponentType", {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Config"}]}]})"}},
-         false, f + "/objects/0/components/0/type: \"Config\" is not a component type"},
+        {"NotAComponentType",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Config"}]}]})"}},
+         false,
+         f + "/objects/0/components/0/type: \"Config\" is not a component type"},
         {"UnknownField",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Maxx": 1}]}]})"}}, false,
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Maxx": 1}]}]})"}},
+         false,
          f + "/objects/0/components/0/Maxx: unknown field \"Maxx\" of Health"},
         {"WrongValueType",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 2, "components": [{"type": "Health", "Max": "ten"}]}]})"}},
-         false, f + "/objects/1/components/0/Max: expected an integer, got \"ten\""},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1}, {"id": 2, "components": [{"type": "Health", "Max": "ten"}]}]})"}},
+         false,
+         f + "/objects/1/components/0/Max: expected an integer, got \"ten\""},
         {"IntegerOutOfRange",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Max": 3000000000}]}]})"}},
-         false, f + "/objects/0/components/0/Max: expected an integer from -2147483648 to 2147483647, got 3000000000"},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Max": 3000000000}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Max: expected an integer from -2147483648 to 2147483647, got "
+             "3000000000"},
         {"FloatOutOfRange",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Regen": 1e40}]}]})"}},
-         false, f + "/objects/0/components/0/Regen: expected a number from -3.4e38 to 3.4e38, got 1e+40"},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Regen": 1e40}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Regen: expected a number from -3.4e38 to 3.4e38, got 1e+40"},
         {"VectorComponentOutOfRange",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "transform": {"position": [0, -1e39, 0]}}]})"}}, false,
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "transform": {"position": [0, -1e39, 0]}}]})"}},
+         false,
          f + "/objects/0/transform/position: expected [x, y, z], got [0,-1e+39,0]"},
         {"WrongElementInList",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Steps": [1, 2.5]}]}]})"}},
-         false, f + "/objects/0/components/0/Steps/1: expected an integer, got 2.5"},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Steps": [1, 2.5]}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Steps/1: expected an integer, got 2.5"},
         {"WrongVectorSize",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "transform": {"position": [1, 2]}}]})"}}, false,
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "transform": {"position": [1, 2]}}]})"}},
+         false,
          f + "/objects/0/transform/position: expected [x, y, z], got [1,2]"},
         {"BadColour",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Tint": "#12345g"}]}]})"}},
-         false, f + "/objects/0/components/0/Tint: expected a colour [r, g, b, a] or \"#rrggbb\", got \"#12345g\""},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Tint": "#12345g"}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Tint: expected a colour [r, g, b, a] or \"#rrggbb\", got \"#12345g\""},
         {"DanglingReference",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Target": {"ref": 99}}]}]})"}},
-         false, f + "/objects/0/components/0/Target/ref: reference to id 99, which is not in this file"},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Target": {"ref": 99}}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Target/ref: reference to id 99, which is not in this file"},
         {"ReferenceToMissingComponent",
          {{"levels/Bad.json", R"({"objects": [{"id": 1, "name": "Empty"},
                                                {"id": 2, "components": [{"type": "Linker", "Vital": {"ref": 1}}]}]})"}},
-         false, f + "/objects/1/components/0/Vital: object \"Empty\" has no Health component"},
+         false,
+         f + "/objects/1/components/0/Vital: object \"Empty\" has no Health component"},
         {"ReferenceToWrongComponentType",
          {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker",
                                     "Vital": {"ref": 1, "component": "Linker"}}]}]})"}},
-         false, f + "/objects/0/components/0/Vital/component: expected a reference to a Health component, got Linker"},
+         false,
+         f + "/objects/0/components/0/Vital/component: expected a reference to a Health component, got "
+             "Linker"},
         {"EnumNumberOutOfRange",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Facing": 7}]}]})"}}, false,
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Facing": 7}]}]})"}},
+         false,
          f + "/objects/0/components/0/Facing: value 7 is out of range for Side (Left = 1, Right = 2)"},
         {"EnumNameUnknown",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Facing": "Up"}]}]})"}},
-         false, f + "/objects/0/components/0/Facing: expected a Side (Left = 1, Right = 2), got \"Up\""},
-        {"MissingObjectId", {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"name": "nameless"}]})"}}, false,
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Facing": "Up"}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Facing: expected a Side (Left = 1, Right = 2), got \"Up\""},
+        {"MissingObjectId",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"name": "nameless"}]})"}},
+         false,
          f + "/objects/1: missing required key \"id\""},
-        {"MissingComponentType", {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"Max": 1}]}]})"}},
-         false, f + "/objects/0/components/0: missing required key \"type\""},
+        {"MissingComponentType",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"Max": 1}]}]})"}},
+         false,
+         f + "/objects/0/components/0: missing required key \"type\""},
         {"MissingObjectsList", {{"levels/Bad.json", R"({})"}}, false, f + "missing required key \"objects\""},
-        {"DuplicateId", {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 1}]})"}}, false,
+        {"DuplicateId",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 1}]})"}},
+         false,
          f + "/objects/1/id: duplicate id 1 (also at /objects/0)"},
-        {"UnknownParent", {{"levels/Bad.json", R"({"objects": [{"id": 1, "parent": 4}]})"}}, false,
+        {"UnknownParent",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "parent": 4}]})"}},
+         false,
          f + "/objects/0/parent: no object with id 4 in this file"},
-        {"ParentCycle", {{"levels/Bad.json", R"({"objects": [{"id": 1, "parent": 2}, {"id": 2, "parent": 1}]})"}},
-         false, f + "/objects/0/parent: the parents of object 1 form a cycle"},
-        {"UnknownObjectKey", {{"levels/Bad.json", R"({"objects": [{"id": 1, "postion": [0, 0, 0]}]})"}}, false,
+        {"ParentCycle",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "parent": 2}, {"id": 2, "parent": 1}]})"}},
+         false,
+         f + "/objects/0/parent: the parents of object 1 form a cycle"},
+        {"UnknownObjectKey",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "postion": [0, 0, 0]}]})"}},
+         false,
          f + "/objects/0/postion: unknown key \"postion\""},
-        {"TemplateWithTwoRoots", {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 7}]})"}}, true,
-         "cannot load \"levels/Bad\": " + f + "/objects: a template has exactly one root object, found 2 (ids 1, 7)"},
-        {"UnknownTemplate", {{"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Nope"}]})"}}, false,
+        {"TemplateWithTwoRoots",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1}, {"id": 7}]})"}},
+         true,
+         "cannot load \"levels/Bad\": " + f +
+             "/objects: a template has exactly one root object, found 2 (ids 1, 7)"},
+        {"UnknownTemplate",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Nope"}]})"}},
+         false,
          f + "/objects/0/template: cannot load \"templates/Nope\": no catalog entry, and no file "
              "assets/templates/Nope.json"},
         {"TemplateCycle",
          {{"templates/A.json", R"({"objects": [{"id": 1, "template": "templates/B"}]})"},
-          {"templates/B.json", R"({"objects": [{"id": 1}, {"id": 2, "parent": 1, "template": "templates/A"}]})"},
+          {"templates/B.json",
+           R"({"objects": [{"id": 1}, {"id": 2, "parent": 1, "template": "templates/A"}]})"},
           {"levels/Bad.json", R"({"objects": [{"id": 3, "template": "templates/A"}]})"}},
          false,
          "assets/templates/B.json: /objects/1/template: template instances form a cycle: templates/A -> "
-         "templates/B -> templates/A (instanced at assets/templates/A.json: /objects/0/template) (instanced at " +
+         "templates/B -> templates/A (instanced at assets/templates/A.json: /objects/0/template) (instanced "
+         "at " +
              f + "/objects/0/template)"},
         {"ErrorInsideATemplate",
          {kGoodCoin,
-          {"templates/Broken.json", R"({"objects": [{"id": 1, "components": [{"type": "Health", "Alive": 1}]}]})"},
+          {"templates/Broken.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Health", "Alive": 1}]}]})"},
           {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin"},
                                                {"id": 2, "template": "templates/Broken"}]})"}},
          false,
-         "assets/templates/Broken.json: /objects/0/components/0/Alive: expected true or false, got 1 (instanced at " +
+         "assets/templates/Broken.json: /objects/0/components/0/Alive: expected true or false, got 1 "
+         "(instanced at " +
              f + "/objects/1/template)"},
         {"OverrideOfMissingTarget",
          {kGoodCoin,
-          {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin", "overrides": [{"target": 9, "active": false}]}]})"}},
-         false, f + "/objects/0/overrides/0/target: the template \"templates/Coin\" has no object with id 9"},
+          {"levels/Bad.json",
+           R"({"objects": [{"id": 1, "template": "templates/Coin", "overrides": [{"target": 9, "active": false}]}]})"}},
+         false,
+         f + "/objects/0/overrides/0/target: the template \"templates/Coin\" has no object with id 9"},
         {"OverrideOfMissingComponent",
-         {kGoodCoin,
-          {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin",
+         {kGoodCoin, {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin",
                                   "overrides": [{"target": 2, "component": "Pickup", "fields": {"Value": 2}}]}]})"}},
-         false, f + "/objects/0/overrides/0/component: object 2 of \"templates/Coin\" has no Pickup component"},
+         false,
+         f + "/objects/0/overrides/0/component: object 2 of \"templates/Coin\" has no Pickup component"},
         {"OverrideWithBadField",
-         {kGoodCoin,
-          {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin",
+         {kGoodCoin, {"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/Coin",
                                   "overrides": [{"component": "Pickup", "fields": {"Value": true}}]}]})"}},
-         false, f + "/objects/0/overrides/0/fields/Value: expected an integer, got true"},
+         false,
+         f + "/objects/0/overrides/0/fields/Value: expected an integer, got true"},
         {"AssetPathLeavingTheFolder",
-         {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Settings": {"asset": "../secret"}}]}]})"}},
-         false, f + "/objects/0/components/0/Settings/asset: cannot load \"../secret\": the address is not a path "
-                    "under the asset folder"},
+         {{"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Settings": {"asset": "../secret"}}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Settings/asset: cannot load \"../secret\": the address is not a path "
+             "under the asset folder"},
         {"AssetOfTheWrongType",
          {kGoodCoin,
-          {"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Settings": {"asset": "templates/Coin"}}]}]})"}},
-         false, f + "/objects/0/components/0/Settings/asset: expected a Config, got a template"},
-        {"StoredAssetWithUnknownType", {{"config/X.json", R"({"type": "Confg"})"},
-                                        {"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker",
+          {"levels/Bad.json",
+           R"({"objects": [{"id": 1, "components": [{"type": "Linker", "Settings": {"asset": "templates/Coin"}}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Settings/asset: expected a Config, got a template"},
+        {"StoredAssetWithUnknownType",
+         {{"config/X.json", R"({"type": "Confg"})"},
+          {"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "Linker",
                                           "Settings": {"asset": "config/X"}}]}]})"}},
-         false, "assets/config/X.json: /type: unknown stored asset type \"Confg\" (referenced at " + f +
-                    "/objects/0/components/0/Settings/asset)"},
+         false,
+         "assets/config/X.json: /type: unknown stored asset type \"Confg\" (referenced at " + f +
+             "/objects/0/components/0/Settings/asset)"},
     };
 }
 
@@ -158,8 +221,10 @@ TEST_P(BadInputTest, GivesItsErrorAndLeavesNothingBehind) {
     error.clear();
     bool ok;
     scene::Scene scene("Bad", -1);
-    if (c.AsTemplate) ok = store->LoadTemplate("levels/Bad", error) != nullptr;
-    else ok = store->ReadScene("levels/Bad.json", scene, error);
+    if (c.AsTemplate)
+        ok = store->LoadTemplate("levels/Bad", error) != nullptr;
+    else
+        ok = store->ReadScene("levels/Bad.json", scene, error);
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, c.Error);
@@ -171,10 +236,13 @@ TEST_P(BadInputTest, GivesItsErrorAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.Name); });
+                         [](const ::testing::TestParamInfo<BadCase>& p) {
+                             return std::string(p.param.Name);
+                         });
 
 TEST_F(SerialTest, CatalogEntryLeavingTheFolderFailsWithTheAddress) {
-    Write("catalog.json", R"({"addresses": {"Evil": "../outside.json", "Abs": "/etc/passwd", "Link": "link/x.json"}})");
+    Write("catalog.json",
+          R"({"addresses": {"Evil": "../outside.json", "Abs": "/etc/passwd", "Link": "link/x.json"}})");
     std::filesystem::create_directories(root / "elsewhere");
     std::ofstream(root / "elsewhere" / "x.json") << R"({"type": "Config"})";
     std::filesystem::create_directory_symlink(root / "elsewhere", root / "assets" / "link");
@@ -193,7 +261,8 @@ TEST_F(SerialTest, MalformedCatalogNamesTheEntry) {
     Write("catalog.json", R"({"addresses": {"Levels/One": 1}})");
     std::string error;
     EXPECT_FALSE(store->LoadCatalog(error));
-    EXPECT_EQ(error, "assets/catalog.json: /addresses/Levels~1One: expected a path under the asset folder, got 1");
+    EXPECT_EQ(error,
+              "assets/catalog.json: /addresses/Levels~1One: expected a path under the asset folder, got 1");
 }
 
 } // namespace

@@ -9,7 +9,9 @@ namespace {
 
 using scene::SceneObject;
 
-SceneObject* Root(scene::Scene& s, const char* name) { return s.Find(name); }
+SceneObject* Root(scene::Scene& s, const char* name) {
+    return s.Find(name);
+}
 
 TEST_F(SerialTest, SceneFileSetsEveryFieldKindAndWakesAfterTheWholeFile) {
     Write("scenes/All.scene.json", R"({"objects": [
@@ -151,8 +153,10 @@ TEST_F(TemplateTest, InstanceReferencesPointIntoTheCopyAndOverridesApply) {
     EXPECT_EQ(pickup->Value, 50);
     EXPECT_EQ(pickup->Label, "gold");
     EXPECT_EQ(pickup->Max, 3) << "fields not overridden keep the template's values";
-    EXPECT_EQ(plain->Children()[0]->GetComponent<Pickup>()->Value, 1) << "the override touched one instance only";
-    EXPECT_EQ(coin->Root()->Children()[0]->GetComponent<Pickup>()->Value, 1) << "the template itself is unchanged";
+    EXPECT_EQ(plain->Children()[0]->GetComponent<Pickup>()->Value, 1)
+        << "the override touched one instance only";
+    EXPECT_EQ(coin->Root()->Children()[0]->GetComponent<Pickup>()->Value, 1)
+        << "the template itself is unchanged";
 
     // Every reference inside an instance points into that very instance.
     for (SceneObject* instance : {gold, plain}) {
@@ -183,7 +187,8 @@ TEST_F(TemplateTest, TemplatesAreInactiveAndOutsideLoadedScenes) {
     EXPECT_TRUE(coin->Root()->ActiveSelf());
     EXPECT_FALSE(coin->Root()->ActiveInHierarchy());
     EXPECT_EQ(coin->Root()->GetComponent<Linker>()->IsActiveAndEnabled(), false);
-    EXPECT_EQ(coin->Root()->Children()[0]->GetComponent<Pickup>()->CreatedWithMax, -1) << "no callbacks in templates";
+    EXPECT_EQ(coin->Root()->Children()[0]->GetComponent<Pickup>()->CreatedWithMax, -1)
+        << "no callbacks in templates";
     for (const auto& s : runtime.LoadedScenes()) EXPECT_TRUE(s->Roots().empty());
     EXPECT_EQ(store->LoadTemplate("templates/Coin", error), coin);
 }

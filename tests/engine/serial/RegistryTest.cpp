@@ -38,7 +38,10 @@ TEST(Registry, FieldListsIncludeBasesFirstAndReflectIsCalled) {
     Registry r;
     // The derived type is registered before its base: field lists resolve on first use.
     r.Behaviour<Follower>("Follower");
-    r.Behaviour<Mover>("Mover").Field("Speed", &Mover::Speed).Field("Points", &Mover::Points).Field("Start", &Mover::Start);
+    r.Behaviour<Mover>("Mover")
+        .Field("Speed", &Mover::Speed)
+        .Field("Points", &Mover::Points)
+        .Field("Start", &Mover::Start);
     r.Record<Waypoint>("Waypoint").Field("Position", &Waypoint::Position).Field("Target", &Waypoint::Target);
     r.Enum<Side>("Side", {{"Left", Side::Left}, {"Right", Side::Right}});
     r.Asset<Config>("Config").Field("Lives", &Config::Lives).Field("Parent", &Config::Parent);

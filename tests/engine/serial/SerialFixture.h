@@ -94,7 +94,10 @@ inline void RegisterTestTypes(Registry& r) {
     r.Behaviour<Pickup>("Pickup").Base<Health>().Field("Value", &Pickup::Value);
     r.Record<Waypoint>("Waypoint").Field("Position", &Waypoint::Position).Field("Target", &Waypoint::Target);
     r.Behaviour<Linker>("Linker");
-    r.Asset<Config>("Config").Field("Lives", &Config::Lives).Field("Next", &Config::Next).Field("Spawn", &Config::Spawn);
+    r.Asset<Config>("Config")
+        .Field("Lives", &Config::Lives)
+        .Field("Next", &Config::Next)
+        .Field("Spawn", &Config::Spawn);
 }
 
 // A fresh asset folder per test, an engine with a scene runtime, and a store reading from the folder.
@@ -103,7 +106,8 @@ protected:
     SerialTest() {
         RegisterTestTypes(registry);
         root = std::filesystem::temp_directory_path() /
-               ("wh_serial_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("wh_serial_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "assets");
         store = std::make_unique<AssetStore>((root / "assets").string(), registry);

@@ -60,7 +60,8 @@ TEST_F(SplineTest, CurvedPathLengthFollowsTheArc) {
     SplinePath& p = Road(quarter);
     EXPECT_NEAR(p.Length(), 10 * math::Pi * 0.5f, 0.05f);
     // Equal fractions are equal lengths: the midpoint is at 45 degrees.
-    ExpectNear(p.EvaluatePosition(0.5f), {10 * std::sin(math::Pi / 4), 0, 10 * std::cos(math::Pi / 4)}, 0.02f);
+    ExpectNear(p.EvaluatePosition(0.5f), {10 * std::sin(math::Pi / 4), 0, 10 * std::cos(math::Pi / 4)},
+               0.02f);
 }
 
 TEST_F(SplineTest, PathFollowsItsObjectsTransform) {

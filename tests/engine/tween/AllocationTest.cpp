@@ -25,7 +25,8 @@ TEST(MotionAllocation, SteadyStateFramesAllocateNothing) {
     anim::AnimService::Install(engine);
 
     spline::SplinePath& road = runtime.CreateObject("road").AddComponent<spline::SplinePath>();
-    for (int i = 0; i < 20; ++i) road.Points.push_back({static_cast<float>(i % 3), 0, static_cast<float>(i) * 10});
+    for (int i = 0; i < 20; ++i)
+        road.Points.push_back({static_cast<float>(i % 3), 0, static_cast<float>(i) * 10});
     std::vector<spline::SplineFollower*> walkers;
     for (int i = 0; i < 10; ++i) {
         auto& f = runtime.CreateObject("walker").AddComponent<spline::SplineFollower>();

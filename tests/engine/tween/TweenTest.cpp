@@ -141,7 +141,7 @@ TEST_F(TweenTest, PatrolSequenceLoopsForeverAndCallbacksRepeat) {
     EXPECT_EQ(log, (std::vector<std::string>{"there", "back"}));
     Frames(6); // t = 4.0
     EXPECT_EQ(log, (std::vector<std::string>{"there", "back", "there", "back"}));
-    Frames(1); // t = 4.25: a quarter into the third cycle
+    Frames(1);    // t = 4.25: a quarter into the third cycle
     s.Kill(true); // an endless loop completes at the end of its current cycle
     EXPECT_FALSE(s.IsActive());
     EXPECT_FLOAT_EQ(o.GetTransform().Position().x, 0.0f);
@@ -184,13 +184,16 @@ TEST_F(TweenTest, EaseCurvesAtKeyPoints) {
         float expected;
     };
     const std::vector<Row> rows = {
-        {Ease::Linear, 0.25f, 0.25f},     {Ease::InQuad, 0.5f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},  {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},   {Ease::InOutCubic, 0.5f, 0.5f},    {Ease::InSine, 0.5f, 0.29289322f},
-        {Ease::OutSine, 0.5f, 0.70710677f}, {Ease::InOutSine, 0.5f, 0.5f},   {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::Linear, 0.25f, 0.25f},      {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},      {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},  {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutCubic, 0.5f, 0.5f},
+        {Ease::InSine, 0.5f, 0.29289322f}, {Ease::OutSine, 0.5f, 0.70710677f},
+        {Ease::InOutSine, 0.5f, 0.5f},     {Ease::OutBack, 0.5f, 1.0876975f},
         {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBounce, 0.5f, 0.765625f},
     };
-    for (const Row& r : rows) EXPECT_NEAR(Evaluate(r.ease, r.t), r.expected, 1e-5f) << int(r.ease) << " at " << r.t;
+    for (const Row& r : rows)
+        EXPECT_NEAR(Evaluate(r.ease, r.t), r.expected, 1e-5f) << int(r.ease) << " at " << r.t;
     for (int e = 0; e <= int(Ease::OutBounce); ++e) {
         EXPECT_EQ(Evaluate(Ease(e), 0), 0.0f) << e;
         EXPECT_EQ(Evaluate(Ease(e), 1), 1.0f) << e;
@@ -268,7 +271,9 @@ TEST_F(TweenTest, CallbacksMayCreateAndKillTweens) {
     SceneObject& o = runtime.CreateObject("o");
     Sequence s = tweens.CreateSequence();
     Tween spawned;
-    s.AppendCallback([&] { spawned = tweens.Move(&o, {4, 0, 0}, 1).SetEase(Ease::Linear); })
+    s.AppendCallback([&] {
+         spawned = tweens.Move(&o, {4, 0, 0}, 1).SetEase(Ease::Linear);
+     })
         .AppendInterval(0.5f)
         .AppendCallback([&] { s.Kill(); })
         .AppendCallback(Note("never"));
@@ -283,7 +288,10 @@ TEST_F(TweenTest, CallbacksMayCreateAndKillTweens) {
 
 TEST_F(TweenTest, CompletingFromInsideItsOwnCallback) {
     Sequence s = tweens.CreateSequence();
-    s.AppendCallback([&] { s.Kill(true); }).AppendInterval(5).AppendCallback(Note("end")).OnComplete(Note("done"));
+    s.AppendCallback([&] { s.Kill(true); })
+        .AppendInterval(5)
+        .AppendCallback(Note("end"))
+        .OnComplete(Note("done"));
     Frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"end", "done"}));
     EXPECT_FALSE(s.IsActive());

@@ -65,16 +65,27 @@ TEST(UiAllocation, SteadyFramesAllocateNothing) {
     auto frame = [&](int i) {
         const Vector2 centre(540, 960);
         switch (i % 6) {
-        case 0: input.PushPointer(input::PointerAction::Down, centre); break;
-        case 1: input.PushPointer(input::PointerAction::Move, centre + Vector2(5, 0)); break;
-        case 2: input.PushPointer(input::PointerAction::Up, centre + Vector2(5, 0)); break;
+        case 0:
+            input.PushPointer(input::PointerAction::Down, centre);
+            break;
+        case 1:
+            input.PushPointer(input::PointerAction::Move, centre + Vector2(5, 0));
+            break;
+        case 2:
+            input.PushPointer(input::PointerAction::Up, centre + Vector2(5, 0));
+            break;
         case 3:
             input.PushKey(input::Key::Right, true);
             input.PushPointer(input::PointerAction::Down, {10, 10}); // off the button: the scene gets it
             break;
-        case 4: input.PushPointer(input::PointerAction::Up, {10, 10}); break;
-        case 5: input.PushKey(input::Key::Right, false); break;
-        default: break;
+        case 4:
+            input.PushPointer(input::PointerAction::Up, {10, 10});
+            break;
+        case 5:
+            input.PushKey(input::Key::Right, false);
+            break;
+        default:
+            break;
         }
         engine.Frame(1.0f / 60);
         (void)ui.FindUiReceiver(centre);

@@ -1,18 +1,18 @@
+#include "engine/ui/Ui.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Runtime.h"
 #include "engine/serial/AssetStore.h"
 #include "engine/serial/Registry.h"
-#include "engine/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace wh::ui {
@@ -62,8 +62,8 @@ protected:
         return o;
     }
     // An element with a rect; pivot at its centre unless given.
-    RectTransform& MakeRect(SceneObject& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 position,
-                            Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
+    RectTransform& MakeRect(SceneObject& parent, const char* name, Vector2 anchorMin, Vector2 anchorMax,
+                            Vector2 position, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
         SceneObject& o = runtime.CreateObject(name, &parent);
         auto& rt = o.AddComponent<RectTransform>();
         rt.AnchorMin = anchorMin;
@@ -109,18 +109,95 @@ TEST_F(UiTest, RectTransformLayoutAtSeveralScreenSizes) {
         Rect Expected;
     };
     const std::vector<Case> cases = {
-        {"centre pin", {1000, 2000}, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {{450, 975}, {550, 1025}}},
-        {"centre pin, small screen", {500, 800}, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {{200, 375}, {300, 425}}},
-        {"bottom-left corner", {1000, 2000}, {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {{10, 20}, {110, 70}}},
-        {"bottom-left, other screen", {640, 480}, {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {{10, 20}, {110, 70}}},
-        {"top-right corner", {1000, 2000}, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {{890, 1940}, {990, 1990}}},
-        {"top-right, wide screen", {2000, 1000}, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {{1890, 940}, {1990, 990}}},
-        {"stretch with padding", {1000, 2000}, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40}, {{10, 20}, {990, 1980}}},
-        {"stretch, small screen", {500, 800}, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40}, {{10, 20}, {490, 780}}},
+        {"centre pin",
+         {1000, 2000},
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {100, 50},
+         {{450, 975}, {550, 1025}}},
+        {"centre pin, small screen",
+         {500, 800},
+         {.5f, .5f},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 0},
+         {100, 50},
+         {{200, 375}, {300, 425}}},
+        {"bottom-left corner",
+         {1000, 2000},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {{10, 20}, {110, 70}}},
+        {"bottom-left, other screen",
+         {640, 480},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {{10, 20}, {110, 70}}},
+        {"top-right corner",
+         {1000, 2000},
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {100, 50},
+         {{890, 1940}, {990, 1990}}},
+        {"top-right, wide screen",
+         {2000, 1000},
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-10, -10},
+         {100, 50},
+         {{1890, 940}, {1990, 990}}},
+        {"stretch with padding",
+         {1000, 2000},
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-20, -40},
+         {{10, 20}, {990, 1980}}},
+        {"stretch, small screen",
+         {500, 800},
+         {0, 0},
+         {1, 1},
+         {.5f, .5f},
+         {0, 0},
+         {-20, -40},
+         {{10, 20}, {490, 780}}},
         {"bottom bar", {1000, 2000}, {0, 0}, {1, 0}, {.5f, 0}, {0, 0}, {0, 100}, {{0, 0}, {1000, 100}}},
-        {"stretch, moved", {1000, 2000}, {0, 0}, {1, 1}, {0, 0}, {30, -40}, {0, 0}, {{30, -40}, {1030, 1960}}},
-        {"top-left pivot at centre", {1000, 2000}, {.5f, .5f}, {.5f, .5f}, {0, 1}, {0, 0}, {100, 50}, {{500, 950}, {600, 1000}}},
-        {"split anchors", {1000, 2000}, {.25f, .5f}, {.75f, .5f}, {.5f, .5f}, {0, 100}, {0, 50}, {{250, 1075}, {750, 1125}}},
+        {"stretch, moved",
+         {1000, 2000},
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {30, -40},
+         {0, 0},
+         {{30, -40}, {1030, 1960}}},
+        {"top-left pivot at centre",
+         {1000, 2000},
+         {.5f, .5f},
+         {.5f, .5f},
+         {0, 1},
+         {0, 0},
+         {100, 50},
+         {{500, 950}, {600, 1000}}},
+        {"split anchors",
+         {1000, 2000},
+         {.25f, .5f},
+         {.75f, .5f},
+         {.5f, .5f},
+         {0, 100},
+         {0, 50},
+         {{250, 1075}, {750, 1125}}},
     };
     SceneObject& canvas = MakeCanvas("canvas");
     for (const Case& c : cases) {
@@ -321,7 +398,8 @@ TEST_F(UiTest, TextMeasurementUsesTheRenderersHookOrAnEstimate) {
     label.FontSize = 20;
     EXPECT_EQ(label.PreferredSize(), Vector2(40, 48));
     EXPECT_EQ(label.PreferredSize(20), Vector2(20, 72)); // the 4-glyph line wraps once
-    ui.SetTextMeasurer([](const TextLabel& l, float) { return Vector2(static_cast<float>(l.Text.size()), 1); });
+    ui.SetTextMeasurer(
+        [](const TextLabel& l, float) { return Vector2(static_cast<float>(l.Text.size()), 1); });
     EXPECT_EQ(label.PreferredSize(), Vector2(7, 1));
 }
 
@@ -533,9 +611,13 @@ TEST_F(UiTest, SliderClampsAndDrivesItsFill) {
         float Set, Expected, Normalized;
     };
     const std::vector<Case> cases = {
-        {0, 1, false, 0.25f, 0.25f, 0.25f}, {0, 1, false, 1.5f, 1, 1},     {0, 1, false, -2, 0, 0},
-        {0, 1, false, NAN, 0, 0},           {10, 20, true, 14.6f, 15, 0.5f}, {5, 5, false, 9, 5, 0},
-        {1, 0, false, 3, 1, 0},             // a reversed range still clamps; 1 is its minimum end
+        {0, 1, false, 0.25f, 0.25f, 0.25f},
+        {0, 1, false, 1.5f, 1, 1},
+        {0, 1, false, -2, 0, 0},
+        {0, 1, false, NAN, 0, 0},
+        {10, 20, true, 14.6f, 15, 0.5f},
+        {5, 5, false, 9, 5, 0},
+        {1, 0, false, 3, 1, 0}, // a reversed range still clamps; 1 is its minimum end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Set);
