@@ -23,6 +23,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameMain.h"
+#include "look/RegisterTypes.h"
 
 #include <filesystem>
 
@@ -48,6 +49,7 @@ void RegisterAllTypes(serial::Registry& registry) {
     input::RegisterTypes(registry);
     app::RegisterTypes(registry);
     render::RegisterTypes(registry);
+    look::RegisterTypes(registry);
     // The game registers its own types and those of the engine modules it reads from files.
 }
 

@@ -4,16 +4,16 @@
 // WH_BENCH_SCREENSHOT=path writes a PNG of the scene.
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
-#include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/RoadLook.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/AssetStore.h"
 #include "engine/spline/Spline.h"
+#include "look/RegisterTypes.h"
+#include "look/RoadLook.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +39,7 @@ struct LevelScene {
         renderer->SetFramebufferSize(width, height);
         anim::RegisterTypes(registry);
         RegisterTypes(registry);
+        look::RegisterTypes(registry);
         serial::UseForInstantiate(registry);
         std::string error;
         store.LoadCatalog(error);
@@ -51,7 +52,7 @@ struct LevelScene {
         scene::SceneObject& road = runtime.CreateObject("Road");
         auto& path = road.AddComponent<spline::SplinePath>();
         path.Points = {{0, 0, 0}, {2, 0, 40}, {-2, 0, 80}, {0, 0, 120}, {0, 0, 160}};
-        road.AddComponent<RoadLook>().Build();
+        road.AddComponent<look::RoadLook>().Build();
 
         auto character = [&](Vector3 at, bool walking) {
             scene::SceneObject& o = runtime.CreateObject("Character");

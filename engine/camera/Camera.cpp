@@ -1,5 +1,6 @@
 #include "engine/camera/Camera.h"
 
+#include "engine/camera/CameraService.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Registry.h"
@@ -8,25 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace wh::camera {
 
 namespace {
-Vector2 g_screen{1280, 720};
-uint64_t g_enableSerial = 0;
+constexpr Vector2 kDefaultScreen{1280, 720};
 
-// Enabled cameras and virtual cameras, in the order they were enabled.
-std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
-}
-std::vector<VirtualCamera*>& VirtualCameras() {
-    static std::vector<VirtualCamera*> list;
-    return list;
-}
-template <class T> void Unlist(std::vector<T*>& list, T* item) {
-    std::erase(list, item);
+// The screen of the current engine's cameras.
+Vector2 Screen() {
+    const CameraService* s = CameraService::Find();
+    return s ? s->ScreenSize() : kDefaultScreen;
 }
 
 float FrameDelta() {
@@ -50,21 +42,21 @@ void Camera::Reflect(serial::TypeInfo<Camera>& t) {
 }
 
 void Camera::SetScreenSize(Vector2 pixels) {
-    if (pixels.x >= 1 && pixels.y >= 1) g_screen = pixels;
+    if (Engine::HasCurrent()) CameraService::Of(Engine::Current()).SetScreenSize(pixels);
 }
 
 Vector2 Camera::ScreenSize() {
-    return g_screen;
+    return Screen();
 }
 
 Camera* Camera::Main() {
-    for (Camera* c : Cameras())
-        if (c->MainCamera) return c;
-    return nullptr;
+    const CameraService* s = CameraService::Find();
+    return s ? s->Main() : nullptr;
 }
 
 float Camera::Aspect() const {
-    return g_screen.x / g_screen.y;
+    const Vector2 screen = _service ? _service->ScreenSize() : Screen();
+    return screen.x / screen.y;
 }
 
 Matrix4 Camera::ViewMatrix() const {
@@ -80,9 +72,10 @@ Matrix4 Camera::ProjectionMatrix() const {
 }
 
 Ray Camera::ScreenPointToRay(Vector2 screenPixels) const {
+    const Vector2 screen = _service ? _service->ScreenSize() : Screen();
     const Matrix4 inverse = glm::inverse(ProjectionMatrix() * ViewMatrix());
-    const float x = 2 * screenPixels.x / g_screen.x - 1;
-    const float y = 2 * screenPixels.y / g_screen.y - 1;
+    const float x = 2 * screenPixels.x / screen.x - 1;
+    const float y = 2 * screenPixels.y / screen.y - 1;
     Vector4 nearPoint = inverse * Vector4(x, y, -1, 1);
     Vector4 farPoint = inverse * Vector4(x, y, 1, 1);
     nearPoint /= nearPoint.w;
@@ -94,22 +87,24 @@ Ray Camera::ScreenPointToRay(Vector2 screenPixels) const {
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    const Vector2 screen = _service ? _service->ScreenSize() : Screen();
     const Vector4 clip = ProjectionMatrix() * ViewMatrix() * Vector4(world, 1);
     const scene::Transform& tr = GetTransform();
     const float depth = glm::dot(world - tr.Position(), tr.Forward());
     if (std::fabs(clip.w) < 1e-12f) return Vector3(0, 0, depth);
     const Vector3 ndc = Vector3(clip) / clip.w;
-    return Vector3((ndc.x + 1) * 0.5f * g_screen.x, (ndc.y + 1) * 0.5f * g_screen.y, depth);
+    return Vector3((ndc.x + 1) * 0.5f * screen.x, (ndc.y + 1) * 0.5f * screen.y, depth);
 }
 
 void Camera::OnEnabled() {
-    Cameras().push_back(this);
-    _registered = true;
+    if (_service || !Engine::HasCurrent()) return;
+    _service = &CameraService::Of(Engine::Current());
+    _service->Add(*this);
 }
 
 void Camera::OnDisabled() {
-    if (_registered) Unlist(Cameras(), this);
-    _registered = false;
+    if (_service) _service->Remove(*this);
+    _service = nullptr;
 }
 
 Camera::~Camera() {
@@ -130,7 +125,7 @@ void VirtualCamera::Reflect(serial::TypeInfo<VirtualCamera>& t) {
 }
 
 bool VirtualCamera::IsLive() const {
-    return CameraBrain::FindLive() == this;
+    return _service && _service->FindLive() == this;
 }
 
 void VirtualCamera::UpdateState(float dt, bool snap) {
@@ -165,15 +160,15 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
 }
 
 void VirtualCamera::OnEnabled() {
-    VirtualCameras().push_back(this);
-    _registered = true;
-    _enableSerial = ++g_enableSerial;
     _hasState = false; // a camera coming back starts at its target
+    if (_service || !Engine::HasCurrent()) return;
+    _service = &CameraService::Of(Engine::Current());
+    _enableSerial = _service->Add(*this);
 }
 
 void VirtualCamera::OnDisabled() {
-    if (_registered) Unlist(VirtualCameras(), this);
-    _registered = false;
+    if (_service) _service->Remove(*this);
+    _service = nullptr;
 }
 
 VirtualCamera::~VirtualCamera() {
@@ -187,22 +182,19 @@ void CameraBrain::Reflect(serial::TypeInfo<CameraBrain>& t) {
 }
 
 VirtualCamera* CameraBrain::FindLive() {
-    VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : VirtualCameras()) {
-        if (!v->IsActiveAndEnabled() || v->IsDestroyed()) continue;
-        if (!best || v->Priority > best->Priority ||
-            (v->Priority == best->Priority && v->EnableSerial() > best->EnableSerial()))
-            best = v;
-    }
-    return best;
+    const CameraService* s = CameraService::Find();
+    return s ? s->FindLive() : nullptr;
 }
 
 void CameraBrain::OnLateFrame() {
+    CameraService* service = CameraService::Find();
+    if (!service) return; // no virtual camera was ever enabled: nothing to follow
     const float dt = FrameDelta();
-    for (VirtualCamera* v : VirtualCameras())
-        if (v->IsActiveAndEnabled()) v->UpdateState(dt, false);
+    const std::vector<VirtualCamera*>& cameras = service->VirtualCameras();
+    for (size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i]->IsActiveAndEnabled()) cameras[i]->UpdateState(dt, false);
 
-    VirtualCamera* live = FindLive();
+    VirtualCamera* live = service->FindLive();
     scene::Transform& tr = GetTransform();
     Camera* camera = Object().GetComponent<Camera>();
     if (live != _live.Get()) {

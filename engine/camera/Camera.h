@@ -1,5 +1,6 @@
 // Cameras: the rendering camera, virtual cameras that describe candidate views, and the brain on the
-// main camera that follows the live virtual camera.
+// main camera that follows the live virtual camera. The enabled ones are listed by the engine's camera
+// service (CameraService.h); the static look-ups here ask the current engine's service.
 //
 // The live virtual camera is the enabled one with the highest priority; among equals the one enabled
 // last. The brain, in its late-frame callback (after every behaviour, tween, follower and animator has
@@ -24,6 +25,8 @@ template <class T> class TypeInfo;
 
 namespace wh::camera {
 
+class CameraService;
+
 struct Ray {
     Vector3 Origin{0};
     Vector3 Direction{0, 0, 1}; // unit length
@@ -40,10 +43,11 @@ public:
     std::string_view TypeName() const override { return "Camera"; }
     static void Reflect(serial::TypeInfo<Camera>& t);
 
-    // The screen the cameras render to, in pixels; set by the platform when the window changes.
+    // The screen the cameras render to, in pixels; set by the platform when the window changes. Both go to
+    // the current engine's camera service.
     static void SetScreenSize(Vector2 pixels);
     static Vector2 ScreenSize();
-    // The first enabled camera marked MainCamera, in the order they were enabled; null when none.
+    // The current engine's CameraService::Main().
     static Camera* Main();
 
     float Aspect() const;
@@ -58,7 +62,8 @@ public:
     ~Camera() override;
 
 private:
-    bool _registered = false;
+    friend class CameraService;
+    CameraService* _service = nullptr; // the service that lists it while enabled
 };
 
 enum class OffsetSpace : uint8_t {
@@ -98,7 +103,8 @@ private:
     Quaternion _rotation{1, 0, 0, 0};
     uint64_t _enableSerial = 0;
     bool _hasState = false;
-    bool _registered = false;
+    friend class CameraService;
+    CameraService* _service = nullptr; // the service that lists it while enabled
 };
 
 // On the main camera's object, next to its Camera.
@@ -111,7 +117,7 @@ public:
 
     VirtualCamera* LiveCamera() const { return _live.Get(); }
     bool IsBlending() const { return _blending; }
-    // The live virtual camera by the rule above, or null.
+    // The live virtual camera by the rule above (the current engine's CameraService::FindLive()), or null.
     static VirtualCamera* FindLive();
 
     void OnLateFrame() override;

@@ -1,37 +1,22 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Engine.h"
+#include "engine/render/RenderScene.h"
 #include "engine/scene/SceneObject.h"
 
-#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace wh::render {
-namespace {
-std::vector<MeshRenderer*>& EnabledList() {
-    static std::vector<MeshRenderer*> list;
-    return list;
-}
-std::vector<RenderSettings*>& SettingsList() {
-    static std::vector<RenderSettings*> list;
-    return list;
-}
-} // namespace
 
 void MeshRenderer::OnEnabled() {
-    if (_listIndex >= 0) return;
-    auto& list = EnabledList();
-    _listIndex = static_cast<int>(list.size());
-    list.push_back(this);
+    if (_scene || !Engine::HasCurrent()) return;
+    _scene = &RenderScene::Of(Engine::Current());
+    _scene->Add(*this);
 }
 
 void MeshRenderer::OnDisabled() {
-    if (_listIndex < 0) return;
-    // Order-keeping erase: draw order within a batch then stays the enabling order, run after run.
-    auto& list = EnabledList();
-    list.erase(list.begin() + _listIndex);
-    for (size_t i = static_cast<size_t>(_listIndex); i < list.size(); ++i)
-        list[i]->_listIndex = static_cast<int>(i);
-    _listIndex = -1;
+    if (_scene) _scene->Remove(*this);
+    _scene = nullptr;
 }
 
 MeshRenderer::~MeshRenderer() {
@@ -46,16 +31,20 @@ Matrix4 MeshRenderer::ModelMatrix() const {
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::Enabled() {
-    return EnabledList();
+    static const std::vector<MeshRenderer*> none;
+    RenderScene* scene = RenderScene::Find();
+    return scene ? scene->Renderers() : none;
 }
 
 void RenderSettings::OnEnabled() {
-    auto& list = SettingsList();
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+    if (_scene || !Engine::HasCurrent()) return;
+    _scene = &RenderScene::Of(Engine::Current());
+    _scene->Add(*this);
 }
 
 void RenderSettings::OnDisabled() {
-    std::erase(SettingsList(), this);
+    if (_scene) _scene->Remove(*this);
+    _scene = nullptr;
 }
 
 RenderSettings::~RenderSettings() {
@@ -63,12 +52,13 @@ RenderSettings::~RenderSettings() {
 }
 
 bool RenderSettings::Any() {
-    return !SettingsList().empty();
+    const RenderScene* scene = RenderScene::Find();
+    return scene && scene->HasSettings();
 }
 
 Environment RenderSettings::Current() {
-    const auto& list = SettingsList();
-    return list.empty() ? Environment{} : list.front()->Get();
+    const RenderScene* scene = RenderScene::Find();
+    return scene ? scene->CurrentEnvironment() : Environment{};
 }
 
 } // namespace wh::render

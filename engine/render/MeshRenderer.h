@@ -1,7 +1,8 @@
 // Scene-side drawing components: a mesh renderer draws one built-in primitive in a material colour;
 // a material is a shared stored asset; render settings set the light, the sky and the fog of a scene.
 // These exist in every build (headless too, so that level files load the same everywhere); only the GL
-// renderer (Renderer.h) is absent without a display.
+// renderer (Renderer.h) is absent without a display. Enabled ones are listed by the engine's render scene
+// (RenderScene.h).
 #pragma once
 
 #include "engine/core/Math.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace wh::render {
+
+class RenderScene;
 
 // A surface look shared by many renderers (`{"asset": "materials/Road"}` in files).
 class Material : public serial::StoredAsset {
@@ -42,11 +45,14 @@ public:
     // Object transform times the mesh's own offset and size.
     Matrix4 ModelMatrix() const;
 
-    // Every enabled renderer of every live object, in enabling order (read by the renderer each frame).
+    // The current engine's enabled renderers, in enabling order (RenderScene::Renderers()); empty without
+    // one.
     static const std::vector<MeshRenderer*>& Enabled();
 
 private:
-    int _listIndex = -1;
+    friend class RenderScene;
+    RenderScene* _scene = nullptr; // the render scene that lists it while enabled
+    int _listIndex = -1;           // its place in that list
 };
 
 // The light and the atmosphere of a scene: by default a warm sun from behind the left shoulder, a pale
@@ -83,12 +89,17 @@ public:
         return {LightDirection, LightColor, AmbientColor, SkyColor,
                 ZenithColor,    FogStart,   FogEnd,       ShadowOpacity};
     }
-    // The environment of the first enabled settings component, or the defaults.
+    // The current engine's environment: the first enabled settings component's, or the defaults.
     static Environment Current();
+    // Whether the current engine has an enabled settings component.
     static bool Any();
+
+private:
+    friend class RenderScene;
+    RenderScene* _scene = nullptr;
 };
 
-// MeshRenderer, Material, RenderSettings and the Primitive enum, plus the procedural figure motion.
+// MeshRenderer, Material, RenderSettings and the Primitive enum.
 void RegisterTypes(serial::Registry& r);
 
 } // namespace wh::render

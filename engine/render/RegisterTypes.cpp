@@ -1,8 +1,4 @@
-#include "engine/render/FigureRig.h"
-#include "engine/render/HingeRig.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RoadLook.h"
-#include "engine/render/Spin.h"
 
 namespace wh::render {
 
@@ -33,14 +29,6 @@ void RegisterTypes(serial::Registry& r) {
         .Field("FogStart", &RenderSettings::FogStart)
         .Field("FogEnd", &RenderSettings::FogEnd)
         .Field("ShadowOpacity", &RenderSettings::ShadowOpacity);
-    r.Behaviour<FigureRig>("FigureRig");
-    r.Behaviour<RoadLook>("RoadLook");
-    r.Behaviour<HingeRig>("HingeRig");
-    r.Behaviour<Spin>("Spin")
-        .Field("Axis", &Spin::Axis)
-        .Field("DegreesPerSecond", &Spin::DegreesPerSecond)
-        .Field("BobHeight", &Spin::BobHeight)
-        .Field("BobPeriod", &Spin::BobPeriod);
 }
 
 } // namespace wh::render

@@ -2,11 +2,13 @@
 
 #include "engine/anim/ParticleEffect.h"
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/SceneObject.h"
 
@@ -23,8 +25,6 @@
 
 namespace wh::render {
 namespace {
-
-Renderer* g_current = nullptr;
 
 struct MeshInstance {
     float Model[16];
@@ -80,7 +80,12 @@ GLuint Compile(GLenum kind, const char* body, const char* what) {
 GLuint Link(const char* vertex, const char* fragment, const char* what) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
-    if (!vs || !fs) return 0;
+    if (!vs || !fs) {
+        // The one that compiled is not needed any more (deleting 0 is a no-op).
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -196,9 +201,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(RendererOptions options) : _options(std::move(options)) {}
 
-Renderer::~Renderer() {
-    if (g_current == this) g_current = nullptr;
-}
+Renderer::~Renderer() = default;
 
 void Renderer::Shutdown() {
     _impl.reset();
@@ -206,11 +209,14 @@ void Renderer::Shutdown() {
 }
 
 Renderer* Renderer::Current() {
-    return g_current;
+    return Engine::HasCurrent() ? Engine::Current().FindService<Renderer>() : nullptr;
 }
 
 Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
+    // The render scene first, so that it outlives the renderer that reads it.
+    RenderScene::Of(engine);
     Renderer& r = engine.AddService<Renderer>(std::move(options));
+    r._engine = &engine;
     r.Initialise();
     engine.AddHook(
         FrameStep::Render, [&r] { r.RenderFrame(); }, 0);
@@ -219,7 +225,6 @@ Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
 
 bool Renderer::Initialise() {
     if (_ready) return true;
-    g_current = this;
     _impl = std::make_unique<Impl>();
     Impl& d = *_impl;
 
@@ -333,9 +338,13 @@ void Renderer::SetFramebufferSize(int width, int height) {
 void Renderer::RenderFrame() {
     if (!_ready) return;
     _stats = {};
+    Engine* engine = _engine ? _engine : (Engine::HasCurrent() ? &Engine::Current() : nullptr);
+    _scene = engine ? engine->FindService<RenderScene>() : nullptr;
+    const camera::CameraService* cameras = engine ? engine->FindService<camera::CameraService>() : nullptr;
+    const camera::Camera* main = cameras ? cameras->Main() : nullptr;
     if (!_cameraSource || !_cameraSource(_camera)) {
         // The main camera, which the camera brain moves to the live virtual camera.
-        if (const camera::Camera* main = camera::Camera::Main()) {
+        if (main) {
             const scene::Transform& t = main->GetTransform();
             _camera.Position = t.Position();
             _camera.Rotation = t.Rotation();
@@ -356,10 +365,8 @@ void Renderer::RenderFrame() {
         glm::perspectiveLH_NO(glm::radians(_camera.FieldOfView), aspect, _camera.NearClip, _camera.FarClip);
     _viewProjection = projection * view;
 
-    _env = RenderSettings::Current();
-    if (!RenderSettings::Any())
-        if (const camera::Camera* main = camera::Camera::Main())
-            _env.SkyColor = _env.ZenithColor = main->ClearColor;
+    _env = _scene ? _scene->CurrentEnvironment() : Environment{};
+    if ((!_scene || !_scene->HasSettings()) && main) _env.SkyColor = _env.ZenithColor = main->ClearColor;
     const Environment& env = _env;
 
     glViewport(0, 0, _width, _height);
@@ -413,7 +420,8 @@ void Renderer::DrawMeshes() {
     const std::array<Vector4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
                                            t[3] - t[1], t[3] + t[2], t[3] - t[2]};
 
-    for (const MeshRenderer* r : MeshRenderer::Enabled()) {
+    static const std::vector<MeshRenderer*> none;
+    for (const MeshRenderer* r : _scene ? _scene->Renderers() : none) {
         const auto kind = static_cast<size_t>(r->Shape);
         if (kind >= static_cast<size_t>(Impl::Kinds)) continue;
         const Matrix4 model = r->ModelMatrix();

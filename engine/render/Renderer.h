@@ -22,6 +22,8 @@ struct Particle;
 
 namespace wh::render {
 
+class RenderScene;
+
 struct CameraView {
     Vector3 Position{0, 6, -9};
     Quaternion Rotation = math::LookRotation(Vector3(0, -0.45f, 1));
@@ -62,7 +64,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Adds the renderer as an engine service with a Render hook; the caller's GL context must be current.
+    // It draws what that engine's render scene lists, through that engine's main camera.
     static Renderer& Install(Engine& engine, RendererOptions options = {});
+    // The current engine's renderer, or null.
     static Renderer* Current();
 
     // Compiles the shaders and uploads the meshes and the font atlas; false (with the log saying why)
@@ -107,6 +111,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     RendererOptions _options;
+    Engine* _engine = nullptr;     // set by Install; else the current engine is drawn
+    RenderScene* _scene = nullptr; // this frame's
     std::function<bool(CameraView&)> _cameraSource;
     CameraView _camera;
     Matrix4 _viewProjection{1.0f};

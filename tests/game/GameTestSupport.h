@@ -23,6 +23,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameMain.h"
 #include "levels/ProgressionInfo.h"
+#include "look/RegisterTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ protected:
         input::RegisterTypes(serial::Registry::Global());
         // The levels dress their objects with renderers and figure rigs, read even where nothing draws.
         render::RegisterTypes(serial::Registry::Global());
+        look::RegisterTypes(serial::Registry::Global());
         // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
         InstallGame(*engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
     }

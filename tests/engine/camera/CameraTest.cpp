@@ -1,4 +1,5 @@
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraService.h"
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
@@ -128,6 +129,56 @@ TEST_F(CameraTest, ScreenPointsAndRaysAgree) {
     const float t = glm::dot(world - r.Origin, r.Direction);
     ExpectNear(r.Origin + r.Direction * t, world);
     EXPECT_EQ(Camera::Main(), &camera);
+}
+
+// The lists and the screen size belong to one engine: a second engine starts with none of them, and a
+// camera leaves the list it joined whichever engine is current.
+TEST(CameraService, EachEngineHasItsOwnCamerasAndScreen) {
+    Engine first;
+    auto& firstRuntime = scene::Runtime::Install(first);
+    Camera& firstCamera = firstRuntime.CreateObject("cam").AddComponent<Camera>();
+    VirtualCamera& firstVirtual = firstRuntime.CreateObject("v").AddComponent<VirtualCamera>();
+    Camera::SetScreenSize({800, 600});
+    CameraService& firstService = CameraService::Of(first);
+    {
+        Engine second; // current from here (one scene runtime at a time, so it has none)
+        EXPECT_EQ(Camera::Main(), nullptr);
+        EXPECT_EQ(CameraBrain::FindLive(), nullptr);
+        EXPECT_EQ(Camera::ScreenSize(), Vector2(1280, 720));
+        Camera::SetScreenSize({300, 300});
+        firstCamera.SetEnabled(false);
+        firstVirtual.SetEnabled(false);
+        EXPECT_TRUE(firstService.Cameras().empty());
+        EXPECT_TRUE(firstService.VirtualCameras().empty());
+    }
+    EXPECT_EQ(Camera::ScreenSize(), Vector2(800, 600));
+    firstCamera.SetEnabled(true);
+    EXPECT_EQ(Camera::Main(), &firstCamera);
+    EXPECT_NEAR(firstCamera.Aspect(), 800.0f / 600.0f, 1e-6f);
+}
+
+// Added after the runtime, the service dies first when the engine does; the cameras destroyed after it
+// must not reach it (the sanitizer build sees it if they do).
+TEST(CameraService, DyingBeforeItsCamerasLeavesThemUnlisted) {
+    bool serviceWasGone = false;
+    struct Probe : scene::Behaviour {
+        bool* Gone = nullptr;
+        void OnDisabled() override {
+            if (Gone) *Gone = CameraService::Find() == nullptr && Camera::Main() == nullptr;
+        }
+    };
+    {
+        Engine engine;
+        auto& runtime = scene::Runtime::Install(engine);
+        runtime.CreateObject("probe").AddComponent<Probe>().Gone = &serviceWasGone;
+        SceneObject& main = runtime.CreateObject("cam");
+        main.AddComponent<Camera>();
+        main.AddComponent<CameraBrain>();
+        runtime.CreateObject("v").AddComponent<VirtualCamera>();
+        engine.Frame(0.02f);
+        ASSERT_NE(CameraBrain::FindLive(), nullptr);
+    }
+    EXPECT_TRUE(serviceWasGone) << "the case under test: the service died before the cameras";
 }
 
 TEST(CameraTypes, RegisterForFiles) {

@@ -1,17 +1,14 @@
-// Steady-state rendered frames allocate nothing on the C++ heap: meshes of every primitive, blob shadows,
-// walking figures, a looping particle effect, an overlay canvas with an image and a label.
+// Steady-state rendered frames allocate nothing on the C++ heap: meshes of every primitive, blob shadows
+// over ground slabs, moving people, a looping particle effect, an overlay canvas with an image and a label.
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/render/FigureRig.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/RoadLook.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/spline/Spline.h"
 #include "engine/ui/Ui.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -78,9 +76,13 @@ TEST(RendererAllocation, SteadyFramesAllocateNothing) {
     Renderer& renderer = Renderer::Install(engine);
     renderer.SetFramebufferSize(320, 240);
 
-    auto& road = runtime.CreateObject("road");
-    road.AddComponent<spline::SplinePath>().Points = {{0, 0, 0}, {1, 0, 30}, {0, 0, 60}};
-    road.AddComponent<RoadLook>();
+    for (int i = 0; i < 15; ++i) {
+        auto& slab = runtime.CreateObject("slab");
+        slab.GetTransform().SetPosition({0, -0.2f, 4.0f * static_cast<float>(i)});
+        auto& r = slab.AddComponent<MeshRenderer>();
+        r.Size = {6, 0.4f, 4.2f};
+        runtime.CreateObject("ground", &slab).AddComponent<MeshRenderer>().Shape = Primitive::Plane;
+    }
     for (int k = 0; k < static_cast<int>(Primitive::Count); ++k) {
         auto& o = runtime.CreateObject("mesh");
         o.GetTransform().SetPosition({static_cast<float>(k) - 2.5f, 1, 6});
@@ -89,18 +91,25 @@ TEST(RendererAllocation, SteadyFramesAllocateNothing) {
         r.CastsShadow = k % 2 == 0;
         r.BaseColor.A = k == 3 ? 0.5f : 1;
     }
+    std::vector<scene::SceneObject*> people;
     for (int i = 0; i < 4; ++i) {
         auto& person = runtime.CreateObject("person");
         person.GetTransform().SetPosition({static_cast<float>(i) - 1.5f, 0, 3});
-        person.AddComponent<anim::Animator>().SetBool("Walk", true);
         auto& body = runtime.CreateObject("body", &person);
         auto& leg = runtime.CreateObject("leg", &person);
         body.AddComponent<MeshRenderer>().CastsShadow = true;
         leg.AddComponent<MeshRenderer>().Shape = Primitive::Capsule;
-        auto& rig = person.AddComponent<FigureRig>();
-        rig.Body = &body;
-        rig.LeftLeg = &leg;
+        people.push_back(&person);
     }
+    // Moving casters: shadows are found again each frame.
+    int frame = 0;
+    engine.AddHook(FrameStep::Update, [&] {
+        ++frame;
+        for (size_t i = 0; i < people.size(); ++i)
+            people[i]->GetTransform().SetPosition({static_cast<float>(i) - 1.5f,
+                                                   0.2f * static_cast<float>(frame % 7),
+                                                   3.0f + 0.01f * static_cast<float>(frame)});
+    });
     auto& fx = runtime.CreateObject("fx").AddComponent<anim::ParticleEffect>();
     fx.Loop = true;
     fx.EmissionRate = 60;

@@ -1,6 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/Engine.h"
+#include "engine/render/RenderScene.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/SceneObject.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,94 @@ TEST(MeshRenderer, TornDownRuntimeLeavesNoStaleEntries) {
         EXPECT_EQ(MeshRenderer::Enabled().size(), 5u);
     }
     EXPECT_TRUE(MeshRenderer::Enabled().empty());
+}
+
+// Records what the engine looks like while the runtime tears its objects down.
+struct TeardownProbe : scene::Behaviour {
+    bool* SceneWasGone = nullptr;
+    void OnDisabled() override {
+        if (SceneWasGone) *SceneWasGone = RenderScene::Find() == nullptr && MeshRenderer::Enabled().empty();
+    }
+};
+
+// The render scene is added after the runtime here, so it goes first when the engine dies; the renderers
+// and settings the runtime destroys afterwards must not reach it (the sanitizer build sees it if they do).
+TEST(RenderScene, DyingBeforeItsRenderersLeavesThemUnlisted) {
+    bool sceneWasGone = false;
+    {
+        Engine engine;
+        auto& runtime = scene::Runtime::Install(engine);
+        runtime.CreateObject("probe").AddComponent<TeardownProbe>().SceneWasGone = &sceneWasGone;
+        for (int i = 0; i < 3; ++i) runtime.CreateObject("o").AddComponent<MeshRenderer>();
+        runtime.CreateObject("s").AddComponent<RenderSettings>();
+        ASSERT_NE(RenderScene::Find(), nullptr);
+        EXPECT_EQ(RenderScene::Find()->Renderers().size(), 3u);
+    }
+    EXPECT_TRUE(sceneWasGone) << "the case under test: the render scene died before the objects";
+}
+
+TEST(RenderScene, EachEngineListsItsOwnRenderers) {
+    Engine first;
+    auto& firstRuntime = scene::Runtime::Install(first);
+    auto& a = firstRuntime.CreateObject("a").AddComponent<MeshRenderer>();
+    RenderScene& firstScene = RenderScene::Of(first);
+    {
+        Engine second; // current from here (one scene runtime at a time, so it has none)
+        EXPECT_TRUE(MeshRenderer::Enabled().empty());
+        // A renderer leaves the list it joined, whichever engine is current.
+        a.SetEnabled(false);
+        EXPECT_TRUE(firstScene.Renderers().empty());
+        a.SetEnabled(true); // and joins the current engine's
+        EXPECT_EQ(MeshRenderer::Enabled(), std::vector<MeshRenderer*>{&a});
+        a.SetEnabled(false);
+    }
+    EXPECT_TRUE(MeshRenderer::Enabled().empty());
+    a.SetEnabled(true);
+    EXPECT_EQ(MeshRenderer::Enabled(), std::vector<MeshRenderer*>{&a});
+}
+
+// Removal order varies (a level torn down, pickups collected in the middle); the list stays in enabling
+// order whenever it is read, and tearing down N renderers in one frame costs O(N) list work, not O(N^2).
+TEST(RenderScene, DisablingKeepsEnablingOrderAtLinearCost) {
+    struct Case {
+        const char* Name;
+        int Count;
+        int (*Pick)(int i, int n); // which renderer the i-th removal disables; -1: stop
+    };
+    const Case cases[] = {
+        {"front to back", 4000, [](int i, int) { return i; }},
+        {"back to front", 4000, [](int i, int n) { return n - 1 - i; }},
+        {"every third", 3000, [](int i, int n) { return i < n / 3 ? i * 3 : -1; }},
+    };
+    for (const Case& c : cases)
+        for (const bool readBetween : {false, true}) {
+            Engine engine;
+            auto& runtime = scene::Runtime::Install(engine);
+            std::vector<MeshRenderer*> all;
+            for (int i = 0; i < c.Count; ++i)
+                all.push_back(&runtime.CreateObject("o").AddComponent<MeshRenderer>());
+            RenderScene& scene = RenderScene::Of(engine);
+            const uint64_t before = scene.ListMoves();
+            std::vector<MeshRenderer*> expected;
+            for (int i = 0, k = c.Pick(0, c.Count); k >= 0 && i < c.Count; k = c.Pick(++i, c.Count)) {
+                all[static_cast<size_t>(k)]->SetEnabled(false);
+                if (readBetween && i % 97 == 0) {
+                    expected.clear();
+                    for (MeshRenderer* r : all)
+                        if (r->IsActiveAndEnabled()) expected.push_back(r);
+                    ASSERT_EQ(scene.Renderers(), expected) << c.Name << ", removal " << i;
+                }
+            }
+            if (!readBetween) {
+                EXPECT_LE(scene.ListMoves() - before, static_cast<uint64_t>(c.Count)) << c.Name;
+            }
+            expected.clear();
+            for (MeshRenderer* r : all)
+                if (r->IsActiveAndEnabled()) expected.push_back(r);
+            EXPECT_EQ(scene.Renderers(), expected) << c.Name;
+            all.front()->SetEnabled(true); // a renderer enabled again joins at the end
+            EXPECT_EQ(scene.Renderers().back(), all.front()) << c.Name;
+        }
 }
 
 TEST(MeshRenderer, MaterialWinsOverOwnColourAndModelMatrixAppliesSizeAndCentre) {

@@ -18,7 +18,7 @@ namespace wh::serial {
 template <class T> class TypeInfo;
 }
 
-namespace wh::render {
+namespace wh::look {
 
 class HingeRig : public scene::Behaviour {
 public:
@@ -43,4 +43,4 @@ private:
     bool _started = false;
 };
 
-} // namespace wh::render
+} // namespace wh::look

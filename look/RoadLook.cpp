@@ -1,4 +1,4 @@
-#include "engine/render/RoadLook.h"
+#include "look/RoadLook.h"
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Runtime.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace wh::render {
+namespace wh::look {
 namespace {
 
 // A well-mixed 0..1 value from an integer, for placing scenery the same way on every run.
@@ -59,11 +59,11 @@ void RoadLook::Build() {
     const Vector3 scale = holder.GetTransform().LossyScale();
     holder.GetTransform().SetLocalScale(Vector3(1) / glm::max(glm::abs(scale), Vector3(1e-4f)));
 
-    auto piece = [&](const char* name, const Vector3& position, const Quaternion& rotation, Primitive shape,
-                     const Vector3& size, const wh::Color& color, bool receives) {
+    auto piece = [&](const char* name, const Vector3& position, const Quaternion& rotation,
+                     render::Primitive shape, const Vector3& size, const wh::Color& color, bool receives) {
         scene::SceneObject& o = runtime.CreateObject(name, &holder);
         o.GetTransform().SetPositionAndRotation(position, rotation);
-        auto& r = o.AddComponent<MeshRenderer>();
+        auto& r = o.AddComponent<render::MeshRenderer>();
         r.Shape = shape;
         r.Size = size;
         r.BaseColor = color;
@@ -88,7 +88,7 @@ void RoadLook::Build() {
     if (SideWidth > 0) {
         const Vector3 extent = hi - lo + Vector3(2 * SideWidth + Width, 0, 2 * SideWidth + Width);
         piece("Ground", Vector3((lo.x + hi.x) * 0.5f, lo.y - Thickness * 0.5f, (lo.z + hi.z) * 0.5f),
-              math::Identity(), Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
+              math::Identity(), render::Primitive::Plane, {extent.x, 1, extent.z}, GrassColor, true);
     }
 
     // Distance d along the road, extended straight past both ends.
@@ -117,14 +117,14 @@ void RoadLook::Build() {
         const Quaternion rot = math::LookRotation(flat);
         const Vector3 right = rot * Vector3(1, 0, 0), up = rot * Vector3(0, 1, 0);
         const float overlap = step * 1.04f; // no gaps on bends
-        piece("Asphalt", centre - up * (Thickness * 0.5f), rot, Primitive::Box, {Width, Thickness, overlap},
-              RoadColor, true);
+        piece("Asphalt", centre - up * (Thickness * 0.5f), rot, render::Primitive::Box,
+              {Width, Thickness, overlap}, RoadColor, true);
         for (float side : {-1.0f, 1.0f})
             piece("EdgeLine", centre + right * (side * (Width * 0.5f - 0.25f)) + up * 0.005f, rot,
-                  Primitive::Box, {0.18f, 0.01f, overlap}, LineColor, false);
+                  render::Primitive::Box, {0.18f, 0.01f, overlap}, LineColor, false);
         if (i % 2 == 0)
-            piece("Dash", centre + up * 0.005f, rot, Primitive::Box, {0.16f, 0.01f, step * 0.5f}, StripeColor,
-                  false);
+            piece("Dash", centre + up * 0.005f, rot, render::Primitive::Box, {0.16f, 0.01f, step * 0.5f},
+                  StripeColor, false);
     }
 
     if (TreeSpacing <= 0.5f) return;
@@ -140,18 +140,18 @@ void RoadLook::Build() {
             const float away = Width * 0.5f + 2.5f + 7.0f * Hash01(seed * 3 + 2);
             const float height = 1.6f + 1.6f * Hash01(seed * 3 + 3);
             const Vector3 base = centre + rot * Vector3(s == 0 ? -away : away, 0, 0);
-            piece("Trunk", base + Vector3(0, height * 0.25f, 0), rot, Primitive::Cylinder,
+            piece("Trunk", base + Vector3(0, height * 0.25f, 0), rot, render::Primitive::Cylinder,
                   {0.3f, height * 0.5f, 0.3f}, {0.45f, 0.32f, 0.22f, 1}, false);
             const bool round = Hash01(seed * 7 + 5) < 0.5f;
             const wh::Color leaf =
                 round ? wh::Color{0.33f, 0.62f, 0.32f, 1} : wh::Color{0.24f, 0.52f, 0.34f, 1};
             piece("Crown", base + Vector3(0, height * (round ? 0.75f : 0.85f), 0), rot,
-                  round ? Primitive::Sphere : Primitive::Cone,
+                  round ? render::Primitive::Sphere : render::Primitive::Cone,
                   round ? Vector3(height * 0.75f) : Vector3(height * 0.7f, height * 0.9f, height * 0.7f),
                   leaf, false)
-                ->GetComponent<MeshRenderer>()
+                ->GetComponent<render::MeshRenderer>()
                 ->CastsShadow = false;
         }
 }
 
-} // namespace wh::render
+} // namespace wh::look

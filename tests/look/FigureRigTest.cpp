@@ -1,5 +1,5 @@
 // The figure template loads as authored and its rig poses it from the animator.
-#include "engine/render/FigureRig.h"
+#include "look/FigureRig.h"
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
@@ -7,29 +7,18 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/AssetStore.h"
+#include "look/RegisterTypes.h"
 
 #include <gtest/gtest.h>
 
-namespace wh::render {
+namespace wh::look {
 namespace {
-
-TEST(FigureMotion, NamesMapToMotions) {
-    const std::pair<const char*, FigureMotion> table[] = {
-        {"walk", FigureMotion::Walk},       {"Walk", FigureMotion::Walk},
-        {"Run", FigureMotion::Run},         {"sprint", FigureMotion::Run},
-        {"Idle", FigureMotion::Idle},       {"idleVars", FigureMotion::Idle},
-        {"Attack", FigureMotion::Attack},   {"Inject", FigureMotion::Inject},
-        {"angry", FigureMotion::Angry},     {"Dance", FigureMotion::Cheer},
-        {"Stunned", FigureMotion::Stunned}, {"moneyThrow", FigureMotion::Throw},
-        {"", FigureMotion::Idle},           {"wal", FigureMotion::Idle},
-    };
-    for (const auto& [name, motion] : table) EXPECT_EQ(MotionFromName(name), motion) << name;
-}
 
 class FigureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         anim::RegisterTypes(registry);
+        render::RegisterTypes(registry);
         RegisterTypes(registry);
         serial::UseForInstantiate(registry);
         std::string error;
@@ -59,15 +48,15 @@ protected:
 };
 
 TEST_F(FigureTest, TemplateBuildsAPersonWithOneShadowCaster) {
-    std::vector<MeshRenderer*> parts;
+    std::vector<render::MeshRenderer*> parts;
     figure->GetComponentsInChildren(parts);
     EXPECT_EQ(parts.size(), 9u);
     int casters = 0;
     float lowest = 1e9f, highest = -1e9f;
-    for (MeshRenderer* r : parts) {
+    for (render::MeshRenderer* r : parts) {
         casters += r->CastsShadow;
         const Matrix4 m = r->ModelMatrix();
-        const float half = r->Shape == Primitive::Capsule ? 1.0f : 0.5f;
+        const float half = r->Shape == render::Primitive::Capsule ? 1.0f : 0.5f;
         for (float y : {-half, half}) {
             const float h = (m * Vector4(0, y, 0, 1)).y;
             lowest = std::min(lowest, h);
@@ -81,6 +70,8 @@ TEST_F(FigureTest, TemplateBuildsAPersonWithOneShadowCaster) {
          {&rig->Body, &rig->Head, &rig->LeftArm, &rig->RightArm, &rig->LeftLeg, &rig->RightLeg})
         EXPECT_TRUE(static_cast<bool>(*limb));
     EXPECT_EQ(rig->Animator.Get(), animator);
+    ASSERT_TRUE(rig->Poses) << "the figure names its poses";
+    EXPECT_EQ(rig->Poses->Address(), "config/FigurePoses");
 }
 
 TEST_F(FigureTest, WalkingSwingsLegsInTurnAndIdleBringsThemBack) {
@@ -134,9 +125,9 @@ TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
 }
 
 } // namespace
-} // namespace wh::render
+} // namespace wh::look
 
-namespace wh::render {
+namespace wh::look {
 namespace {
 
 // Every visual template in assets/templates loads with the engine's types and instantiates.
@@ -146,6 +137,7 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     anim::AnimService::Install(engine);
     serial::Registry registry;
     anim::RegisterTypes(registry);
+    render::RegisterTypes(registry);
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
@@ -157,7 +149,7 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
         ASSERT_NE(t, nullptr) << name << ": " << error;
         scene::SceneObject& copy = scene::Instantiate(*t->Root());
-        std::vector<MeshRenderer*> parts;
+        std::vector<render::MeshRenderer*> parts;
         copy.GetComponentsInChildren(parts);
         EXPECT_EQ(parts.empty(), std::string(name) == "Environment") << name;
         if (auto* rig = copy.GetComponent<FigureRig>()) {
@@ -170,11 +162,11 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
 }
 
 } // namespace
-} // namespace wh::render
+} // namespace wh::look
 
-#include "engine/render/HingeRig.h"
+#include "look/HingeRig.h"
 
-namespace wh::render {
+namespace wh::look {
 namespace {
 
 TEST_F(FigureTest, BarrierBarRisesWhileOpenAndLatchesOnATrigger) {
@@ -210,4 +202,4 @@ TEST_F(FigureTest, BarrierBarRisesWhileOpenAndLatchesOnATrigger) {
 }
 
 } // namespace
-} // namespace wh::render
+} // namespace wh::look

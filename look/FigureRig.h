@@ -1,14 +1,16 @@
 // Poses a character built from primitives (a body, a head, arms and legs on joint pivots) by what its
-// animator says: the current state's motion when it has a controller ("walk", "run", "idle", "attack",
-// "inject", "cheer", "angry", "stunned", "throw"), else the usual parameters ("Walk"/"walk", "angry",
-// "Speed", and the "Attack" and "Inject" triggers as one-shot gestures). Limbs ease towards each pose, so
-// changes of motion blend. Runs after the animators, in the late frame; touches only the limbs' local
-// rotations and the body's height, never the character's own transform, and never the animator.
+// animator says. Which motion (walk, run, idle, attack, ...) a state or a parameter stands for comes from
+// a FigurePoses asset (FigurePoses.h); without one the figure idles. How each motion looks is here. Limbs
+// ease towards each pose, so changes of motion blend. Runs after the animators, in the late frame; touches
+// only the limbs' local rotations and the body's height, never the character's own transform, and never
+// the animator.
 #pragma once
 
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
+#include "engine/serial/Registry.h"
+#include "look/FigurePoses.h"
 
 #include <cstdint>
 #include <string_view>
@@ -16,20 +18,12 @@
 namespace wh::anim {
 class Animator;
 }
-namespace wh::serial {
-template <class T> class TypeInfo;
-}
-
-namespace wh::render {
-
-enum class FigureMotion : uint8_t { Idle, Walk, Run, Attack, Inject, Cheer, Angry, Stunned, Throw };
-
-// The motion a state's motion name stands for (case-insensitive; unknown names idle).
-FigureMotion MotionFromName(std::string_view name);
+namespace wh::look {
 
 class FigureRig : public scene::Behaviour {
 public:
     scene::Ref<anim::Animator> Animator; // empty: the first animator on this object or above it
+    serial::AssetRef<FigurePoses> Poses; // empty: always idle
     scene::TransformRef Body, Head, LeftArm, RightArm, LeftLeg, RightLeg;
     float StrideAngle = 32; // degrees each way at a walk
     float ArmSwing = 28;
@@ -63,11 +57,11 @@ private:
     float _gesture = 0; // seconds left of a one-shot gesture
     FigureMotion _gestureMotion = FigureMotion::Idle;
     FigureMotion _motion = FigureMotion::Idle;
-    bool _attackWasSet = false, _injectWasSet = false;
+    uint64_t _triggersSet = 0; // bit i: Poses->Triggers()[i] was set last frame
     const char* _lastMotionData = nullptr;
     size_t _lastMotionSize = 0;
     FigureMotion _stateMotion = FigureMotion::Idle;
     bool _captured = false;
 };
 
-} // namespace wh::render
+} // namespace wh::look

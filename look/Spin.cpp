@@ -1,11 +1,11 @@
-#include "engine/render/Spin.h"
+#include "look/Spin.h"
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Transform.h"
 
 #include <cmath>
 
-namespace wh::render {
+namespace wh::look {
 
 void Spin::OnStart() {
     _rest = GetTransform().LocalRotation();
@@ -23,4 +23,4 @@ void Spin::OnFrame() {
             _restPosition + Vector3(0, BobHeight * 0.5f * std::sin(_time / BobPeriod * 2 * math::Pi), 0));
 }
 
-} // namespace wh::render
+} // namespace wh::look

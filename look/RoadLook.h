@@ -16,7 +16,7 @@ namespace wh::serial {
 template <class T> class TypeInfo;
 }
 
-namespace wh::render {
+namespace wh::look {
 
 class RoadLook : public scene::Behaviour {
 public:
@@ -46,4 +46,4 @@ private:
     int _pieces = 0;
 };
 
-} // namespace wh::render
+} // namespace wh::look

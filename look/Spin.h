@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace wh::render {
+namespace wh::look {
 
 class Spin : public scene::Behaviour {
 public:
@@ -27,4 +27,4 @@ private:
     float _time = 0;
 };
 
-} // namespace wh::render
+} // namespace wh::look

@@ -1,58 +1,25 @@
-#include "engine/render/FigureRig.h"
+#include "look/FigureRig.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Registry.h"
 
-#include <cctype>
 #include <cmath>
 
-namespace wh::render {
+namespace wh::look {
 namespace {
-
-bool Is(std::string_view name, std::initializer_list<std::string_view> options) {
-    for (std::string_view o : options) {
-        if (o.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < o.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == o[i];
-        if (same) return true;
-    }
-    return false;
-}
 
 struct Pose {
     Vector2 Body{0, 0}, Head{0, 0}, LeftArm{0, 0}, RightArm{0, 0}, LeftLeg{0, 0}, RightLeg{0, 0};
     float Lift = 0;
 };
 
-const uint32_t kWalk = anim::Animator::Hash("Walk");
-const uint32_t kWalkLower = anim::Animator::Hash("walk");
-const uint32_t kAngry = anim::Animator::Hash("angry");
-const uint32_t kSpeed = anim::Animator::Hash("Speed");
-const uint32_t kAttack = anim::Animator::Hash("Attack");
-const uint32_t kInject = anim::Animator::Hash("Inject");
-const uint32_t kRoundEnded = anim::Animator::Hash("RoundEnded");
-const uint32_t kThrow = anim::Animator::Hash("moneyThrow");
-
 } // namespace
-
-FigureMotion MotionFromName(std::string_view n) {
-    if (Is(n, {"walk", "walking", "move"})) return FigureMotion::Walk;
-    if (Is(n, {"run", "running", "sprint", "race"})) return FigureMotion::Run;
-    if (Is(n, {"attack", "punch", "hit"})) return FigureMotion::Attack;
-    if (Is(n, {"inject", "injection"})) return FigureMotion::Inject;
-    if (Is(n, {"cheer", "dance", "win", "victory", "celebrate", "happy"})) return FigureMotion::Cheer;
-    if (Is(n, {"angry", "rage"})) return FigureMotion::Angry;
-    if (Is(n, {"stunned", "stun", "fall", "lose", "defeat", "sad", "taken", "knocked"}))
-        return FigureMotion::Stunned;
-    if (Is(n, {"throw", "moneythrow"})) return FigureMotion::Throw;
-    return FigureMotion::Idle;
-}
 
 void FigureRig::Reflect(serial::TypeInfo<FigureRig>& t) {
     t.Field("Animator", &FigureRig::Animator)
+        .Field("Poses", &FigureRig::Poses)
         .Field("Body", &FigureRig::Body)
         .Field("Head", &FigureRig::Head)
         .Field("LeftArm", &FigureRig::LeftArm)
@@ -95,19 +62,19 @@ void FigureRig::OnLateFrame() {
 
 FigureMotion FigureRig::Decide(float dt) {
     anim::Animator* a = Animator.Get();
-    if (!a) return FigureMotion::Idle;
+    const FigurePoses* poses = Poses.Get();
+    if (!a || !poses) return FigureMotion::Idle;
     // One-shot gestures start when their trigger goes up.
-    const bool attack = a->IsTriggerSet(kAttack), inject = a->IsTriggerSet(kInject);
-    if (attack && !_attackWasSet) {
-        _gesture = 0.8f;
-        _gestureMotion = FigureMotion::Attack;
+    const auto& triggers = poses->Triggers();
+    uint64_t set = 0;
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        if (!a->IsTriggerSet(triggers[i].Hash)) continue;
+        set |= uint64_t{1} << i;
+        if (_triggersSet & (uint64_t{1} << i)) continue;
+        _gesture = triggers[i].Seconds;
+        _gestureMotion = triggers[i].Motion;
     }
-    if (inject && !_injectWasSet) {
-        _gesture = 1.2f;
-        _gestureMotion = FigureMotion::Inject;
-    }
-    _attackWasSet = attack;
-    _injectWasSet = inject;
+    _triggersSet = set;
 
     const std::string_view motion = a->CurrentMotion();
     if (!motion.empty()) {
@@ -115,7 +82,7 @@ FigureMotion FigureRig::Decide(float dt) {
         if (motion.data() != _lastMotionData || motion.size() != _lastMotionSize) {
             _lastMotionData = motion.data();
             _lastMotionSize = motion.size();
-            _stateMotion = MotionFromName(motion);
+            _stateMotion = poses->MotionForState(motion);
         }
         return _stateMotion;
     }
@@ -123,11 +90,12 @@ FigureMotion FigureRig::Decide(float dt) {
         _gesture -= dt;
         return _gestureMotion;
     }
-    if (a->GetBool(kAngry)) return FigureMotion::Angry;
-    if (a->GetBool(kThrow)) return FigureMotion::Throw;
-    if (a->GetBool(kWalk) || a->GetBool(kWalkLower))
-        return a->GetFloat(kSpeed) > 1.5f ? FigureMotion::Run : FigureMotion::Walk;
-    if (a->GetBool(kRoundEnded)) return FigureMotion::Cheer;
+    for (const FigurePoses::CompiledEntry& e : poses->ParameterEntries()) {
+        bool holds = e.Bools.empty();
+        for (uint32_t b : e.Bools) holds = holds || a->GetBool(b);
+        if (holds && e.HasFloat) holds = a->GetFloat(e.Float) > e.Above;
+        if (holds) return e.Motion;
+    }
     return FigureMotion::Idle;
 }
 
@@ -228,4 +196,4 @@ void FigureRig::Step(float dt) {
     }
 }
 
-} // namespace wh::render
+} // namespace wh::look

@@ -1,4 +1,4 @@
-#include "engine/render/RoadLook.h"
+#include "look/RoadLook.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace wh::render {
+namespace wh::look {
 namespace {
 
 TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
@@ -31,12 +31,12 @@ TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
 
     const int pieces = look.PieceCount();
     EXPECT_GT(pieces, 25); // 80 units of path at scale 2 and 20 of extensions: 25 slabs, lines, ground, trees
-    std::vector<MeshRenderer*> renderers;
+    std::vector<render::MeshRenderer*> renderers;
     road.GetComponentsInChildren(renderers);
     EXPECT_EQ(static_cast<int>(renderers.size()), pieces);
     // The asphalt's top is at the path's height and its width is the road's, unscaled by the object.
     int slabs = 0;
-    for (MeshRenderer* r : renderers) {
+    for (render::MeshRenderer* r : renderers) {
         if (r->Object().Name() != "Asphalt") continue;
         ++slabs;
         const Matrix4 m = r->ModelMatrix();
@@ -59,4 +59,4 @@ TEST(RoadLook, WithoutAPathItBuildsNothing) {
 }
 
 } // namespace
-} // namespace wh::render
+} // namespace wh::look

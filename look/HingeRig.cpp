@@ -1,4 +1,4 @@
-#include "engine/render/HingeRig.h"
+#include "look/HingeRig.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace wh::render {
+namespace wh::look {
 
 void HingeRig::Reflect(serial::TypeInfo<HingeRig>& t) {
     t.Field("Animator", &HingeRig::Animator)
@@ -41,4 +41,4 @@ void HingeRig::OnLateFrame() {
     t->SetLocalRotation(_rest * math::FromEuler(OpenAngles * _open));
 }
 
-} // namespace wh::render
+} // namespace wh::look
