@@ -29,9 +29,9 @@ enum class FigureMotion : uint8_t { Idle, Walk, Run, Attack, Inject, Cheer, Angr
 
 struct FigureMotionEntry {
     FigureMotion Motion = FigureMotion::Idle;
-    std::vector<std::string> States{};   // controller state motion names, any case
-    std::vector<std::string> Bools{};    // bool parameters, exact names
-    std::string Float{};                 // a float parameter that must be above `Above`; empty: none
+    std::vector<std::string> States{}; // controller state motion names, any case
+    std::vector<std::string> Bools{};  // bool parameters, exact names
+    std::string Float{};               // a float parameter that must be above `Above`; empty: none
     float Above = 0;
     std::vector<std::string> Triggers{}; // trigger parameters that start the motion as a one-shot gesture
     float GestureSeconds = 1;

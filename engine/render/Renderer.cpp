@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderScene.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Shaders.h"
 #include "engine/scene/SceneObject.h"
 
@@ -59,50 +60,6 @@ struct Caster {
     float HalfWidth;
     float HalfHeight;
 };
-
-GLuint Compile(GLenum kind, const char* body, const char* what) {
-    const GLuint s = glCreateShader(kind);
-    const char* sources[2] = {shaders::Header, body};
-    glShaderSource(s, 2, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(Format("render: %s shader does not compile: %s", what, log));
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const char* vertex, const char* fragment, const char* what) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
-    if (!vs || !fs) {
-        // The one that compiled is not needed any more (deleting 0 is a no-op).
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(Format("render: %s program does not link: %s", what, log));
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 void SetColor(float out[4], const wh::Color& c) {
     out[0] = c.R;
@@ -228,11 +185,11 @@ bool Renderer::Initialise() {
     _impl = std::make_unique<Impl>();
     Impl& d = *_impl;
 
-    d.MeshProgram = Link(shaders::MeshVertex, shaders::MeshFragment, "mesh");
-    d.ShadowProgram = Link(shaders::ShadowVertex, shaders::ShadowFragment, "shadow");
-    d.ParticleProgram = Link(shaders::ParticleVertex, shaders::ParticleFragment, "particle");
-    d.UiProgram = Link(shaders::UiVertex, shaders::UiFragment, "ui");
-    d.SkyProgram = Link(shaders::SkyVertex, shaders::SkyFragment, "sky");
+    d.MeshProgram = LinkProgram(shaders::MeshVertex, shaders::MeshFragment, "mesh");
+    d.ShadowProgram = LinkProgram(shaders::ShadowVertex, shaders::ShadowFragment, "shadow");
+    d.ParticleProgram = LinkProgram(shaders::ParticleVertex, shaders::ParticleFragment, "particle");
+    d.UiProgram = LinkProgram(shaders::UiVertex, shaders::UiFragment, "ui");
+    d.SkyProgram = LinkProgram(shaders::SkyVertex, shaders::SkyFragment, "sky");
     if (!d.MeshProgram || !d.ShadowProgram || !d.ParticleProgram || !d.UiProgram || !d.SkyProgram)
         return false;
     d.SkyInverse = glGetUniformLocation(d.SkyProgram, "uInverseViewProjection");

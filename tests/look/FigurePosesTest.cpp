@@ -129,7 +129,8 @@ TEST_F(FigurePosesTest, AuthoredNamesSelectTheirMotion) {
 
 TEST_F(FigurePosesTest, MalformedAssetsReportFileAndPointer) {
     const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("wh-figure-poses-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::temp_directory_path() /
+        ("wh-figure-poses-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(root / "config");
     struct Case {
         const char* Text;
@@ -137,8 +138,10 @@ TEST_F(FigurePosesTest, MalformedAssetsReportFileAndPointer) {
     };
     const Case cases[] = {
         {R"({"type": "FigurePoses", "Motions": [{"Motion": "Jump"}]})", "/Motions/0/Motion"},
-        {R"({"type": "FigurePoses", "Motions": [{"Motion": "Walk", "States": "walk"}]})", "/Motions/0/States"},
-        {R"({"type": "FigurePoses", "Motions": [{}, {"Motion": "Run", "Above": "fast"}]})", "/Motions/1/Above"},
+        {R"({"type": "FigurePoses", "Motions": [{"Motion": "Walk", "States": "walk"}]})",
+         "/Motions/0/States"},
+        {R"({"type": "FigurePoses", "Motions": [{}, {"Motion": "Run", "Above": "fast"}]})",
+         "/Motions/1/Above"},
         {R"({"type": "FigurePoses", "Motions": {"Motion": "Walk"}})", "/Motions"},
     };
     int n = 0;

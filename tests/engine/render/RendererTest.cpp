@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/scene/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,40 @@ TEST_F(SceneUiTest, PlayingParticleEffectsAreDrawn) {
     fx.Stop(true, true);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(renderer->Stats().Particles, 0);
+}
+
+// Shader objects that still exist, among the first few hundred names (GL hands out small names).
+int LiveShaders() {
+    int n = 0;
+    for (GLuint name = 1; name < 512; ++name) n += glIsShader(name) == GL_TRUE;
+    return n;
+}
+
+TEST(ShaderProgram, AFailedStageLeavesNoShaderBehind) {
+    OffscreenContext context;
+    if (!context.Create(8, 8)) GTEST_SKIP() << "no offscreen GL: " << context.Error();
+    const char* vertex = "void main() { gl_Position = vec4(0.0); }\n";
+    const char* fragment = "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const char* broken = "void main() { this is not GLSL }\n";
+    struct Case {
+        const char* Name;
+        const char* Vertex;
+        const char* Fragment;
+        bool Links;
+    };
+    const Case cases[] = {{"both compile", vertex, fragment, true},
+                          {"fragment fails", vertex, broken, false},
+                          {"vertex fails", broken, fragment, false},
+                          {"both fail", broken, broken, false}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        const int before = LiveShaders();
+        const GLuint program = LinkProgram(c.Vertex, c.Fragment, "test");
+        EXPECT_EQ(program != 0, c.Links) << c.Name;
+        EXPECT_EQ(log.Contains("does not compile"), !c.Links) << c.Name;
+        if (program) glDeleteProgram(program);
+        EXPECT_EQ(LiveShaders(), before) << c.Name;
+    }
 }
 
 } // namespace
