@@ -74,6 +74,26 @@ TEST_F(SplineTest, PathFollowsItsObjectsTransform) {
     EXPECT_NEAR(p.Length(), 40, 1e-3f);
 }
 
+// The length table is in world space: moving or scaling the path (or a parent) after it was measured
+// rebuilds it, so lengths, distances and nearest points follow.
+TEST_F(SplineTest, LengthTableFollowsTransformChangesAfterItWasBuilt) {
+    SceneObject& holder = runtime.CreateObject("holder");
+    SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
+    p.Object().SetParent(&holder);
+    EXPECT_NEAR(p.Length(), 10, 1e-3f);
+    EXPECT_NEAR(p.ClosestFraction({0, 0, 5}), 0.5f, 1e-4f);
+
+    p.GetTransform().SetLocalScale(Vector3(3));
+    EXPECT_NEAR(p.Length(), 30, 1e-3f);
+    ExpectNear(p.PositionAtDistance(15), {0, 0, 15});
+
+    p.GetTransform().SetPosition({4, 0, 0});
+    EXPECT_NEAR(p.ClosestFraction({4, 0, 6}), 0.2f, 1e-4f) << "the sampled points moved with the path";
+
+    holder.GetTransform().SetLocalScale(Vector3(0.5f));
+    EXPECT_NEAR(p.Length(), 15, 1e-3f) << "a parent's scale counts too";
+}
+
 TEST_F(SplineTest, ClosestPointAndFraction) {
     SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}});
     EXPECT_NEAR(p.ClosestFraction({3, 0, 15}), 0.75f, 1e-4f);
