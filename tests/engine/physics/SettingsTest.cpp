@@ -23,20 +23,24 @@ TEST_F(PhysicsFixture, SettingsSetGravityTheFixedStepAndTheLayerMatrix) {
     EXPECT_FALSE(world.LayersMeet(-1, 0));
 }
 
-// Two engines in one process (tests, tools) may end in either order; 'current' is the newest live world.
-TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveWorldWhateverOrderTheyEnd) {
+// Two engines in one process (tests, tools) may end in either order; 'current' is the newest live engine's
+// world, and a world belongs to its engine alone.
+TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveEnginesWorldWhateverOrderTheyEnd) {
     ASSERT_EQ(PhysicsWorld::Current(), nullptr);
     for (bool olderFirst : {true, false}) {
         SCOPED_TRACE(olderFirst);
-        auto older = std::make_unique<PhysicsWorld>();
-        auto newer = std::make_unique<PhysicsWorld>();
-        EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+        auto older = std::make_unique<Engine>();
+        PhysicsWorld& olderWorld = Install(*older);
+        auto newer = std::make_unique<Engine>();
+        EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "the newest engine has no world of its own";
+        PhysicsWorld& newerWorld = Install(*newer);
+        EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
         if (olderFirst) {
             older.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+            EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
         } else {
             newer.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), older.get());
+            EXPECT_EQ(PhysicsWorld::Current(), &olderWorld);
         }
         older.reset();
         newer.reset();

@@ -198,6 +198,21 @@ TEST_F(SplineTest, FollowerWithoutPathDoesNothing) {
     Frames(2);
 }
 
+// Followers join the service of the engine that is current when they are enabled, and only that one.
+TEST(SplineServiceLifetime, FollowersJoinTheCurrentEnginesService) {
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    SplineService& service = SplineService::Install(engine);
+    EXPECT_EQ(SplineService::Find(), &service);
+    runtime.CreateObject("walker").AddComponent<SplineFollower>();
+    EXPECT_EQ(service.FollowerCount(), 1u);
+    {
+        Engine tool;
+        EXPECT_EQ(SplineService::Find(), nullptr) << "the newer engine has no spline service";
+    }
+    EXPECT_EQ(SplineService::Find(), &service);
+}
+
 TEST(SplineTypes, RegisterFieldsForFiles) {
     serial::Registry r;
     RegisterTypes(r);

@@ -490,6 +490,20 @@ TEST_F(UiTest, RotatedElementsAreHitInsideTheirShape) {
     EXPECT_EQ(ui.FindUiReceiver({680, 500}), nullptr);
 }
 
+// The UI system is a service of its engine: an engine made later (a tool, a test) has none of its own.
+TEST(UiSystemDeathTest, BelongsToItsEngineAlone) {
+    Engine engine;
+    UiSystem& ui = UiSystem::Install(engine);
+    EXPECT_EQ(&UiSystem::Current(), &ui);
+    {
+        Engine other;
+        EXPECT_FALSE(UiSystem::Exists());
+        EXPECT_DEATH(UiSystem::Current(), "no UI system installed");
+    }
+    EXPECT_EQ(&UiSystem::Current(), &ui);
+    EXPECT_DEATH(UiSystem::Install(engine), "one UI system per engine");
+}
+
 // ---- buttons ----------------------------------------------------------------------------------------------
 
 TEST(UiEvent, ListenersMayAddAndRemoveListenersWhileItRuns) {
