@@ -227,6 +227,20 @@ TEST_F(PhysicsFixture, OverlapIsResolvedByMovingTheBodyWithoutLaunchingIt) {
     }
 }
 
+TEST_F(PhysicsFixture, JointWhoseConnectedBodyIsGoneHoldsNothing) {
+    scene::SceneObject& hook = Make("Hook", {0, 1, 0});
+    Body(hook, true);
+    scene::SceneObject& weight = Make("Weight", {0, 0, 0});
+    Rigidbody& body = Body(weight, false);
+    weight.AddComponent<DistanceJoint>().ConnectedBody = hook.GetComponent<Rigidbody>();
+    for (int i = 0; i < 25; ++i) StepFrame();
+    EXPECT_NEAR(weight.GetTransform().Position().y, 0, 1e-3f) << "hangs from the kinematic hook";
+    runtime.DestroyImmediate(hook);
+    for (int i = 0; i < 50; ++i) StepFrame();
+    EXPECT_LT(weight.GetTransform().Position().y, -3.0f) << "falls once the hook is gone";
+    EXPECT_LT(body.Velocity.y, -9.0f);
+}
+
 TEST_F(PhysicsFixture, JointWithoutABodyIsReportedOnceAndHoldsNothing) {
     LogCapture log;
     scene::SceneObject& anchor = Make("Anchor", {0, 5, 0});

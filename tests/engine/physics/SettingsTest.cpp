@@ -48,6 +48,29 @@ TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveEnginesWorldWhateverOrderTheyEn
     }
 }
 
+// A world made after colliders were enabled takes them in; a world that ends lets go of its members, which
+// may then be switched off or destroyed without reaching into it.
+TEST(PhysicsWorldLifetime, AWorldTakesInEarlierMembersAndLetsGoOfThemWhenItEnds) {
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    scene::SceneObject& crate = runtime.CreateObject("Crate");
+    auto& box = crate.AddComponent<BoxCollider>();
+    auto& body = crate.AddComponent<Rigidbody>();
+    crate.AddComponent<DistanceJoint>();
+    EXPECT_FALSE(box.InWorld()) << "no world to join yet";
+    {
+        PhysicsWorld world;
+        EXPECT_TRUE(box.InWorld());
+        EXPECT_TRUE(body.InWorld());
+        EXPECT_EQ(world.ColliderCount(), 1u);
+        EXPECT_EQ(world.BodyCount(), 1u);
+    }
+    EXPECT_FALSE(box.InWorld());
+    EXPECT_FALSE(body.InWorld());
+    box.SetEnabled(false);
+    runtime.DestroyImmediate(crate); // asan: nothing touches the ended world
+}
+
 TEST_F(PhysicsFixture, BadSettingsAreReportedWithTheAssetAndField) {
     LogCapture log;
     PhysicsSettings settings;

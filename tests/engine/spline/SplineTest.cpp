@@ -186,6 +186,25 @@ TEST_F(SplineTest, DestroyedFollowerLeavesTheService) {
     EXPECT_EQ(service.FollowerCount(), 0u);
 }
 
+// A follower's end callback may destroy another follower and add a new one in the middle of the service's
+// step: the destroyed one is skipped, the new one first moves in the next frame.
+TEST_F(SplineTest, FollowersDestroyedOrAddedDuringTheStepAreHandledSafely) {
+    SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
+    SplineFollower& first = Walker(p, 100);
+    SplineFollower& second = Walker(p, 1);
+    SplineFollower* added = nullptr;
+    first.OnEndReached = [&] {
+        runtime.DestroyImmediate(second.Object());
+        added = &Walker(p, 4);
+    };
+    Frames(1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(service.FollowerCount(), 2u);
+    EXPECT_EQ(added->CurrentPosition(), 0.0f) << "not advanced in the step that added it";
+    Frames(1);
+    EXPECT_NEAR(added->CurrentPosition(), 0.1f, 1e-5f);
+}
+
 TEST_F(SplineTest, FollowerWithoutPathDoesNothing) {
     SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
     SplineFollower& f = Walker(p, 1);
