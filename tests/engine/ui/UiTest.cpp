@@ -482,6 +482,18 @@ TEST_F(UiTest, HitsBubbleToAncestorsAndRespectTargetsGroupsAndNestedCanvases) {
     EXPECT_EQ(ui.FindUiReceiver({500, 500}), &modal.Object());
 }
 
+// Input must never dispatch to a UI system that has ended; the engine's own takes over at its next layout.
+TEST_F(UiTest, AUiSystemThatEndsStopsBeingTheInputsRaycaster) {
+    EXPECT_EQ(input.UiRaycaster(), &ui);
+    {
+        UiSystem tool;
+        input.SetUiRaycaster(&tool);
+    }
+    EXPECT_EQ(input.UiRaycaster(), nullptr);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(input.UiRaycaster(), &ui);
+}
+
 TEST_F(UiTest, RotatedElementsAreHitInsideTheirShape) {
     SceneObject& canvas = MakeCanvas("canvas");
     Button& button = MakeButton(canvas, "bar", {500, 500}, {400, 40});
