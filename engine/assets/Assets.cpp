@@ -53,9 +53,11 @@ struct HandleState {
 } // namespace detail
 
 namespace {
-AssetManager* g_assets = nullptr;
-SceneLoader* g_sceneLoader = nullptr;
 const std::string kEmpty;
+
+template <class T> T* FindInCurrentEngine() {
+    return Engine::HasCurrent() ? Engine::Current().FindService<T>() : nullptr;
+}
 } // namespace
 
 // ---- LoadHandle
@@ -123,14 +125,12 @@ AssetManager::~AssetManager() {
     _wake.notify_all();
     if (_worker.joinable()) _worker.join();
     _collect.clear();
-    if (g_assets == this) g_assets = nullptr;
 }
 
 AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Registry& registry,
                                     bool useThread) {
     WH_ASSERT(engine.FindService<scene::Runtime>() != nullptr, "install the scene runtime first");
     AssetManager& assets = engine.AddService<AssetManager>(std::move(root), registry, useThread);
-    g_assets = &assets;
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);
     engine.AddHook(
@@ -145,12 +145,13 @@ AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Re
 }
 
 AssetManager& AssetManager::Current() {
-    WH_ASSERT(g_assets != nullptr, "no asset manager installed");
-    return *g_assets;
+    AssetManager* assets = FindInCurrentEngine<AssetManager>();
+    WH_ASSERT(assets != nullptr, "no asset manager installed");
+    return *assets;
 }
 
 bool AssetManager::Exists() {
-    return g_assets != nullptr;
+    return FindInCurrentEngine<AssetManager>() != nullptr;
 }
 
 std::shared_ptr<detail::ParseJob> AssetManager::StartParse(std::string path) {
@@ -394,12 +395,10 @@ const std::string& SceneOperation::SceneName() const {
 SceneLoader::SceneLoader(AssetManager& assets, scene::SceneManager& manager)
     : _assets(assets), _manager(manager) {}
 
-SceneLoader::~SceneLoader() {
-    if (g_sceneLoader == this) g_sceneLoader = nullptr;
-}
+SceneLoader::~SceneLoader() = default;
 
 bool SceneLoader::Exists() {
-    return g_sceneLoader != nullptr;
+    return FindInCurrentEngine<SceneLoader>() != nullptr;
 }
 
 SceneLoader& SceneLoader::Install(Engine& engine) {
@@ -407,7 +406,6 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
     scene::SceneManager* manager = engine.FindService<scene::SceneManager>();
     WH_ASSERT(assets && manager, "install the asset manager and the scene manager first");
     SceneLoader& loader = engine.AddService<SceneLoader>(*assets, *manager);
-    g_sceneLoader = &loader;
     std::string error;
     if (!loader.LoadBuildList(error)) Log::Error(error);
     engine.AddHook(
@@ -416,8 +414,9 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
 }
 
 SceneLoader& SceneLoader::Current() {
-    WH_ASSERT(g_sceneLoader != nullptr, "no scene loader installed");
-    return *g_sceneLoader;
+    SceneLoader* loader = FindInCurrentEngine<SceneLoader>();
+    WH_ASSERT(loader != nullptr, "no scene loader installed");
+    return *loader;
 }
 
 bool SceneLoader::LoadBuildList(std::string& error) {

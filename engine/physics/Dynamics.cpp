@@ -34,11 +34,12 @@ float WeightOf(const WorldState& w, int32_t body) {
     return b.Kind == Motion::Dynamic ? b.InverseMass : 0;
 }
 
-// The distance a body moved during the current substep.
+// The distance a body moved during the current substep, less the pushes out of older overlaps: those are
+// corrections, not motion, and counting them would turn the next contact's push into velocity.
 Vector3 SubstepMotion(const WorldState& w, int32_t body, float h) {
     if (body < 0) return Vector3(0);
     const Body& b = w.Bodies[static_cast<size_t>(body)];
-    return b.Kind == Motion::Dynamic ? b.Position - b.Previous : b.KinematicVelocity * h;
+    return b.Kind == Motion::Dynamic ? b.Position - b.Previous - b.Depenetration : b.KinematicVelocity * h;
 }
 
 WorldShape ShapeNow(const WorldState& w, const Proxy& p) {

@@ -13,13 +13,6 @@
 namespace wh::physics {
 namespace {
 
-// Live worlds in creation order; the newest is current. A list rather than a link to the previous one:
-// worlds destroyed out of creation order must never hand 'current' to one already gone.
-std::vector<PhysicsWorld*>& LiveWorlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
-
 // Rebuild the grid when this many settled colliders wait outside it.
 constexpr int RebuildThreshold = 32;
 
@@ -34,7 +27,6 @@ using namespace detail;
 // ---- life of the world --------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine* engine) : _state(std::make_unique<WorldState>()), _engine(engine) {
-    LiveWorlds().push_back(this);
     _state->Current.reserve(64);
     _state->Previous.reserve(64);
     _state->Events.reserve(64);
@@ -59,11 +51,10 @@ PhysicsWorld::~PhysicsWorld() {
         if (b.Owner) b.Owner->_world = nullptr, b.Owner->_body = -1;
     for (Joint& j : _state->Joints)
         if (j.Owner) j.Owner->_world = nullptr, j.Owner->_joint = -1;
-    std::erase(LiveWorlds(), this);
 }
 
 PhysicsWorld* PhysicsWorld::Current() {
-    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+    return Engine::HasCurrent() ? Engine::Current().FindService<PhysicsWorld>() : nullptr;
 }
 
 PhysicsWorld& Install(Engine& engine) {

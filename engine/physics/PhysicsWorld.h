@@ -70,7 +70,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world colliders join when they are enabled; null when none exists.
+    // The world colliders join when they are enabled: the current engine's; null when it has none.
     static PhysicsWorld* Current();
 
     void ApplySettings(const PhysicsSettings& settings);

@@ -10,8 +10,6 @@
 namespace wh::spline {
 
 namespace {
-SplineService* g_service = nullptr;
-
 void Controls(const std::vector<Vector3>& p, int segment, Vector3& p0, Vector3& p1, Vector3& p2,
               Vector3& p3) {
     const int n = static_cast<int>(p.size());
@@ -248,12 +246,9 @@ SplineFollower::~SplineFollower() {
 
 SplineService::SplineService() {
     _followers.reserve(64);
-    g_service = this;
 }
 
-SplineService::~SplineService() {
-    if (g_service == this) g_service = nullptr;
-}
+SplineService::~SplineService() = default;
 
 SplineService& SplineService::Install(Engine& engine) {
     SplineService& s = engine.AddService<SplineService>();
@@ -263,7 +258,7 @@ SplineService& SplineService::Install(Engine& engine) {
 }
 
 SplineService* SplineService::Find() {
-    return g_service;
+    return Engine::HasCurrent() ? Engine::Current().FindService<SplineService>() : nullptr;
 }
 
 void SplineService::Add(SplineFollower* f) {

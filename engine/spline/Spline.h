@@ -117,6 +117,7 @@ public:
     SplineService& operator=(const SplineService&) = delete;
 
     static SplineService& Install(Engine& engine);
+    // The current engine's service; null when it has none.
     static SplineService* Find();
 
     void Step(float deltaSeconds);

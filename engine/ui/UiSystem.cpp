@@ -10,8 +10,6 @@
 
 namespace wh::ui {
 namespace {
-UiSystem* g_ui = nullptr;
-
 // The UI components of one object, found in one walk over its behaviours.
 struct Parts {
     RectTransform* Rect = nullptr;
@@ -65,8 +63,6 @@ wh::Color Multiply(const wh::Color& a, const wh::Color& b) {
 } // namespace
 
 UiSystem::UiSystem() {
-    WH_ASSERT(g_ui == nullptr, "one UI system at a time");
-    g_ui = this;
     _registered.reserve(16);
     _roots.reserve(16);
     _canvases.reserve(16);
@@ -77,12 +73,11 @@ UiSystem::UiSystem() {
 UiSystem::~UiSystem() {
     if (input::Input::Exists() && input::Input::Current().UiRaycaster() == this)
         input::Input::Current().SetUiRaycaster(nullptr);
-    g_ui = nullptr;
 }
 
 UiSystem& UiSystem::Install(Engine& engine) {
+    WH_ASSERT(engine.FindService<UiSystem>() == nullptr, "one UI system per engine");
     UiSystem& ui = engine.AddService<UiSystem>();
-    ui._engine = &engine;
     if (input::Input* in = engine.FindService<input::Input>()) in->SetUiRaycaster(&ui);
     engine.AddHook(
         FrameStep::Render, [&ui] { ui.UpdateLayout(); }, -100);
@@ -90,12 +85,13 @@ UiSystem& UiSystem::Install(Engine& engine) {
 }
 
 UiSystem& UiSystem::Current() {
-    WH_ASSERT(g_ui != nullptr, "no UI system installed");
-    return *g_ui;
+    UiSystem* ui = Engine::HasCurrent() ? Engine::Current().FindService<UiSystem>() : nullptr;
+    WH_ASSERT(ui != nullptr, "no UI system installed");
+    return *ui;
 }
 
 bool UiSystem::Exists() {
-    return g_ui != nullptr;
+    return Engine::HasCurrent() && Engine::Current().FindService<UiSystem>() != nullptr;
 }
 
 Vector2 UiSystem::ScreenSize() const {

@@ -113,7 +113,6 @@ private:
     Rect _safeArea;
     bool _safeAreaSet = false;
     TextMeasurer _measurer;
-    Engine* _engine = nullptr;
 };
 
 } // namespace wh::ui

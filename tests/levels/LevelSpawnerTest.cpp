@@ -189,16 +189,36 @@ TEST_F(LevelSpawnerTest, NextLevelReplacesThePreviousOneInTheFrameItSpawns) {
     ASSERT_GT(RunUntilSpawned(), 0);
     ecs::Filter<ecs::Inc<game::UnityView>> views(*world);
     const scene::ObjectRef oldRoot = views.Get1(0).SceneObject;
+    ecs::Filter<ecs::Inc<AddressableLevelAsset>> loads(*world);
+    const assets::LoadHandle oldLoad = loads.Get1(0).Handle; // a copy shares the load
     Request(1);
     Frame();
     EXPECT_EQ(Count<CleanEntityTag>(), 5) << "the old asset entity and the old level's four entities";
+    EXPECT_TRUE(oldLoad.IsValid()) << "held until the next level spawns";
     ASSERT_GT(RunUntilSpawned(), 0);
     EXPECT_EQ(Count<CleanEntityTag>(), 0);
     EXPECT_EQ(Count<LevelEntityTag>(), 1);
     EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/B"}));
     EXPECT_TRUE(oldRoot->IsDestroyed());
+    EXPECT_FALSE(oldLoad.IsValid()) << "the old level's load was released";
+    EXPECT_EQ(assets::AssetManager::Current().Store().Find("L/A"), nullptr) << "and its template unloaded";
+    EXPECT_NE(assets::AssetManager::Current().Store().Find("L/B"), nullptr);
     engine->Frame(1.0f / 60.0f);
     EXPECT_FALSE(oldRoot);
+}
+
+// The level's entities going with the world (a restart) let go of its load too.
+TEST_F(LevelSpawnerTest, LoadStillHeldWhenTheWorldGoesIsReleased) {
+    Start();
+    Request(0);
+    ASSERT_GT(RunUntilSpawned(), 0);
+    ecs::Filter<ecs::Inc<AddressableLevelAsset>> loads(*world);
+    const assets::LoadHandle load = loads.Get1(0).Handle;
+    ASSERT_TRUE(load.IsValid());
+    pipeline.reset();
+    world.reset();
+    EXPECT_FALSE(load.IsValid());
+    EXPECT_EQ(assets::Assets::UnloadUnused(), 1u) << "nothing holds the level's template any more";
 }
 
 TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns) {

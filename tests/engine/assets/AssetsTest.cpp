@@ -199,6 +199,34 @@ TEST_P(AssetsTest, ReleasedTemplatesAreUnloadedAndCollectedWithinBudget) {
     EXPECT_EQ(runtime->ObjectCount(), 5u) << "only the instance is left: the level, two coins, two meshes";
 }
 
+// A second request for an address still loading joins the pending load: one read and parse, one template,
+// held once per handle; a handle released while the load runs holds nothing once it is done.
+TEST_P(AssetsTest, LoadsOfAnAddressStillLoadingShareOnePendingOperation) {
+    Install();
+    LoadHandle first = Assets::LoadTemplateAsync("Levels/One");
+    LoadHandle second = Assets::LoadTemplateAsync("Levels/One");
+    LoadHandle dropped = Assets::LoadTemplateAsync("Levels/One");
+    EXPECT_FALSE(second.IsDone());
+    EXPECT_EQ(assets->PendingLoads(), 1u) << "one operation, so the file is read once";
+    dropped.Release();
+    FramesUntil([&] { return first.IsDone(); });
+    ASSERT_EQ(first.Status(), LoadStatus::Succeeded) << first.Error();
+    EXPECT_TRUE(second.IsDone()) << "done in the same frame";
+    EXPECT_EQ(assets->PendingLoads(), 0u);
+    serial::Template* t = first.Result();
+    EXPECT_EQ(second.Result(), t);
+    EXPECT_EQ(dropped.Result(), nullptr);
+    EXPECT_EQ(t->RetainCount(), 2u) << "the two handles still held";
+
+    first.Release();
+    EXPECT_TRUE(second.IsValid()) << "separate requests are not copies: releasing one keeps the other";
+    EXPECT_EQ(Assets::UnloadUnused(), 1u) << "only the coin template it instanced goes";
+    EXPECT_EQ(assets->Store().Find("Levels/One"), t);
+    second.Release();
+    EXPECT_EQ(Assets::UnloadUnused(), 1u);
+    EXPECT_EQ(assets->Store().Find("Levels/One"), nullptr);
+}
+
 TEST_P(AssetsTest, TemplatesReferencedByLiveObjectsStayLoaded) {
     Write(
         "levels/Fx.json",

@@ -210,6 +210,58 @@ TEST_F(PhysicsFixture, WhoReports) {
     }
 }
 
+// A trigger begins when the shapes touch or overlap, and not a hair before: solid pairs count as touching
+// within ContactOffset, triggers do not. Every shape here is half a unit wide along x, so the gap between
+// the surfaces is the distance between the centres less one.
+TEST_F(PhysicsFixture, TriggersBeginExactlyWhenTheShapesTouch) {
+    enum Shape { SphereShape, BoxShape, CapsuleShape };
+    const char* names[] = {"sphere", "box", "capsule"};
+    auto add = [&](scene::SceneObject& o, Shape shape, bool trigger) {
+        if (shape == SphereShape) {
+            Sphere(o, 0.5f, trigger);
+        } else if (shape == BoxShape) {
+            Box(o, {1, 1, 1}, trigger);
+        } else {
+            auto& c = o.AddComponent<CapsuleCollider>();
+            c.Radius = 0.5f;
+            c.Height = 2;
+            c.IsTrigger = trigger;
+        }
+    };
+    const std::vector<std::pair<Shape, Shape>> pairs = {
+        {SphereShape, SphereShape}, {SphereShape, BoxShape},     {BoxShape, BoxShape},
+        {CapsuleShape, BoxShape},   {CapsuleShape, SphereShape}, {CapsuleShape, CapsuleShape},
+    };
+    // The solid shape comes up to the trigger, into it, and back out to just short of touching.
+    const std::vector<std::pair<float, Lines>> walk = {
+        {0.005f, {}},
+        {0, {"A begin B", "B begin A"}},
+        {-0.1f, {"A continue B", "B continue A"}},
+        {0.005f, {"A end B", "B end A"}},
+    };
+    // Dynamic bodies' bounds reach ContactOffset further for their solid contacts; a kinematic's do not.
+    for (bool kinematic : {true, false})
+        for (const auto& [shapeA, shapeB] : pairs) {
+            scene::SceneObject& a = Make("A", {0, 0, 0});
+            Body(a, kinematic).UseGravity = false;
+            add(a, shapeA, true);
+            Record(a);
+            scene::SceneObject& b = Make("B", {1 + walk[0].first, 0, 0});
+            add(b, shapeB, false);
+            Record(b);
+            for (const auto& [gap, expected] : walk) {
+                b.GetTransform().SetPosition({1 + gap, 0, 0});
+                StepFrame();
+                EXPECT_EQ(Take(), expected) << (kinematic ? "kinematic " : "dynamic ") << names[shapeA]
+                                            << " trigger, " << names[shapeB] << ", gap " << gap;
+            }
+            runtime.DestroyImmediate(a);
+            runtime.DestroyImmediate(b);
+            StepFrame();
+            Take();
+        }
+}
+
 TEST_F(PhysicsFixture, CollisionBeginsOnceWhileABodyRestsOnTheGround) {
     scene::SceneObject& ground = Make("Ground", {0, -0.5f, 0});
     Box(ground, {20, 1, 20});

@@ -127,6 +127,120 @@ TEST_F(PhysicsFixture, KinematicBodyPushesADynamicOneAndIsNotPushedBack) {
     EXPECT_GE(crate.GetTransform().Position().x, 1.99f);
 }
 
+// Friction takes the sliding away: a crate shoved along the ground stops after about v^2 / (2 * 0.6 * g).
+TEST_F(PhysicsFixture, CrateShovedAlongTheGroundStopsWithinItsFrictionDistance) {
+    scene::SceneObject& ground = Make("Ground", {0, -0.5f, 0});
+    Box(ground, {100, 1, 100});
+    scene::SceneObject& crate = Make("Crate", {0, 0.5f, 0});
+    Rigidbody& body = Body(crate, false);
+    Box(crate, {1, 1, 1});
+    for (int i = 0; i < 10; ++i) StepFrame(); // settle onto the ground
+    const float start = crate.GetTransform().Position().x;
+    body.Velocity = {4, 0, 0};
+    for (int i = 0; i < 100; ++i) StepFrame(); // two seconds
+    const float slid = crate.GetTransform().Position().x - start;
+    EXPECT_LT(glm::length(body.Velocity), 0.01f) << "it came to rest";
+    EXPECT_NEAR(slid, 4.0f * 4.0f / (2 * 0.6f * 9.81f), 0.15f);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
+// A joint's distance of 0 is a real distance: the anchors are pulled together, not kept as they were.
+TEST_F(PhysicsFixture, JointOfDistanceZeroPullsTheAnchorsTogether) {
+    scene::SceneObject& a = Make("A", {0, 0, 0});
+    Rigidbody& bodyA = Body(a, false);
+    bodyA.UseGravity = false;
+    scene::SceneObject& b = Make("B", {2, 0, 0});
+    Rigidbody& bodyB = Body(b, false);
+    bodyB.UseGravity = false;
+    auto& joint = a.AddComponent<DistanceJoint>();
+    joint.ConnectedBody = &bodyB;
+    joint.Distance = 0;
+    scene::SceneObject& c = Make("C", {0, 4, 0});
+    Rigidbody& bodyC = Body(c, false);
+    bodyC.UseGravity = false;
+    auto& pin = c.AddComponent<DistanceJoint>();
+    pin.ConnectedAnchor = {3, 5, 0};
+    pin.Distance = 0;
+    for (int i = 0; i < 5; ++i) StepFrame();
+    EXPECT_EQ(joint.Distance, 0);
+    EXPECT_EQ(pin.Distance, 0);
+    EXPECT_NEAR(glm::length(a.GetTransform().Position() - b.GetTransform().Position()), 0, 1e-3f);
+    EXPECT_NEAR(a.GetTransform().Position().x, 1, 1e-3f) << "equal masses meet half way";
+    EXPECT_NEAR(glm::length(c.GetTransform().Position() - Vector3(3, 5, 0)), 0, 1e-3f);
+    EXPECT_LT(glm::length(bodyA.Velocity) + glm::length(bodyB.Velocity) + glm::length(bodyC.Velocity), 1e-2f);
+}
+
+// Bodies held by a joint pass through each other unless the joint lets them collide.
+TEST_F(PhysicsFixture, JoinedBodiesCollideOnlyWhenTheJointEnablesIt) {
+    for (bool enable : {false, true}) {
+        SCOPED_TRACE(enable);
+        scene::SceneObject& a = Make("A", {0, 0, 0});
+        Body(a, false).UseGravity = false;
+        Sphere(a, 0.5f);
+        Record(a);
+        scene::SceneObject& b = Make("B", {0.6f, 0, 0});
+        Rigidbody& bodyB = Body(b, false);
+        bodyB.UseGravity = false;
+        Sphere(b, 0.5f);
+        auto& joint = a.AddComponent<DistanceJoint>();
+        joint.ConnectedBody = &bodyB;
+        joint.EnableCollision = enable;
+        for (int i = 0; i < 5; ++i) StepFrame();
+        const float apart = glm::length(a.GetTransform().Position() - b.GetTransform().Position());
+        if (enable) {
+            EXPECT_EQ(Take(), std::vector<std::string>{"A collision B"});
+            EXPECT_GT(apart, 0.7f) << "pushed apart";
+        } else {
+            EXPECT_EQ(Take(), std::vector<std::string>{});
+            EXPECT_NEAR(apart, 0.6f, 1e-4f) << "overlapping, held by the joint alone";
+        }
+        runtime.DestroyImmediate(a);
+        runtime.DestroyImmediate(b);
+        StepFrame();
+        Take();
+    }
+}
+
+// Bodies placed inside something are pushed out of it, and the push is a move, not a velocity that
+// carries them on after the step.
+TEST_F(PhysicsFixture, OverlapIsResolvedByMovingTheBodyWithoutLaunchingIt) {
+    scene::SceneObject& ground = Make("Ground", {0, -0.5f, 0});
+    Box(ground, {20, 1, 20});
+    std::vector<Rigidbody*> bodies;
+    std::vector<scene::SceneObject*> crates;
+    for (int i = 0; i < 3; ++i) { // a stack spawned sunk into the ground and into each other
+        scene::SceneObject& o = Make("Crate", {0, 0.2f + 0.7f * static_cast<float>(i), 0});
+        bodies.push_back(&Body(o, false));
+        Box(o, {1, 1, 1});
+        crates.push_back(&o);
+    }
+    float fastest = 0;
+    for (int i = 0; i < 50; ++i) {
+        StepFrame();
+        for (Rigidbody* b : bodies) fastest = std::max(fastest, glm::length(b->Velocity));
+    }
+    EXPECT_LT(fastest, 0.5f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(crates[i]->GetTransform().Position().y, 0.5f + static_cast<float>(i), 0.02f)
+            << "crate " << i;
+        EXPECT_LT(glm::length(bodies[i]->Velocity), 0.05f) << "crate " << i;
+    }
+}
+
+TEST_F(PhysicsFixture, JointWhoseConnectedBodyIsGoneHoldsNothing) {
+    scene::SceneObject& hook = Make("Hook", {0, 1, 0});
+    Body(hook, true);
+    scene::SceneObject& weight = Make("Weight", {0, 0, 0});
+    Rigidbody& body = Body(weight, false);
+    weight.AddComponent<DistanceJoint>().ConnectedBody = hook.GetComponent<Rigidbody>();
+    for (int i = 0; i < 25; ++i) StepFrame();
+    EXPECT_NEAR(weight.GetTransform().Position().y, 0, 1e-3f) << "hangs from the kinematic hook";
+    runtime.DestroyImmediate(hook);
+    for (int i = 0; i < 50; ++i) StepFrame();
+    EXPECT_LT(weight.GetTransform().Position().y, -3.0f) << "falls once the hook is gone";
+    EXPECT_LT(body.Velocity.y, -9.0f);
+}
+
 TEST_F(PhysicsFixture, JointWithoutABodyIsReportedOnceAndHoldsNothing) {
     LogCapture log;
     scene::SceneObject& anchor = Make("Anchor", {0, 5, 0});

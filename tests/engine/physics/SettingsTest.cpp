@@ -23,25 +23,52 @@ TEST_F(PhysicsFixture, SettingsSetGravityTheFixedStepAndTheLayerMatrix) {
     EXPECT_FALSE(world.LayersMeet(-1, 0));
 }
 
-// Two engines in one process (tests, tools) may end in either order; 'current' is the newest live world.
-TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveWorldWhateverOrderTheyEnd) {
+// Two engines in one process (tests, tools) may end in either order; 'current' is the newest live engine's
+// world, and a world belongs to its engine alone.
+TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveEnginesWorldWhateverOrderTheyEnd) {
     ASSERT_EQ(PhysicsWorld::Current(), nullptr);
     for (bool olderFirst : {true, false}) {
         SCOPED_TRACE(olderFirst);
-        auto older = std::make_unique<PhysicsWorld>();
-        auto newer = std::make_unique<PhysicsWorld>();
-        EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+        auto older = std::make_unique<Engine>();
+        PhysicsWorld& olderWorld = Install(*older);
+        auto newer = std::make_unique<Engine>();
+        EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "the newest engine has no world of its own";
+        PhysicsWorld& newerWorld = Install(*newer);
+        EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
         if (olderFirst) {
             older.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), newer.get());
+            EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
         } else {
             newer.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), older.get());
+            EXPECT_EQ(PhysicsWorld::Current(), &olderWorld);
         }
         older.reset();
         newer.reset();
         EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "no destroyed world is handed on";
     }
+}
+
+// A world made after colliders were enabled takes them in; a world that ends lets go of its members, which
+// may then be switched off or destroyed without reaching into it.
+TEST(PhysicsWorldLifetime, AWorldTakesInEarlierMembersAndLetsGoOfThemWhenItEnds) {
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    scene::SceneObject& crate = runtime.CreateObject("Crate");
+    auto& box = crate.AddComponent<BoxCollider>();
+    auto& body = crate.AddComponent<Rigidbody>();
+    crate.AddComponent<DistanceJoint>();
+    EXPECT_FALSE(box.InWorld()) << "no world to join yet";
+    {
+        PhysicsWorld world;
+        EXPECT_TRUE(box.InWorld());
+        EXPECT_TRUE(body.InWorld());
+        EXPECT_EQ(world.ColliderCount(), 1u);
+        EXPECT_EQ(world.BodyCount(), 1u);
+    }
+    EXPECT_FALSE(box.InWorld());
+    EXPECT_FALSE(body.InWorld());
+    box.SetEnabled(false);
+    runtime.DestroyImmediate(crate); // asan: nothing touches the ended world
 }
 
 TEST_F(PhysicsFixture, BadSettingsAreReportedWithTheAssetAndField) {

@@ -74,6 +74,26 @@ TEST_F(SplineTest, PathFollowsItsObjectsTransform) {
     EXPECT_NEAR(p.Length(), 40, 1e-3f);
 }
 
+// The length table is in world space: moving or scaling the path (or a parent) after it was measured
+// rebuilds it, so lengths, distances and nearest points follow.
+TEST_F(SplineTest, LengthTableFollowsTransformChangesAfterItWasBuilt) {
+    SceneObject& holder = runtime.CreateObject("holder");
+    SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
+    p.Object().SetParent(&holder);
+    EXPECT_NEAR(p.Length(), 10, 1e-3f);
+    EXPECT_NEAR(p.ClosestFraction({0, 0, 5}), 0.5f, 1e-4f);
+
+    p.GetTransform().SetLocalScale(Vector3(3));
+    EXPECT_NEAR(p.Length(), 30, 1e-3f);
+    ExpectNear(p.PositionAtDistance(15), {0, 0, 15});
+
+    p.GetTransform().SetPosition({4, 0, 0});
+    EXPECT_NEAR(p.ClosestFraction({4, 0, 6}), 0.2f, 1e-4f) << "the sampled points moved with the path";
+
+    holder.GetTransform().SetLocalScale(Vector3(0.5f));
+    EXPECT_NEAR(p.Length(), 15, 1e-3f) << "a parent's scale counts too";
+}
+
 TEST_F(SplineTest, ClosestPointAndFraction) {
     SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}});
     EXPECT_NEAR(p.ClosestFraction({3, 0, 15}), 0.75f, 1e-4f);
@@ -166,6 +186,25 @@ TEST_F(SplineTest, DestroyedFollowerLeavesTheService) {
     EXPECT_EQ(service.FollowerCount(), 0u);
 }
 
+// A follower's end callback may destroy another follower and add a new one in the middle of the service's
+// step: the destroyed one is skipped, the new one first moves in the next frame.
+TEST_F(SplineTest, FollowersDestroyedOrAddedDuringTheStepAreHandledSafely) {
+    SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
+    SplineFollower& first = Walker(p, 100);
+    SplineFollower& second = Walker(p, 1);
+    SplineFollower* added = nullptr;
+    first.OnEndReached = [&] {
+        runtime.DestroyImmediate(second.Object());
+        added = &Walker(p, 4);
+    };
+    Frames(1);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(service.FollowerCount(), 2u);
+    EXPECT_EQ(added->CurrentPosition(), 0.0f) << "not advanced in the step that added it";
+    Frames(1);
+    EXPECT_NEAR(added->CurrentPosition(), 0.1f, 1e-5f);
+}
+
 TEST_F(SplineTest, FollowerWithoutPathDoesNothing) {
     SplinePath& p = Road({{0, 0, 0}, {0, 0, 10}});
     SplineFollower& f = Walker(p, 1);
@@ -176,6 +215,21 @@ TEST_F(SplineTest, FollowerWithoutPathDoesNothing) {
     runtime.Destroy(p);
     f.Spline = &p;
     Frames(2);
+}
+
+// Followers join the service of the engine that is current when they are enabled, and only that one.
+TEST(SplineServiceLifetime, FollowersJoinTheCurrentEnginesService) {
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    SplineService& service = SplineService::Install(engine);
+    EXPECT_EQ(SplineService::Find(), &service);
+    runtime.CreateObject("walker").AddComponent<SplineFollower>();
+    EXPECT_EQ(service.FollowerCount(), 1u);
+    {
+        Engine tool;
+        EXPECT_EQ(SplineService::Find(), nullptr) << "the newer engine has no spline service";
+    }
+    EXPECT_EQ(SplineService::Find(), &service);
 }
 
 TEST(SplineTypes, RegisterFieldsForFiles) {

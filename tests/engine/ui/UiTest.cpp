@@ -482,12 +482,38 @@ TEST_F(UiTest, HitsBubbleToAncestorsAndRespectTargetsGroupsAndNestedCanvases) {
     EXPECT_EQ(ui.FindUiReceiver({500, 500}), &modal.Object());
 }
 
+// Input must never dispatch to a UI system that has ended; the engine's own takes over at its next layout.
+TEST_F(UiTest, AUiSystemThatEndsStopsBeingTheInputsRaycaster) {
+    EXPECT_EQ(input.UiRaycaster(), &ui);
+    {
+        UiSystem tool;
+        input.SetUiRaycaster(&tool);
+    }
+    EXPECT_EQ(input.UiRaycaster(), nullptr);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(input.UiRaycaster(), &ui);
+}
+
 TEST_F(UiTest, RotatedElementsAreHitInsideTheirShape) {
     SceneObject& canvas = MakeCanvas("canvas");
     Button& button = MakeButton(canvas, "bar", {500, 500}, {400, 40});
     button.GetTransform().SetLocalRotation(math::FromEuler({0, 0, 90}));
     EXPECT_EQ(ui.FindUiReceiver({500, 680}), &button.Object());
     EXPECT_EQ(ui.FindUiReceiver({680, 500}), nullptr);
+}
+
+// The UI system is a service of its engine: an engine made later (a tool, a test) has none of its own.
+TEST(UiSystemDeathTest, BelongsToItsEngineAlone) {
+    Engine engine;
+    UiSystem& ui = UiSystem::Install(engine);
+    EXPECT_EQ(&UiSystem::Current(), &ui);
+    {
+        Engine other;
+        EXPECT_FALSE(UiSystem::Exists());
+        EXPECT_DEATH(UiSystem::Current(), "no UI system installed");
+    }
+    EXPECT_EQ(&UiSystem::Current(), &ui);
+    EXPECT_DEATH(UiSystem::Install(engine), "one UI system per engine");
 }
 
 // ---- buttons ----------------------------------------------------------------------------------------------
@@ -558,6 +584,85 @@ TEST_F(UiTest, ButtonClickListenersAndPressLooks) {
     button.OnClick.RemoveListener(id);
     Tap({500, 500});
     EXPECT_EQ(clicks, 2);
+}
+
+// The press look follows what the button allows now: a press on a button that takes no input never shows
+// as pressed (not even once it becomes interactable while still held), and a held button that stops being
+// interactable shows as disabled.
+TEST_F(UiTest, ButtonShowsItsPressedLookOnlyWhileInteractable) {
+    SceneObject& canvas = MakeCanvas("canvas");
+    Button& button = MakeButton(canvas, "ok", {500, 500});
+    Image& image = *button.Object().GetComponent<Image>();
+    std::vector<ButtonState> states;
+    button.StateChanged.push_back([&](ButtonState s) { states.push_back(s); });
+    auto& group = canvas.AddComponent<CanvasGroup>();
+    for (bool byGroup : {false, true}) {
+        SCOPED_TRACE(byGroup ? "a group forbids" : "its own flag forbids");
+        states.clear();
+        (byGroup ? group.Interactable : button.Interactable) = false;
+        Press({500, 500});
+        EXPECT_FALSE(button.IsPressed());
+        EXPECT_EQ(button.State(), ButtonState::Disabled);
+        EXPECT_EQ(image.Tint, button.DisabledColor);
+        (byGroup ? group.Interactable : button.Interactable) = true;
+        engine.Frame(1.0f / 60); // still held
+        EXPECT_EQ(button.State(), ButtonState::Normal);
+        EXPECT_EQ(image.Tint, button.NormalColor);
+        Release({500, 500});
+        EXPECT_EQ(states, (std::vector<ButtonState>{ButtonState::Disabled, ButtonState::Normal}));
+    }
+
+    Press({500, 500});
+    EXPECT_EQ(image.Tint, button.PressedColor);
+    button.Interactable = false;
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(image.Tint, button.DisabledColor);
+    Release({500, 500});
+    EXPECT_FALSE(button.IsPressed());
+}
+
+// A group with IgnoreParentGroups starts afresh: the alpha, interaction and raycast blocking of every group
+// above it, however far up, no longer apply below it.
+TEST_F(UiTest, IgnoreParentGroupsCutsOffEveryGroupAbove) {
+    SceneObject& canvas = MakeCanvas("canvas");
+    RectTransform& outer = MakeRect(canvas, "outer", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RectTransform& middle = MakeRect(outer.Object(), "middle", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RectTransform& inner = MakeRect(middle.Object(), "inner", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Button& button = MakeButton(inner.Object(), "button", {500, 500});
+    Image& image = *button.Object().GetComponent<Image>();
+    auto& outerGroup = outer.Object().AddComponent<CanvasGroup>();
+    outerGroup.Alpha = 0.5f;
+    outerGroup.Interactable = false;
+    outerGroup.BlocksRaycasts = false;
+    middle.Object().AddComponent<CanvasGroup>().Alpha = 0.5f;
+    auto& innerGroup = inner.Object().AddComponent<CanvasGroup>();
+    innerGroup.Alpha = 0.8f;
+    auto itemAlpha = [&] {
+        ui.UpdateLayout();
+        for (const DrawItem& item : ui.Items())
+            if (item.Element == &image) return item.Color.A;
+        return -1.0f;
+    };
+
+    // Without it, every group above counts.
+    EXPECT_NEAR(itemAlpha(), 0.5f * 0.5f * 0.8f, 1e-6f);
+    EXPECT_FALSE(button.IsInteractable());
+    EXPECT_EQ(ui.FindUiReceiver({500, 500}), nullptr);
+
+    innerGroup.IgnoreParentGroups = true;
+    EXPECT_NEAR(itemAlpha(), 0.8f, 1e-6f);
+    EXPECT_TRUE(button.IsInteractable());
+    EXPECT_EQ(ui.FindUiReceiver({500, 500}), &button.Object());
+
+    // Its own settings still apply, and so do groups below it.
+    innerGroup.Interactable = false;
+    EXPECT_FALSE(button.IsInteractable());
+    innerGroup.Interactable = true;
+    auto& own = button.Object().AddComponent<CanvasGroup>();
+    own.Alpha = 0.5f;
+    own.BlocksRaycasts = false;
+    EXPECT_NEAR(itemAlpha(), 0.4f, 1e-6f);
+    EXPECT_EQ(ui.FindUiReceiver({500, 500}), nullptr);
 }
 
 TEST_F(UiTest, AuthoredCallsRunRegisteredMethods) {
