@@ -26,9 +26,10 @@ public:
     // Shows the look that matches the global switch.
     void UpdateView();
 
+    scene::TransformRef _activeView;   // shown while vibration is on
+    scene::TransformRef _inActiveView; // shown while vibration is off
+
 private:
-    scene::TransformRef _activeView;
-    scene::TransformRef _inActiveView;
     VibroSettings* _playerSettings = nullptr;
 };
 
