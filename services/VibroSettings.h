@@ -23,7 +23,7 @@ public:
 
 private:
     static inline bool _globalVibroEnabled = false;
-    // Spelled as the studio's module has always spelled it; kept so that the name matches its other uses.
+    // The misspelling is deliberate: the field keeps the name it has wherever this module is used.
     bool _vibroEnbaled = true;
 };
 
