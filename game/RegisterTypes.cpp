@@ -10,6 +10,7 @@
 #include "game/SharedComponents.h"
 #include "game/ViewElement.h"
 #include "game/WHProvider.h"
+#include "game/run/RegisterTypes.h"
 
 namespace wh::game {
 
@@ -39,6 +40,7 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<RoadTemplate>("RoadTemplate");
     r.Behaviour<PlayerCameraTargetTemplate>("PlayerCameraTargetTemplate").Base<ViewElement>();
     r.Behaviour<PlayerNameController>("PlayerNameController");
+    run::RegisterTypes(r);
 }
 
 } // namespace wh::game

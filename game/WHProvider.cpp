@@ -9,6 +9,10 @@
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
 #include "game/LevelDataHolder.h"
+#include "game/run/DiamondCollisionSystem.h"
+#include "game/run/HealthCollisionSystem.h"
+#include "game/run/HealthComponents.h"
+#include "game/run/LevelDataFillingSystem.h"
 
 #include <memory>
 
@@ -26,34 +30,34 @@ public:
 } // namespace
 
 void AddGameSystems(ecs::Systems& g) {
-    g.Add<flow::GameInit>();            //  1
-                                        //  2 MoveForwardSystem
-                                        //  3 HorizontalMovementSystem
-                                        //  4 LevelDataFillingSystem
-                                        //  5 CooldownSystem
-                                        //  6 DelayRagdollEnableSystem
-                                        //  7 NurseInjectSystem
-                                        //  8 HealthCollisionSystem
-                                        //  9 DiamondCollisionSystem
-                                        // 10 AppearanceChangeSystem
-                                        // 11 PedestalSystem
-                                        // 12 HighwaySystem
-                                        // 13 CarDamageSystem
-                                        // 14 StunEffectSystem
-                                        // 15 GirlsMovingSystem
-                                        // 16 MoneyCounterUpdateSystem
-                                        // 17 WealthPanelUpdateSystem
-                                        // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();  // 19
-    g.Add<flow::OnRestartRoundEnter>(); // 20
-    g.Add<flow::OnNextLevelEnter>();    // 21
-                                        // 22 OnGamePlayStateEnter
-                                        // 23 RoundBarrierSystem
-                                        // 24 RoundFinishEnterSystem
-                                        // 25 RoundFinishSprintSystem
-                                        // 26 OnRoundCompletedEnter
-                                        // 27 OnRoundFailedEnter
-                                        // 28 TimedDestructorSystem
+    g.Add<flow::GameInit>();              //  1
+                                          //  2 MoveForwardSystem
+                                          //  3 HorizontalMovementSystem
+    g.Add<run::LevelDataFillingSystem>(); //  4
+                                          //  5 CooldownSystem
+                                          //  6 DelayRagdollEnableSystem
+                                          //  7 NurseInjectSystem
+    g.Add<run::HealthCollisionSystem>();  //  8
+    g.Add<run::DiamondCollisionSystem>(); //  9
+                                          // 10 AppearanceChangeSystem
+                                          // 11 PedestalSystem
+                                          // 12 HighwaySystem
+                                          // 13 CarDamageSystem
+                                          // 14 StunEffectSystem
+                                          // 15 GirlsMovingSystem
+                                          // 16 MoneyCounterUpdateSystem
+                                          // 17 WealthPanelUpdateSystem
+                                          // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();    // 19
+    g.Add<flow::OnRestartRoundEnter>();   // 20
+    g.Add<flow::OnNextLevelEnter>();      // 21
+                                          // 22 OnGamePlayStateEnter
+                                          // 23 RoundBarrierSystem
+                                          // 24 RoundFinishEnterSystem
+                                          // 25 RoundFinishSprintSystem
+                                          // 26 OnRoundCompletedEnter
+                                          // 27 OnRoundFailedEnter
+                                          // 28 TimedDestructorSystem
 }
 
 std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,
@@ -86,8 +90,9 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     group->Inject<LevelDataHolder>(holder);
 
     endFrame.OneFrame<flow::StateEnter>();
-    // Later: HealthCollisionSignal, DiamondCollisionSignal, StopArrowSignal, MiniGameResultSignal,
-    // SprintButtonClickSignal, StunEffectSignal, in this order.
+    endFrame.OneFrame<run::HealthCollisionSignal>();
+    endFrame.OneFrame<run::DiamondCollisionSignal>();
+    // Later: StopArrowSignal, MiniGameResultSignal, SprintButtonClickSignal, StunEffectSignal, in this order.
     return group;
 }
 

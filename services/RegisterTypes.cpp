@@ -2,6 +2,8 @@
 
 #include "services/CameraBindings.h"
 #include "services/CameraSystems.h"
+#include "services/VibroSettingsInstaller.h"
+#include "services/VibroSwitchButton.h"
 
 namespace wh::services {
 
@@ -12,6 +14,8 @@ void RegisterTypes(serial::Registry& r) {
         .Field("Camera", &CameraIDEntry::Camera);
     r.Behaviour<CameraBindings>("CameraBindings").Field("Cameras", &CameraBindings::Cameras);
     r.Behaviour<CameraUtilsProvider>("CameraUtilsProvider");
+    r.Asset<VibroSettingsInstaller>("VibroSettingsInstaller");
+    r.Behaviour<VibroSwitchButton>("VibroSwitchButton");
 }
 
 } // namespace wh::services

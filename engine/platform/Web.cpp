@@ -19,36 +19,24 @@
 #include <cmath>
 #include <string>
 
+// The formatter would split JavaScript operators (=== becomes == =) inside these bodies.
+// clang-format off
 // ---- Browser local storage ----------------------------------------------------------------------------
 // Keys carry a prefix so that other pages of the same origin never collide with the game's.
 EM_JS(int, wh_kv_get, (const char* key, int def), {
     try {
         var v = localStorage.getItem("wrenhollow:" + UTF8ToString(key));
-        return v == = null ? def : (parseInt(v, 10) | 0);
-    } catch (e) {
-        return def;
-    }
+        return v === null ? def : (parseInt(v, 10) | 0);
+    } catch (e) { return def; }
 });
 EM_JS(int, wh_kv_has, (const char* key), {
-    try {
-        return localStorage.getItem("wrenhollow:" + UTF8ToString(key)) == = null ? 0 : 1;
-    } catch (e) {
-        return 0;
-    }
+    try { return localStorage.getItem("wrenhollow:" + UTF8ToString(key)) === null ? 0 : 1; } catch (e) { return 0; }
 });
 EM_JS(int, wh_kv_set, (const char* key, int value), {
-    try {
-        localStorage.setItem("wrenhollow:" + UTF8ToString(key), String(value));
-        return 1;
-    } catch (e) {
-        return 0;
-    }
+    try { localStorage.setItem("wrenhollow:" + UTF8ToString(key), String(value)); return 1; } catch (e) { return 0; }
 });
 EM_JS(void, wh_kv_delete, (const char* key), {
-    try {
-        localStorage.removeItem("wrenhollow:" + UTF8ToString(key));
-    } catch (e) {
-    }
+    try { localStorage.removeItem("wrenhollow:" + UTF8ToString(key)); } catch (e) {}
 });
 
 // ---- The vibration API: one duration, or on/off timings ------------------------------------------------
@@ -57,62 +45,42 @@ EM_JS(void, wh_vibrate, (const int* timings, int count), {
         if (!navigator.vibrate) return;
         var list = [];
         for (var i = 0; i < count; ++i) list.push(HEAP32[(timings >> 2) + i]);
-        navigator.vibrate(list.length == = 1 ? list[0] : list);
+        navigator.vibrate(list.length === 1 ? list[0] : list);
         window.whState.vibrations = (window.whState.vibrations || 0) + 1;
-    } catch (e) {
-    }
+    } catch (e) {}
 });
 
 // ---- The page ------------------------------------------------------------------------------------------
 EM_JS(void, wh_page_init, (), {
     window.whState = window.whState || {};
     var s = window.whState;
-    s.frames = 0;
-    s.pointerDowns = 0;
-    s.pointerUps = 0;
-    s.pointerHeld = false;
-    s.pointerX = 0;
-    s.pointerY = 0;
-    s.dragMaxDx = 0;
-    s.touchEvents = 0;
-    s.width = 0;
-    s.height = 0;
+    s.frames = 0; s.pointerDowns = 0; s.pointerUps = 0; s.pointerHeld = false;
+    s.pointerX = 0; s.pointerY = 0; s.dragMaxDx = 0; s.touchEvents = 0; s.width = 0; s.height = 0;
     s.game = s.game || {};
     // GLFW turns touches into mouse presses with stale positions; touches come through the HTML5 API.
     var c = Module['canvas'];
-    if (c&& typeof GLFW != = 'undefined') {
+    if (c && typeof GLFW !== 'undefined') {
         c.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
         c.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
         c.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
         c.removeEventListener('touchmove', GLFW.onMousemove, true);
     }
 });
-EM_JS(void, wh_page_frame,
-      (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
-       double frameMs),
-      {
-          var s = window.whState;
-          s.frameMs = frameMs;
-          s.frames = frames;
-          s.pointerDowns = downs;
-          s.pointerUps = ups;
-          s.pointerHeld = !!held;
-          s.pointerX = x;
-          s.pointerY = y;
-          s.dragMaxDx = dragMaxDx;
-          s.width = w;
-          s.height = h;
-          if (frames == = 1) {
-              s.firstFrameMs = performance.now();
-              if (typeof window.whOnFirstFrame == = 'function') window.whOnFirstFrame();
-          }
-      });
+EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
+                            double frameMs), {
+    var s = window.whState;
+    s.frameMs = frameMs;
+    s.frames = frames; s.pointerDowns = downs; s.pointerUps = ups; s.pointerHeld = !!held;
+    s.pointerX = x; s.pointerY = y; s.dragMaxDx = dragMaxDx; s.width = w; s.height = h;
+    if (frames === 1) {
+        s.firstFrameMs = performance.now();
+        if (typeof window.whOnFirstFrame === 'function') window.whOnFirstFrame();
+    }
+});
 EM_JS(void, wh_page_error, (const char* text), {
     var message = UTF8ToString(text);
-    if (typeof window.showError == = 'function')
-        window.showError(message);
-    else
-        window.whState.error = message;
+    if (typeof window.showError === 'function') window.showError(message);
+    else window.whState.error = message;
 });
 EM_JS(void, wh_page_touch, (), { window.whState.touchEvents++; });
 // 1 when the browser's WebGL 2 runs on a software rasteriser (SwiftShader, llvmpipe, softpipe: headless and
@@ -127,18 +95,15 @@ EM_JS(int, wh_software_webgl, (), {
         if (lose) lose.loseContext();
         window.whState = window.whState || {};
         window.whState.webglRenderer = name;
-        return / swiftshader | llvmpipe | softpipe | software / i.test(name) ? 1 : 0;
-    } catch (e) {
-        return 0;
-    }
+        return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+    } catch (e) { return 0; }
 });
 // The page's safe-area insets (notches, rounded corners) in CSS pixels: top, right, bottom, left.
 EM_JS(void, wh_safe_insets, (float* out), {
     var probe = window.whSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
-        probe.style.cssText =
-            'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
             'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
         document.body.appendChild(probe);
         window.whSafeProbe = probe;
@@ -149,12 +114,12 @@ EM_JS(void, wh_safe_insets, (float* out), {
     HEAPF32[(out >> 2) + 2] = parseFloat(cs.paddingBottom) || 0;
     HEAPF32[(out >> 2) + 3] = parseFloat(cs.paddingLeft) || 0;
 });
-EM_JS(void, wh_page_publish, (const char* key, double value),
-      { window.whState.game[UTF8ToString(key)] = value; });
+EM_JS(void, wh_page_publish, (const char* key, double value), { window.whState.game[UTF8ToString(key)] = value; });
 EM_JS(double, wh_canvas_scale, (), {
     var c = Module['canvas'];
     return c && c.clientWidth > 0 ? c.width / c.clientWidth : 1;
 });
+// clang-format on
 
 namespace wh::platform {
 namespace {
