@@ -8,7 +8,7 @@
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
-#include "game/LevelDataHolder.h"
+#include "game/core/LevelDataHolder.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "game/RigidbodyRef.h"
+#include "game/core/RigidbodyRef.h"
 
-#include "game/EntityComponents.h"
+#include "game/core/EntityComponents.h"
 
 namespace wh::game {
 

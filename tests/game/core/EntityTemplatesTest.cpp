@@ -1,4 +1,4 @@
-#include "game/EntityTemplates.h"
+#include "game/core/EntityTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/ecs/Ecs.h"
@@ -6,7 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Runtime.h"
 #include "engine/spline/Spline.h"
-#include "game/RigidbodyRef.h"
+#include "game/core/RigidbodyRef.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 #include "engine/scene/Runtime.h"
 

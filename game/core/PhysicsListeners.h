@@ -2,7 +2,7 @@
 // contact before the end of the run overwrites the first: an entity holds at most one of each report.
 #pragma once
 
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 namespace wh::game {
 

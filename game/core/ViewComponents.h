@@ -25,7 +25,8 @@ struct Triggered {
     ecs::Entity Other;                      // the other object's entity, or null
 };
 
-// A collision began on the entity's object; lives one pipeline run.
+// A collision began on the entity's object; lives one pipeline run. The spelling is deliberate: the
+// content and its callers use this name.
 struct Collidied {
     scene::CollisionContact Collision;
     ecs::Entity Other;

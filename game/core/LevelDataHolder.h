@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/ecs/Ecs.h"
-#include "game/SharedComponents.h"
+#include "game/core/SharedComponents.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/Handle.h"
 #include "engine/serial/Registry.h"
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 #include <vector>
 

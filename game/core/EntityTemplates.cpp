@@ -1,6 +1,6 @@
-#include "game/EntityTemplates.h"
+#include "game/core/EntityTemplates.h"
 
-#include "services/SwitchCameraSignal.h"
+#include "game/core/SwitchCameraSignal.h"
 
 namespace wh::game {
 
@@ -60,7 +60,7 @@ void LevelTemplate::Reflect(serial::TypeInfo<LevelTemplate>& t) {
 void PlayerCameraTargetTemplate::OnSpawn(ecs::Entity entity, ecs::World& world) {
     ViewElement::OnSpawn(entity, world);
     ecs::Entity request = world.NewEntity();
-    services::SwitchCameraSignal& signal = world.Get<services::SwitchCameraSignal>(request);
+    SwitchCameraSignal& signal = world.Get<SwitchCameraSignal>(request);
     signal.Follow = scene::TransformRef(&GetTransform());
     signal.LookAt = scene::TransformRef(&GetTransform());
     signal.CameraId = 0;

@@ -1,4 +1,4 @@
-#include "game/EntityComponents.h"
+#include "game/core/EntityComponents.h"
 
 namespace wh::game {
 

@@ -1,4 +1,4 @@
-#include "game/Extensions.h"
+#include "game/core/Extensions.h"
 
 #include <gtest/gtest.h>
 

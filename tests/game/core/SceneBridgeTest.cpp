@@ -4,11 +4,11 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
 #include "engine/serial/AssetStore.h"
-#include "game/EntityTemplates.h"
-#include "game/PhysicsListeners.h"
-#include "game/RegisterTypes.h"
-#include "game/ViewElement.h"
-#include "services/SwitchCameraSignal.h"
+#include "game/core/EntityTemplates.h"
+#include "game/core/PhysicsListeners.h"
+#include "game/core/RegisterCoreTypes.h"
+#include "game/core/SwitchCameraSignal.h"
+#include "game/core/ViewElement.h"
 
 #include <gtest/gtest.h>
 
@@ -131,8 +131,8 @@ TEST_F(SceneBridgeTest, CameraTargetAsksCameraZeroToFollowIt) {
     object.AddComponent<PlayerCameraTargetTemplate>().Spawn(e, world);
     ASSERT_EQ(world.EntityCount(), 2u);
     EXPECT_TRUE(e.Has<UnityView>());
-    EXPECT_FALSE(e.Has<services::SwitchCameraSignal>()) << "the request is an entity of its own";
-    ecs::Filter<ecs::Inc<services::SwitchCameraSignal>> requests(world);
+    EXPECT_FALSE(e.Has<SwitchCameraSignal>()) << "the request is an entity of its own";
+    ecs::Filter<ecs::Inc<SwitchCameraSignal>> requests(world);
     ASSERT_EQ(requests.Count(), 1);
     const auto& signal = requests.Get1(0);
     EXPECT_EQ(signal.CameraId, 0);
@@ -210,7 +210,7 @@ TEST_F(SceneBridgeTest, ListenerOfADestroyedEntityStaysQuiet) {
 
 TEST_F(SceneBridgeTest, AllocateSpawnsACopyAndLeavesTheOriginal) {
     serial::Registry registry;
-    RegisterTypes(registry);
+    RegisterCoreTypes(registry);
     serial::UseForInstantiate(registry);
     scene::SceneObject& original = runtime.CreateObject("Prototype");
     original.GetTransform().SetPosition({1, 2, 3});

@@ -1,6 +1,6 @@
-#include "game/BridgeProviders.h"
+#include "game/core/BridgeProviders.h"
 
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 namespace wh::game {
 

@@ -1,4 +1,4 @@
-#include "game/GameConfig.h"
+#include "game/core/GameConfig.h"
 
 namespace wh::game {
 

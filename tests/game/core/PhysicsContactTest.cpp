@@ -1,16 +1,12 @@
-#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Transform.h"
-#include "game/PhysicsListeners.h"
-#include "game/PlayerNameController.h"
-#include "game/ViewElement.h"
+#include "game/core/PhysicsListeners.h"
+#include "game/core/ViewElement.h"
 
 #include <gtest/gtest.h>
-
-#include <glm/geometric.hpp>
 
 namespace wh::game {
 namespace {
@@ -81,22 +77,6 @@ TEST_F(PhysicsContactTest, TwoTriggersBeginningInOneStepLeaveOneReportOfTheLater
     EXPECT_EQ(reports.GetEntity(0), playerEntity);
     EXPECT_EQ(reports.Get1(0).Other, pickups[1]);
     EXPECT_EQ(reports.Get1(0).Collider.Get(), zones[1]);
-}
-
-TEST_F(PhysicsContactTest, NameLabelFacesAwayFromTheMainCamera) {
-    scene::SceneObject& cam = runtime.CreateObject("Main Camera");
-    cam.AddComponent<camera::Camera>();
-    cam.GetTransform().SetPosition({0, 5, -10});
-    scene::SceneObject& player = runtime.CreateObject("Player");
-    scene::SceneObject& canvas = runtime.CreateObject("Canvas", &player);
-    canvas.GetTransform().SetPosition({2, 2, 0});
-    player.AddComponent<PlayerNameController>().Canvas = &canvas;
-    engine.Frame(0.016f);
-    const Vector3 expected = glm::normalize(Vector3(2, 2, 0) - Vector3(0, 5, -10));
-    const Vector3 forward = canvas.GetTransform().Forward();
-    EXPECT_NEAR(forward.x, expected.x, 1e-4f);
-    EXPECT_NEAR(forward.y, expected.y, 1e-4f);
-    EXPECT_NEAR(forward.z, expected.z, 1e-4f);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/LevelDataHolder.h"
+#include "game/core/LevelDataHolder.h"
 
 #include "engine/prefs/Prefs.h"
 

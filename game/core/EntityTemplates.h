@@ -6,9 +6,9 @@
 #include "engine/anim/ParticleEffect.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/Spline.h"
-#include "game/EntityComponents.h"
-#include "game/SharedComponents.h"
-#include "game/ViewElement.h"
+#include "game/core/EntityComponents.h"
+#include "game/core/SharedComponents.h"
+#include "game/core/ViewElement.h"
 
 #include <vector>
 

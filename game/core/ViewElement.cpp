@@ -1,4 +1,4 @@
-#include "game/ViewElement.h"
+#include "game/core/ViewElement.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/Instantiate.h"

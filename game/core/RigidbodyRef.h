@@ -3,7 +3,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/serial/Registry.h"
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 namespace wh::game {
 

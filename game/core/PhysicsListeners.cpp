@@ -1,4 +1,4 @@
-#include "game/PhysicsListeners.h"
+#include "game/core/PhysicsListeners.h"
 
 namespace wh::game {
 
