@@ -22,7 +22,8 @@ const char* StateName(const ecs::Entity& e) {
     return "GameState";
 }
 
-bool SameScenes(const std::vector<std::unique_ptr<scene::Scene>>& loaded, const std::vector<uint64_t>& serials) {
+bool SameScenes(const std::vector<std::unique_ptr<scene::Scene>>& loaded,
+                const std::vector<uint64_t>& serials) {
     if (loaded.size() != serials.size()) return false;
     for (size_t i = 0; i < loaded.size(); ++i)
         if (loaded[i]->Serial() != serials[i]) return false;
