@@ -29,7 +29,7 @@ if(NOT DEFINED WH_DOT)
     endif()
     execute_process(
         COMMAND "${CMAKE_COMMAND}" -S "${WH_SOURCE}" -B "${WH_WORK}" ${generator} -DWH_BUILD_TESTS=OFF
-                -DWH_BUILD_BENCH=ON -DWH_DESKTOP=${WH_DESKTOP} "--graphviz=${WH_WORK}/links.dot"
+                -DWH_BUILD_BENCH=OFF -DWH_DESKTOP=${WH_DESKTOP} "--graphviz=${WH_WORK}/links.dot"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "WhLinkCycles: configuring ${WH_SOURCE} failed:\n${output}")

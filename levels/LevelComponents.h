@@ -26,8 +26,9 @@ struct AssetSpawnedTag {};
 // One level load by address.
 struct AddressableLevelAsset {
     assets::LoadHandle Handle;
-    float StartTime = 0;        // TimeService.Time when the load began
-    std::string TargetAddres;   // spelled so on purpose: the content and its callers use this name
+    float StartTime = 0; // TimeService.Time when the load began
+    // The spelling is deliberate: the content and its callers use this name.
+    std::string TargetAddres;
     bool ErrorReported = false; // a failed load is reported once
 
     // A load still held when its entity goes (the world torn down) is released with it.
