@@ -1,44 +1,16 @@
 #include "game/RegisterTypes.h"
 
-#include "game/BridgeProviders.h"
-#include "game/EntityComponents.h"
-#include "game/EntityTemplates.h"
-#include "game/GameConfig.h"
-#include "game/PhysicsListeners.h"
 #include "game/PlayerNameController.h"
-#include "game/RigidbodyRef.h"
-#include "game/SharedComponents.h"
-#include "game/ViewElement.h"
 #include "game/WHProvider.h"
+#include "game/core/RegisterCoreTypes.h"
 #include "game/run/RegisterTypes.h"
 
 namespace wh::game {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<GameConfig>()) return; // registered already: field lists must not grow twice
-    r.Asset<GameConfig>("GameConfig");
+    RegisterCoreTypes(r);
+    if (r.Find<WHProvider>()) return; // registered already: field lists must not grow twice
     r.Asset<WHProvider>("WHProvider");
-    r.Asset<UPhysicsProvider>("UPhysicsProvider");
-    r.Asset<ViewHubProvider>("ViewHubProvider");
-
-    r.Record<LevelData>("LevelData")
-        .Field("InitialMoney", &LevelData::InitialMoney)
-        .Field("Finish", &LevelData::Finish);
-    r.Record<RagdollComponent>("RagdollComponent")
-        .Field("Colliders", &RagdollComponent::Colliders)
-        .Field("Rigidbodies", &RagdollComponent::Rigidbodies)
-        .Field("Animator", &RagdollComponent::Animator)
-        .Field("HitTrigger", &RagdollComponent::HitTrigger);
-
-    r.Behaviour<EntityRef>("EntityRef");
-    r.Behaviour<ViewElement>("ViewElement");
-    r.Behaviour<TriggerListener>("TriggerListener");
-    r.Behaviour<CollisionListener>("CollisionListener");
-    r.Behaviour<RigidbodyRef>("RigidbodyRef");
-    r.Behaviour<PlayerTemplate>("PlayerTemplate");
-    r.Behaviour<LevelTemplate>("LevelTemplate");
-    r.Behaviour<RoadTemplate>("RoadTemplate");
-    r.Behaviour<PlayerCameraTargetTemplate>("PlayerCameraTargetTemplate").Base<ViewElement>();
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);
 }

@@ -1,4 +1,5 @@
-// Registers the game's file-readable types (game data, providers, scene bridge and templates).
+// Registers the game's file-readable types: those of the game's core, the game's provider and the
+// behaviours of game/.
 #pragma once
 
 #include "engine/serial/Registry.h"

@@ -8,7 +8,7 @@
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
-#include "game/LevelDataHolder.h"
+#include "game/core/LevelDataHolder.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
 #include "game/run/HealthComponents.h"

@@ -4,7 +4,7 @@
 
 #include "app/ISystemsProvider.h"
 #include "engine/serial/Registry.h"
-#include "game/GameConfig.h"
+#include "game/core/GameConfig.h"
 
 namespace wh::game {
 

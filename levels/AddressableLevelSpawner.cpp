@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
-#include "game/ViewComponents.h"
-#include "game/ViewElement.h"
+#include "game/core/ViewComponents.h"
+#include "game/core/ViewElement.h"
 
 #include <algorithm>
 #include <vector>

@@ -27,6 +27,7 @@ struct AssetSpawnedTag {};
 struct AddressableLevelAsset {
     assets::LoadHandle Handle;
     float StartTime = 0; // TimeService.Time when the load began
+    // The spelling is deliberate: the content and its callers use this name.
     std::string TargetAddres;
     bool ErrorReported = false; // a failed load is reported once
 

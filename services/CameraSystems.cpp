@@ -21,7 +21,7 @@ void CamerasInitSystem::Init() {
 void CameraSwitchSystem::Run() {
     if (_filter.IsEmpty()) return;
     for (int r : _filter) {
-        const SwitchCameraSignal& request = _filter.Get1(r);
+        const game::SwitchCameraSignal& request = _filter.Get1(r);
         for (int c : _cameras) {
             const VirtualCamera& entry = _cameras.Get1(c);
             camera::VirtualCamera* cam = entry.Camera.Get();
@@ -34,7 +34,7 @@ void CameraSwitchSystem::Run() {
                 cam->SetEnabled(false);
             }
         }
-        _filter.GetEntity(r).Del<SwitchCameraSignal>();
+        _filter.GetEntity(r).Del<game::SwitchCameraSignal>();
     }
 }
 

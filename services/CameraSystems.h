@@ -3,8 +3,8 @@
 
 #include "app/ISystemsProvider.h"
 #include "engine/ecs/Ecs.h"
+#include "game/core/SwitchCameraSignal.h"
 #include "services/CameraBindings.h"
-#include "services/SwitchCameraSignal.h"
 
 namespace wh::services {
 
@@ -30,7 +30,7 @@ public:
     std::string Name() const override { return "CameraSwitchSystem"; }
 
 private:
-    ecs::Filter<ecs::Inc<SwitchCameraSignal>> _filter;
+    ecs::Filter<ecs::Inc<game::SwitchCameraSignal>> _filter;
     ecs::Filter<ecs::Inc<VirtualCamera>> _cameras;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameMain.h"
+#include "game/GameReport.h"
 #include "look/RegisterTypes.h"
 
 #include <filesystem>

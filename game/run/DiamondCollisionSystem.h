@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ecs/Ecs.h"
-#include "game/LevelDataHolder.h"
+#include "game/core/LevelDataHolder.h"
 #include "game/run/HealthComponents.h"
 
 namespace wh::game::run {

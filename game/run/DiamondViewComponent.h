@@ -4,7 +4,7 @@
 #include "engine/anim/ParticleEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/serial/Registry.h"
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/ecs/Ecs.h"
-#include "game/LevelDataHolder.h"
-#include "game/SharedComponents.h"
+#include "game/core/LevelDataHolder.h"
+#include "game/core/SharedComponents.h"
 #include "game/run/HealthComponents.h"
 #include "levels/LevelComponents.h"
 

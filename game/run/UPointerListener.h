@@ -1,7 +1,7 @@
 // Marks its object's entity with PointerDown when the pointer goes down on the object.
 #pragma once
 
-#include "game/ViewComponents.h"
+#include "game/core/ViewComponents.h"
 
 namespace wh::game::run {
 

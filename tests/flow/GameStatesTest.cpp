@@ -1,4 +1,4 @@
-#include "game/GameStates.h"
+#include "game/core/GameStates.h"
 #include "engine/ecs/Ecs.h"
 #include "engine/prefs/Prefs.h"
 #include "flow/GameInit.h"

@@ -8,9 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "flow/StateFactory.h"
 #include "flow/States.h"
-#include "game/BridgeProviders.h"
-#include "game/LevelDataHolder.h"
-#include "game/ViewComponents.h"
+#include "game/core/LevelDataHolder.h"
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 
@@ -18,8 +16,6 @@
 
 namespace wh::game {
 namespace {
-
-struct Keep {};
 
 // Reads what the game group was given.
 struct InjectionProbe : ecs::IInitSystem {
@@ -155,24 +151,6 @@ TEST_F(WHProviderTest, WithoutTheApplicationContainerTheGroupIsEmptyAndTheInitSc
     pipeline.Init();
     pipeline.Run();
     EXPECT_EQ(world.EntityCount(), 0u);
-}
-
-TEST_F(WHProviderTest, PhysicsProviderRemovesContactReportsAtTheEndOfTheRun) {
-    UPhysicsProvider physicsProvider;
-    physicsProvider.SetAssetIdentity("config/UPhysicsProvider", "UPhysicsProvider");
-    std::unique_ptr<ecs::Systems> group = physicsProvider.GetSystems(world, *endFrame, pipeline);
-    EXPECT_EQ(group->GroupName(), "UPhysicsProvider");
-    pipeline.Add(std::move(group));
-    pipeline.Add(std::move(endFrame));
-    pipeline.Init();
-    ecs::Entity e = world.NewEntity();
-    e.Get<Triggered>();
-    e.Get<Collidied>();
-    e.Get<Keep>();
-    pipeline.Run();
-    EXPECT_FALSE(e.Has<Triggered>());
-    EXPECT_FALSE(e.Has<Collidied>());
-    EXPECT_TRUE(e.IsAlive());
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
-#include "game/RegisterTypes.h"
-#include "game/ViewComponents.h"
+#include "game/core/RegisterCoreTypes.h"
+#include "game/core/ViewComponents.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelSpawnerProvider.h"
 #include "levels/RegisterTypes.h"
@@ -56,7 +56,7 @@ protected:
             ui::RegisterTypes(serial::Registry::Global());
             anim::RegisterTypes(serial::Registry::Global());
         }
-        game::RegisterTypes(serial::Registry::Global());
+        game::RegisterCoreTypes(serial::Registry::Global());
         levels::RegisterTypes(serial::Registry::Global());
         root = fs::temp_directory_path() / ("wh_levels_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());

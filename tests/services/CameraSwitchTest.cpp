@@ -32,18 +32,18 @@ protected:
     void TearDown() override { main.Destroy(); }
 
     struct Requester : ecs::IRunSystem {
-        explicit Requester(std::vector<SwitchCameraSignal>& pending) : Pending(&pending) {}
+        explicit Requester(std::vector<game::SwitchCameraSignal>& pending) : Pending(&pending) {}
         void Inject(ecs::Injector& in) override { in(World); }
         void Run() override {
-            for (const auto& s : *Pending) World->Get<SwitchCameraSignal>(World->NewEntity()) = s;
+            for (const auto& s : *Pending) World->Get<game::SwitchCameraSignal>(World->NewEntity()) = s;
             Pending->clear();
         }
-        std::vector<SwitchCameraSignal>* Pending;
+        std::vector<game::SwitchCameraSignal>* Pending;
         ecs::World* World = nullptr;
     };
 
     void Request(int id, scene::TransformRef target) {
-        world.Get<SwitchCameraSignal>(world.NewEntity()) = {target, target, id};
+        world.Get<game::SwitchCameraSignal>(world.NewEntity()) = {target, target, id};
     }
     std::vector<bool> Enabled() const {
         std::vector<bool> out;
@@ -59,7 +59,7 @@ protected:
     CameraBindings* bindings = nullptr;
     CameraUtilsProvider* provider = nullptr;
     std::vector<camera::VirtualCamera*> cams;
-    std::vector<SwitchCameraSignal> late;
+    std::vector<game::SwitchCameraSignal> late;
 };
 
 TEST_F(CameraSwitchTest, InitRegistersEveryBoundCameraInOrder) {

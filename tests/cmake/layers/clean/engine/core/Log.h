@@ -1,0 +1,4 @@
+// Fixture: the engine core depends on nothing.
+#pragma once
+
+#include <cstdint>

@@ -1,0 +1,2 @@
+// Fixture: a flow header.
+#pragma once

@@ -1,0 +1,4 @@
+// Fixture: services use the game core.
+#pragma once
+
+#include "game/core/Config.h"

@@ -1,0 +1,2 @@
+// Fixture: shared test support.
+#pragma once
