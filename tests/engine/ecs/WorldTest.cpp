@@ -35,7 +35,7 @@ TEST(Entity, NullAndLiveHandles) {
     Entity e = world.NewEntity();
     EXPECT_FALSE(e.IsNull());
     EXPECT_TRUE(e.IsAlive());
-    EXPECT_EQ(e.Owner, &world);
+    EXPECT_EQ(e.Owner(), &world);
     EXPECT_NE(e, world.NewEntity());
     EXPECT_EQ(world.EntityCount(), 2u);
 }
