@@ -46,8 +46,8 @@ private:
 // Neither copied nor moved, so a serial always names the one object that registered it.
 class OwnerSerial {
 public:
-    template <class T> explicit OwnerSerial(T* owner) : _serial(OwnerRegistry::NewSerial()),
-                                                        _kind(&detail::OwnerCacheOf<T>) {
+    template <class T>
+    explicit OwnerSerial(T* owner) : _serial(OwnerRegistry::NewSerial()), _kind(&detail::OwnerCacheOf<T>) {
         OwnerRegistry::Add(_serial, *_kind, owner);
     }
     ~OwnerSerial() { OwnerRegistry::Remove(_serial, *_kind); }

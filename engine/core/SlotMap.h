@@ -140,7 +140,8 @@ private:
 
     struct Empty {};
     using Slots = std::conditional_t<Storage == SlotStorage::Contiguous, std::vector<Slot>, Empty>;
-    using Pages = std::conditional_t<Storage == SlotStorage::Stable, std::vector<std::unique_ptr<Slot[]>>, Empty>;
+    using Pages =
+        std::conditional_t<Storage == SlotStorage::Stable, std::vector<std::unique_ptr<Slot[]>>, Empty>;
 
     [[no_unique_address]] Slots _slots;
     [[no_unique_address]] Pages _pages;
