@@ -91,13 +91,12 @@ const std::vector<Row>& Rows() {
          [](Access o, bool) {
              scene::ObjectRef ref = o.Runtime.CreateObject("kept");
              scene::Runtime* runtime = &o.Runtime;
-             return Probe{[ref] { return static_cast<bool>(ref) || ref.Get() != nullptr; },
-                          [ref] {
-                              if (scene::SceneObject* object = ref.Get()) scene::Destroy(*object);
-                          },
-                          [ref, runtime] {
-                              return ref && !ref->IsDestroyed() && runtime->ObjectCount() == 1;
-                          }};
+             return Probe{
+                 [ref] { return static_cast<bool>(ref) || ref.Get() != nullptr; },
+                 [ref] {
+                     if (scene::SceneObject* object = ref.Get()) scene::Destroy(*object);
+                 },
+                 [ref, runtime] { return ref && !ref->IsDestroyed() && runtime->ObjectCount() == 1; }};
          }},
         {"transform ref",
          [](Access o, bool) {
@@ -112,7 +111,8 @@ const std::vector<Row>& Rows() {
          [](Access o, bool later) {
              scene::SceneObject& object = o.Runtime.CreateObject("holder");
              if (later) {
-                 // Another type in the same slot: a handle that ignored its runtime would return it as a Coin.
+                 // Another type in the same slot: a handle that ignored its runtime would return it as a
+                 // Coin.
                  scene::Ref<Magnet> magnet = &object.AddComponent<Magnet>();
                  magnet->Pull = 3;
                  return Probe{[magnet] { return static_cast<bool>(magnet); },
@@ -134,26 +134,25 @@ const std::vector<Row>& Rows() {
         {"tween",
          [](Access o, bool) {
              auto value = std::make_shared<float>(0.0f);
-             tween::Tween t = o.Tweens.Float([value] { return *value; }, [value](float v) { *value = v; }, 1, 2);
+             tween::Tween t =
+                 o.Tweens.Float([value] { return *value; }, [value](float v) { *value = v; }, 1, 2);
              tween::TweenManager* tweens = &o.Tweens;
-             return Probe{[t] { return t.IsActive() || t.IsPlaying() || static_cast<bool>(t) || t.Duration() != 0; },
-                          [t]() mutable {
-                              t.SetDelay(3).SetLoops(4).SetEase(tween::Ease::InBack).Pause();
-                              t.Kill(true);
-                              t.Kill();
-                          },
-                          [t, tweens] {
-                              return t.IsPlaying() && t.Duration() == 2 && tweens->ActiveCount() == 1;
-                          }};
+             return Probe{
+                 [t] { return t.IsActive() || t.IsPlaying() || static_cast<bool>(t) || t.Duration() != 0; },
+                 [t]() mutable {
+                     t.SetDelay(3).SetLoops(4).SetEase(tween::Ease::InBack).Pause();
+                     t.Kill(true);
+                     t.Kill();
+                 },
+                 [t, tweens] { return t.IsPlaying() && t.Duration() == 2 && tweens->ActiveCount() == 1; }};
          }},
         {"sequence",
          [](Access o, bool) {
              tween::Sequence s = o.Tweens.CreateSequence();
              s.AppendInterval(1);
-             tween::TweenManager* tweens = &o.Tweens;
              return Probe{[s] { return s.IsActive() || s.Duration() != 0; },
-                          [s, tweens]() mutable {
-                              s.AppendInterval(5).Append(tweens->CreateSequence()).AppendCallback([] {});
+                          [s]() mutable {
+                              s.AppendInterval(5).Append(tween::Tween()).AppendCallback([] {}).Insert(1, s);
                               s.Kill(true);
                           },
                           [s] { return s.IsActive() && s.Duration() == 1; }};

@@ -1,5 +1,5 @@
-#include "engine/core/OwnerRegistry.h"
 #include "engine/core/SlotMap.h"
+#include "engine/core/OwnerRegistry.h"
 
 #include <gtest/gtest.h>
 

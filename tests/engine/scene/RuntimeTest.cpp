@@ -219,10 +219,11 @@ TEST_F(RuntimeTest, HandlesFindTheirTargetInTheirOwnRuntime) {
     EXPECT_EQ(ObjectRef(there).Get(), &there);
     EXPECT_NE(here.Id(), there.Id()) << "the same slot in two runtimes is two handles";
     Ref<Coin> coin = &there.AddComponent<Coin>();
+    const ObjectRef thereRef = there;
     EXPECT_EQ(&coin->Object(), &there);
     Destroy(there); // in its own runtime, not the current one
     other.RunDestruction();
-    EXPECT_FALSE(ObjectRef(there));
+    EXPECT_FALSE(thereRef);
     EXPECT_FALSE(coin);
     EXPECT_TRUE(ObjectRef(here));
 }
