@@ -69,7 +69,7 @@ void FilterData::DropAll() {
 }
 
 bool FilterData::Matches(uint32_t entity) const {
-    if (_world->_records[entity].Components & World::kDying) return false;
+    if (_world->ComponentsOf(entity) & World::kDying) return false;
     for (const PoolBase* pool : _included)
         if (!pool->Has(entity)) return false;
     for (const PoolBase* pool : _excluded)
@@ -91,7 +91,7 @@ void FilterData::Enter(uint32_t entity) {
     }
     if (entity >= _state.size())
         _state.resize(
-            std::max<std::size_t>({std::size_t{entity} + 1, _state.size() * 2, _world->_records.capacity()}),
+            std::max<std::size_t>({std::size_t{entity} + 1, _state.size() * 2, _world->_records.Capacity()}),
             0);
     uint8_t& state = _state[entity];
     if (state & kMember) return;

@@ -95,7 +95,9 @@ protected:
     uint32_t _typeId;
     uint32_t _elementSize; // 0 for tags
     uint32_t _pageShift, _pageMask;
-    std::vector<void*> _pages;     // page k holds slots [k << _pageShift, (k + 1) << _pageShift)
+    // Page k holds slots [k << _pageShift, (k + 1) << _pageShift); the typed pool owns them, this is the
+    // untyped view the filters read.
+    std::vector<void*> _pages;
     std::vector<uint32_t> _sparse; // entity index -> slot or kNone
     std::vector<uint32_t> _owners; // slot -> entity index or kNone
     std::vector<uint32_t> _free;   // free slots, reused last-freed first
@@ -121,9 +123,6 @@ public:
     static constexpr uint32_t kPageMask = kPageSize - 1;
 
     Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kPageShift) {}
-    ~Pool() override {
-        for (void* page : _pages) delete[] static_cast<T*>(page);
-    }
 
     T& At(uint32_t slot) {
         if constexpr (kIsTag)
@@ -155,7 +154,8 @@ public:
 private:
     void AddPage() {
         _pages.reserve(_pages.size() + 1);
-        _pages.push_back(std::make_unique<T[]>(kPageSize).release());
+        _ownedPages.push_back(std::make_unique<T[]>(kPageSize));
+        _pages.push_back(_ownedPages.back().get());
     }
     void ClearSlot(uint32_t slot) override {
         if constexpr (HasResetRoutine<T>)
@@ -171,6 +171,7 @@ private:
         }
     }
 
+    std::vector<std::unique_ptr<T[]>> _ownedPages;
     [[no_unique_address]] T _tag{};
 };
 

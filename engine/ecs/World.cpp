@@ -10,43 +10,32 @@ World::~World() {
     // Filters are torn down with the world, so nobody can observe them during the teardown: skip their
     // updates, but run every reset routine.
     _tearingDown = true;
-    for (uint32_t index = 0; index < _records.size(); ++index)
-        if (_records[index].Generation & 1u) Destroy(HandleOf(index));
+    for (uint32_t index = 0; index < _records.Size(); ++index)
+        if (_records.InUseAt(index)) Destroy(HandleOf(index));
     _filters.clear();
     _pools.clear();
 }
 
 Entity World::NewEntity() {
-    uint32_t index;
-    if (!_freeIndices.empty()) {
-        index = _freeIndices.back();
-        _freeIndices.pop_back();
-    } else {
-        WH_ASSERT(_records.size() < detail::kNone, "too many entities");
-        index = static_cast<uint32_t>(_records.size());
-        _records.push_back(Record{});
-    }
-    Record& record = _records[index];
-    ++record.Generation;
-    record.Components = 0;
+    const SlotKey key = _records.Allocate();
+    ComponentsOf(key.Index) = 0;
     ++_alive;
-    return Entity{index, record.Generation, this};
+    return Entity{key.Index, key.Generation, _serial.Value()};
 }
 
 void World::Destroy(Entity e) {
     if (!IsAlive(e)) return;
-    Record& record = _records[e.Index];
-    record.Components |= kDying;
+    uint32_t& components = ComponentsOf(e.Index);
+    components |= kDying;
     for (auto& pool : _pools) {
-        if ((record.Components & ~kDying) == 0) break;
+        if ((components & ~kDying) == 0) break;
         if (pool->Has(e.Index)) Remove(*pool, e.Index);
     }
     FreeIndex(e.Index);
 }
 
 void World::Added(detail::PoolBase& pool, uint32_t entity) {
-    ++_records[entity].Components;
-    const bool dying = (_records[entity].Components & kDying) != 0;
+    const bool dying = (++ComponentsOf(entity) & kDying) != 0;
     for (detail::FilterData* filter : pool._includedBy) {
         if (filter->IsSingle()) {
             if (!dying) filter->EnterSingle(entity);
@@ -81,9 +70,7 @@ void World::Remove(detail::PoolBase& pool, uint32_t entity) {
     pool.ClearSlot(slot);
     pool._free.push_back(slot);
     if (!_tearingDown) NotifyLeft(pool, entity, true);
-    Record& record = _records[entity];
-    --record.Components;
-    if (record.Components == 0) FreeIndex(entity);
+    if (--ComponentsOf(entity) == 0) FreeIndex(entity);
 }
 
 void World::RemoveAll(detail::PoolBase& pool) {
@@ -107,7 +94,7 @@ void World::RemoveAll(detail::PoolBase& pool) {
             const uint32_t ahead = pool._owners[slot - kAhead];
             if (ahead != detail::kNone) {
                 __builtin_prefetch(&pool._sparse[ahead], 1);
-                __builtin_prefetch(&_records[ahead], 1);
+                __builtin_prefetch(&ComponentsOf(ahead), 1);
             }
         }
         const uint32_t entity = pool._owners[slot];
@@ -116,8 +103,7 @@ void World::RemoveAll(detail::PoolBase& pool) {
         pool._owners[slot] = detail::kNone;
         pool._free.push_back(static_cast<uint32_t>(slot));
         NotifyLeft(pool, entity, leaveOneByOne);
-        Record& record = _records[entity];
-        if (--record.Components == 0) FreeIndex(entity);
+        if (--ComponentsOf(entity) == 0) FreeIndex(entity);
     }
     pool._count = 0;
     pool.ClearSlots(pool._free.data() + firstFreed, pool._free.size() - firstFreed);
@@ -125,24 +111,9 @@ void World::RemoveAll(detail::PoolBase& pool) {
 }
 
 void World::FreeIndex(uint32_t entity) {
-    Record& record = _records[entity];
-    record.Components = 0;
-    ++record.Generation;
+    ComponentsOf(entity) = 0;
+    _records.FreeAt(entity);
     --_alive;
-    // An index freed while a filter is iterated is not reused before the iteration ends, so a list entry
-    // of the iteration never comes to name a different entity.
-    if (_iterationLocks > 0)
-        _pendingFree.push_back(entity);
-    else
-        _freeIndices.push_back(entity);
-}
-
-void World::UnlockIteration() {
-    WH_ASSERT(_iterationLocks > 0, "unbalanced filter unlock");
-    if (--_iterationLocks == 0 && !_pendingFree.empty()) {
-        _freeIndices.insert(_freeIndices.end(), _pendingFree.begin(), _pendingFree.end());
-        _pendingFree.clear();
-    }
 }
 
 void World::RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id) {
@@ -189,7 +160,7 @@ namespace detail {
 
 void PoolBase::GrowSparse(uint32_t entity) {
     const std::size_t size =
-        std::max<std::size_t>({std::size_t{entity} + 1, _sparse.size() * 2, _world->_records.capacity()});
+        std::max<std::size_t>({std::size_t{entity} + 1, _sparse.size() * 2, _world->_records.Capacity()});
     _sparse.resize(size, kNone);
 }
 

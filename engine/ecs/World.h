@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/core/Assert.h"
+#include "engine/core/OwnerRegistry.h"
+#include "engine/core/SlotMap.h"
 #include "engine/ecs/Storage.h"
 #include "engine/ecs/TypeId.h"
 
@@ -14,16 +16,19 @@ namespace wh::ecs {
 
 class World;
 
-// A value handle: index, generation and owning world. A handle outlives its entity safely: once the
-// entity is destroyed the handle is stale (IsAlive() is false), even after the index is reused.
+// A value handle: index, generation and the serial of the owning world. A handle outlives its entity and
+// its world safely: once the entity (or its world) is gone the handle is stale (IsAlive() is false), even
+// after the index is reused and even in a newer world at the same address.
 struct Entity {
     uint32_t Index = 0;
     uint32_t Generation = 0;
-    World* Owner = nullptr;
+    uint32_t WorldSerial = 0;
 
     static Entity Null() { return {}; }
-    bool IsNull() const { return Owner == nullptr && Index == 0 && Generation == 0; }
+    bool IsNull() const { return WorldSerial == 0 && Index == 0 && Generation == 0; }
     bool IsAlive() const;
+    // The world the entity was made in, or null once that world is destroyed.
+    World* Owner() const { return OwnerRegistry::Find<World>(WorldSerial); }
 
     template <class T> T& Get() const; // get-or-add (a value-initialised T on add)
     template <class T> bool Has() const;
@@ -57,13 +62,14 @@ public:
     // stale handle.
     void Destroy(Entity e);
     bool IsAlive(Entity e) const {
-        return e.Owner == this && e.Index < _records.size() && _records[e.Index].Generation == e.Generation;
+        return e.WorldSerial == _serial.Value() && _records.IsLive({e.Index, e.Generation});
     }
     std::size_t EntityCount() const { return _alive; }
     // The handle of the entity now at an index (stale if the index is free).
     Entity HandleOf(uint32_t index) const {
-        return Entity{index, _records[index].Generation, const_cast<World*>(this)};
+        return Entity{index, _records.GenerationAt(index), _serial.Value()};
     }
+    uint32_t Serial() const { return _serial.Value(); }
 
     // Removes T from every entity that has it (entities left empty are destroyed); the one-frame step.
     template <class T> void DelAll();
@@ -89,10 +95,12 @@ public:
 
 private:
     struct Record {
-        uint32_t Generation = 0; // odd while alive, even while the index is free
         uint32_t Components = 0; // number of components, plus kDying while being destroyed
     };
     static constexpr uint32_t kDying = 0x80000000u;
+
+    uint32_t& ComponentsOf(uint32_t entity) { return _records.ValueAt(entity).Components; }
+    uint32_t ComponentsOf(uint32_t entity) const { return _records.ValueAt(entity).Components; }
 
     const detail::PoolBase* FindPool(uint32_t id) const {
         return id < _poolsById.size() ? _poolsById[id] : nullptr;
@@ -116,14 +124,15 @@ private:
     void NotifyLeft(detail::PoolBase& pool, uint32_t entity, bool includingFilters);
     void RemoveAll(detail::PoolBase& pool);
     void FreeIndex(uint32_t entity);
-    void LockIteration() { ++_iterationLocks; }
-    void UnlockIteration();
+    // An index freed while a filter is iterated is not reused before the iteration ends, so a list entry
+    // of the iteration never comes to name a different entity.
+    void LockIteration() { _records.HoldReuse(); }
+    void UnlockIteration() { _records.ReleaseReuse(); }
 
-    std::vector<Record> _records;
-    std::vector<uint32_t> _freeIndices; // reused last-freed first
-    std::vector<uint32_t> _pendingFree; // freed during an iteration; reusable once no filter is iterated
+    // First member: the world stays listed (its handles resolve) until the very end of its destruction.
+    OwnerSerial _serial{this};
+    SlotMap<Record> _records;
     std::size_t _alive = 0;
-    int _iterationLocks = 0;
     bool _tearingDown = false;
     std::vector<detail::PoolBase*> _poolsById;             // by type id; null where unused
     std::vector<std::unique_ptr<detail::PoolBase>> _pools; // in creation order (destroy walks it)
@@ -161,20 +170,23 @@ template <class T> void World::DelAll() {
 }
 
 inline bool Entity::IsAlive() const {
-    return Owner != nullptr && Owner->IsAlive(*this);
+    const World* world = Owner();
+    return world != nullptr && world->IsAlive(*this);
 }
 template <class T> T& Entity::Get() const {
-    WH_ASSERT(Owner != nullptr, "get-or-add on a null entity");
-    return Owner->Get<T>(*this);
+    World* world = Owner();
+    WH_ASSERT(world != nullptr, "get-or-add on a null entity or one of a destroyed world");
+    return world->Get<T>(*this);
 }
 template <class T> bool Entity::Has() const {
-    return Owner != nullptr && Owner->Has<T>(*this);
+    const World* world = Owner();
+    return world != nullptr && world->Has<T>(*this);
 }
 template <class T> void Entity::Del() const {
-    if (Owner != nullptr) Owner->Del<T>(*this);
+    if (World* world = Owner()) world->Del<T>(*this);
 }
 inline void Entity::Destroy() const {
-    if (Owner != nullptr) Owner->Destroy(*this);
+    if (World* world = Owner()) world->Destroy(*this);
 }
 
 } // namespace wh::ecs

@@ -7,20 +7,16 @@
 namespace wh::routines {
 
 namespace {
-RoutineRunner* g_runner = nullptr;
 // Frame times are sums of float deltas: a wait of 0.5 s after five 0.1 s frames must be over.
 constexpr double TimeTolerance = 1e-6;
 } // namespace
 
 RoutineRunner::RoutineRunner(const Clock& clock) : _clock(clock) {
-    _free.reserve(64);
+    _records.ReserveFree(64);
     _active.reserve(64);
-    g_runner = this;
 }
 
-RoutineRunner::~RoutineRunner() {
-    if (g_runner == this) g_runner = nullptr;
-}
+RoutineRunner::~RoutineRunner() = default;
 
 RoutineRunner& RoutineRunner::Install(Engine& engine) {
     RoutineRunner& r = engine.AddService<RoutineRunner>(engine.Time());
@@ -29,18 +25,17 @@ RoutineRunner& RoutineRunner::Install(Engine& engine) {
 }
 
 RoutineRunner& RoutineRunner::Current() {
-    WH_ASSERT(g_runner != nullptr, "no routine runner installed");
-    return *g_runner;
+    RoutineRunner* runner = Engine::HasCurrent() ? Engine::Current().FindService<RoutineRunner>() : nullptr;
+    WH_ASSERT(runner != nullptr, "no routine runner installed");
+    return *runner;
 }
 
 bool RoutineRunner::Exists() {
-    return g_runner != nullptr;
+    return Engine::HasCurrent() && Engine::Current().FindService<RoutineRunner>() != nullptr;
 }
 
 RoutineRunner::Record* RoutineRunner::Find(RoutineId id) {
-    if (id.Generation == 0 || id.Index >= _records.size()) return nullptr;
-    Record& r = _records[id.Index];
-    return r.InUse && r.Generation == id.Generation ? &r : nullptr;
+    return id.Owner == _serial.Value() ? _records.Find({id.Index, id.Generation}) : nullptr;
 }
 
 const RoutineRunner::Record* RoutineRunner::Find(RoutineId id) const {
@@ -48,17 +43,9 @@ const RoutineRunner::Record* RoutineRunner::Find(RoutineId id) const {
 }
 
 RoutineRunner::Record& RoutineRunner::Allocate(const scene::Behaviour& owner) {
-    uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(_records.size());
-        _records.emplace_back();
-    }
-    Record& r = _records[index];
+    const uint32_t index = _records.Allocate().Index;
+    Record& r = _records.ValueAt(index);
     r.Index = index;
-    r.InUse = true;
     r.Stopped = false;
     r.IsChain = false;
     r.Waiting = false;
@@ -71,9 +58,7 @@ RoutineRunner::Record& RoutineRunner::Allocate(const scene::Behaviour& owner) {
 void RoutineRunner::Release(Record& r) {
     r.StepFn = nullptr;
     r.Chain.clear();
-    r.InUse = false;
-    if (++r.Generation == 0) r.Generation = 1;
-    _free.push_back(r.Index);
+    _records.FreeAt(r.Index);
 }
 
 bool RoutineRunner::OwnerGone(const Record& r) const {
@@ -141,15 +126,15 @@ Routine RoutineRunner::Start(const scene::Behaviour& owner, std::function<routin
     WH_ASSERT(static_cast<bool>(step), "a step routine needs a step function");
     Record& r = Allocate(owner);
     r.StepFn = std::move(step);
-    const RoutineId id{r.Index, r.Generation};
+    const RoutineId id = IdOf(r);
     Pump(r, false);
-    return Routine(this, id);
+    return Routine(id);
 }
 
 Routine RoutineRunner::Start(const scene::Behaviour& owner) {
     Record& r = Allocate(owner);
     r.IsChain = true;
-    return Routine(this, RoutineId{r.Index, r.Generation});
+    return Routine(IdOf(r));
 }
 
 void RoutineRunner::Stop(RoutineId id) {
@@ -165,8 +150,8 @@ int RoutineRunner::StopAll(const scene::Behaviour& owner) {
     int n = 0;
     const scene::Ref<scene::Behaviour> ref(&owner);
     for (uint32_t index : _active) {
-        Record& r = _records[index];
-        if (r.InUse && !r.Stopped && r.Owner == ref) {
+        Record& r = _records.ValueAt(index);
+        if (_records.InUseAt(index) && !r.Stopped && r.Owner == ref) {
             r.Stopped = true;
             ++n;
         }
@@ -177,8 +162,8 @@ int RoutineRunner::StopAll(const scene::Behaviour& owner) {
 size_t RoutineRunner::RunningCount() const {
     size_t n = 0;
     for (uint32_t index : _active) {
-        const Record& r = _records[index];
-        if (r.InUse && !r.Stopped && !OwnerGone(r)) ++n;
+        const Record& r = _records.ValueAt(index);
+        if (_records.InUseAt(index) && !r.Stopped && !OwnerGone(r)) ++n;
     }
     return n;
 }
@@ -187,13 +172,14 @@ void RoutineRunner::Step() {
     // Routines started during the step have just begun their first wait, which cannot end this frame.
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
-        Record& r = _records[_active[i]];
-        if (r.InUse && !r.Stopped) Pump(r, false);
+        const uint32_t index = _active[i];
+        Record& r = _records.ValueAt(index);
+        if (_records.InUseAt(index) && !r.Stopped) Pump(r, false);
     }
     size_t w = 0;
     for (size_t i = 0; i < _active.size(); ++i) {
         const uint32_t index = _active[i];
-        Record& r = _records[index];
+        Record& r = _records.ValueAt(index);
         if (r.Stopped) {
             Release(r);
             continue;
@@ -206,47 +192,48 @@ void RoutineRunner::Step() {
 // ---- handle ---------------------------------------------------------------------------------------
 
 Routine& Routine::Wait(float seconds) {
-    if (_runner == g_runner && _runner)
-        if (auto* r = _runner->Find(_id); r && r->IsChain) {
+    if (RoutineRunner* runner = Runner())
+        if (auto* r = runner->Find(_id); r && r->IsChain) {
             r->Chain.push_back({routines::Wait::ForSeconds(seconds), nullptr});
-            _runner->Pump(*r, true);
+            runner->Pump(*r, true);
         }
     return *this;
 }
 
 Routine& Routine::WaitRealtime(float seconds) {
-    if (_runner == g_runner && _runner)
-        if (auto* r = _runner->Find(_id); r && r->IsChain) {
+    if (RoutineRunner* runner = Runner())
+        if (auto* r = runner->Find(_id); r && r->IsChain) {
             r->Chain.push_back({routines::Wait::ForRealSeconds(seconds), nullptr});
-            _runner->Pump(*r, true);
+            runner->Pump(*r, true);
         }
     return *this;
 }
 
 Routine& Routine::WaitFrame() {
-    if (_runner == g_runner && _runner)
-        if (auto* r = _runner->Find(_id); r && r->IsChain) {
+    if (RoutineRunner* runner = Runner())
+        if (auto* r = runner->Find(_id); r && r->IsChain) {
             r->Chain.push_back({routines::Wait::Frame(), nullptr});
-            _runner->Pump(*r, true);
+            runner->Pump(*r, true);
         }
     return *this;
 }
 
 Routine& Routine::Then(std::function<void()> action) {
-    if (_runner == g_runner && _runner)
-        if (auto* r = _runner->Find(_id); r && r->IsChain) {
+    if (RoutineRunner* runner = Runner())
+        if (auto* r = runner->Find(_id); r && r->IsChain) {
             r->Chain.push_back({routines::Wait::Done(), std::move(action)});
-            _runner->Pump(*r, true);
+            runner->Pump(*r, true);
         }
     return *this;
 }
 
 void Routine::Stop() {
-    if (_runner == g_runner && _runner) _runner->Stop(_id);
+    if (RoutineRunner* runner = Runner()) runner->Stop(_id);
 }
 
 bool Routine::IsRunning() const {
-    return _runner == g_runner && _runner && _runner->IsRunning(_id);
+    const RoutineRunner* runner = Runner();
+    return runner != nullptr && runner->IsRunning(_id);
 }
 
 } // namespace wh::routines

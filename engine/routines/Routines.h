@@ -13,10 +13,11 @@
 // Plain step objects rather than C++ coroutines: the web toolchain only has <experimental/coroutine>.
 #pragma once
 
+#include "engine/core/OwnerRegistry.h"
+#include "engine/core/SlotMap.h"
 #include "engine/scene/Handle.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -44,17 +45,19 @@ struct Wait {
 struct RoutineId {
     uint32_t Index = 0;
     uint32_t Generation = 0; // 0: null
+    uint32_t Owner = 0;      // the serial of the runner that started it
     bool IsNull() const { return Generation == 0; }
     friend bool operator==(const RoutineId&, const RoutineId&) = default;
 };
 
 class RoutineRunner;
 
-// A handle to a running routine; the chain builders apply to chain routines.
+// A handle to a running routine; the chain builders apply to chain routines. It reads as stopped once the
+// routine ended or its runner is gone.
 class Routine {
 public:
     Routine() = default;
-    Routine(RoutineRunner* runner, RoutineId id) : _runner(runner), _id(id) {}
+    explicit Routine(RoutineId id) : _id(id) {}
 
     Routine& Wait(float seconds);
     Routine& WaitRealtime(float seconds);
@@ -66,7 +69,7 @@ public:
     RoutineId Id() const { return _id; }
 
 private:
-    RoutineRunner* _runner = nullptr;
+    RoutineRunner* Runner() const { return OwnerRegistry::Find<RoutineRunner>(_id.Owner); }
     RoutineId _id;
 };
 
@@ -78,6 +81,7 @@ public:
     RoutineRunner& operator=(const RoutineRunner&) = delete;
 
     static RoutineRunner& Install(Engine& engine);
+    // The current engine's routine runner (asserts when it has none).
     static RoutineRunner& Current();
     static bool Exists();
 
@@ -99,9 +103,7 @@ private:
         std::function<void()> Action;
     };
     struct Record {
-        uint32_t Generation = 1;
         uint32_t Index = 0;
-        bool InUse = false;
         bool Stopped = false;
         bool IsChain = false;
         bool Waiting = false;
@@ -123,11 +125,15 @@ private:
     // Runs the routine until it waits or ends; `building`: a chain still being built does not end.
     void Pump(Record& r, bool building);
     void Release(Record& r);
+    RoutineId IdOf(const Record& r) const {
+        return {r.Index, _records.GenerationAt(r.Index), _serial.Value()};
+    }
 
+    // First member: the runner stays listed (its handles resolve) until the end of its destruction.
+    OwnerSerial _serial{this};
     const Clock& _clock;
-    std::deque<Record> _records; // stable addresses: steps may start routines
-    std::vector<uint32_t> _free;
-    std::vector<uint32_t> _active; // start order
+    SlotMap<Record, SlotStorage::Stable> _records; // stable addresses: steps may start routines
+    std::vector<uint32_t> _active;                 // start order
 };
 
 } // namespace wh::routines

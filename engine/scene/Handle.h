@@ -1,6 +1,10 @@
-// Weak handles to scene objects, transforms and behaviours: an index and a generation, like an entity.
-// A handle whose target was destroyed reads as null, so nothing scene-side ever holds a dangling pointer.
+// Weak handles to scene objects, transforms and behaviours: an index, a generation and the serial of the
+// runtime that made the target, like an entity. A handle finds its target in its own runtime, never in
+// whichever is current; once the target or its runtime is gone it reads as null, so nothing scene-side
+// ever holds a dangling pointer or reaches into a newer runtime.
 #pragma once
+
+#include "engine/core/Assert.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -14,6 +18,7 @@ class Behaviour;
 struct SlotId {
     uint32_t Index = 0;
     uint32_t Generation = 0; // 0 is never a live generation: a default SlotId is null
+    uint32_t Owner = 0;      // the serial of the runtime that made the target
     friend bool operator==(const SlotId&, const SlotId&) = default;
     bool IsNull() const { return Generation == 0; }
 };
@@ -70,10 +75,24 @@ public:
     template <class U>
     Ref(const Ref<U>& other) requires std::is_convertible_v<U*, T*> : _id(other.Id()) {} // NOLINT
 
-    T* Get() const { return static_cast<T*>(detail::LookupBehaviour(_id)); }
-    T* operator->() const { return Get(); }
-    explicit operator bool() const { return Get() != nullptr; }
-    SlotId Id() const { return _id; }
+    T* Get() const {
+        Behaviour* behaviour = detail::LookupBehaviour(_id);
+#ifndef NDEBUG
+        // FromId can aim a handle at a behaviour of another type; a static_cast would hand out a wrong T*.
+        WH_ASSERT(behaviour == nullptr || dynamic_cast<T*>(behaviour) != nullptr,
+                  "a behaviour handle aims at a behaviour of another type");
+#endif
+        return static_cast<T*>(behaviour);
+    }
+    T* operator->() const {
+        return Get();
+    }
+    explicit operator bool() const {
+        return Get() != nullptr;
+    }
+    SlotId Id() const {
+        return _id;
+    }
     // For loaders and the template copier, which re-target references by id.
     static Ref FromId(SlotId id) {
         Ref r;

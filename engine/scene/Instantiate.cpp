@@ -31,7 +31,7 @@ BehaviourCopier* GetBehaviourCopier() {
 namespace {
 SceneObject& Copy(const SceneObject& original, SceneObject* parent, Scene* scene, CopyMap* map,
                   const Vector3* position, const Quaternion* rotation) {
-    Runtime& runtime = Runtime::Current();
+    Runtime& runtime = parent ? parent->GetRuntime() : original.GetRuntime();
     BehaviourCopier* const copier = GetBehaviourCopier();
     // The original tree is listed before anything is made, so that copying an object under itself
     // copies the tree as it was.

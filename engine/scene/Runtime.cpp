@@ -6,18 +6,17 @@
 #include <algorithm>
 
 namespace wh::scene {
-namespace {
-Runtime* g_runtime = nullptr;
-}
 
 // ---- handle look-ups ------------------------------------------------------------------------------
 
 namespace detail {
 SceneObject* LookupObject(SlotId id) {
-    return g_runtime ? g_runtime->Lookup(id) : nullptr;
+    const Runtime* runtime = OwnerRegistry::Find<Runtime>(id.Owner);
+    return runtime ? runtime->Lookup(id) : nullptr;
 }
 Behaviour* LookupBehaviour(SlotId id) {
-    return g_runtime ? g_runtime->LookupBehaviour(id) : nullptr;
+    const Runtime* runtime = OwnerRegistry::Find<Runtime>(id.Owner);
+    return runtime ? runtime->LookupBehaviour(id) : nullptr;
 }
 SlotId IdOf(const SceneObject* object) {
     return object ? object->Id() : SlotId{};
@@ -34,30 +33,26 @@ TransformRef::TransformRef(const Transform* transform)
     : _object(transform ? &transform->Object() : nullptr) {}
 
 SceneObject* Runtime::Lookup(SlotId id) const {
-    if (id.Generation == 0 || id.Index >= _objects.size()) return nullptr;
-    const ObjectSlot& slot = _objects[id.Index];
-    return slot.Generation == id.Generation ? slot.Object.get() : nullptr;
+    if (id.Owner != _serial.Value()) return nullptr;
+    const auto* object = _objects.Find({id.Index, id.Generation});
+    return object ? object->get() : nullptr;
 }
 
 Behaviour* Runtime::LookupBehaviour(SlotId id) const {
-    if (id.Generation == 0 || id.Index >= _behaviourSlots.size()) return nullptr;
-    const BehaviourSlot& slot = _behaviourSlots[id.Index];
-    return slot.Generation == id.Generation ? slot.Ptr : nullptr;
+    if (id.Owner != _serial.Value()) return nullptr;
+    Behaviour* const* behaviour = _behaviourSlots.Find({id.Index, id.Generation});
+    return behaviour ? *behaviour : nullptr;
 }
 
 // ---- life of the runtime --------------------------------------------------------------------------
 
-Runtime::Runtime() : _kept(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
-    WH_ASSERT(g_runtime == nullptr, "one scene runtime at a time");
-    g_runtime = this;
-}
+Runtime::Runtime() : _kept(std::make_unique<Scene>("KeptAcrossLoads", -1)) {}
 
 Runtime::~Runtime() {
     // Tear down every scene with callbacks, newest first, then the kept objects.
     while (!_scenes.empty()) UnloadScene(*_scenes.back());
     std::vector<SceneObject*> kept = _kept->_roots;
     for (SceneObject* o : kept) DestroyImmediate(*o);
-    g_runtime = nullptr;
 }
 
 Runtime& Runtime::Install(Engine& engine) {
@@ -70,12 +65,13 @@ Runtime& Runtime::Install(Engine& engine) {
 }
 
 Runtime& Runtime::Current() {
-    WH_ASSERT(g_runtime != nullptr, "no scene runtime");
-    return *g_runtime;
+    Runtime* runtime = Engine::HasCurrent() ? Engine::Current().FindService<Runtime>() : nullptr;
+    WH_ASSERT(runtime != nullptr, "no scene runtime");
+    return *runtime;
 }
 
 bool Runtime::Exists() {
-    return g_runtime != nullptr;
+    return Engine::HasCurrent() && Engine::Current().FindService<Runtime>() != nullptr;
 }
 
 // ---- scenes ---------------------------------------------------------------------------------------
@@ -135,19 +131,12 @@ void Runtime::KeepAcrossLoads(SceneObject& object) {
 // ---- objects --------------------------------------------------------------------------------------
 
 SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent, Scene* scene) {
-    uint32_t index;
-    if (!_freeObjects.empty()) {
-        index = _freeObjects.back();
-        _freeObjects.pop_back();
-    } else {
-        index = static_cast<uint32_t>(_objects.size());
-        _objects.emplace_back();
-    }
-    ObjectSlot& slot = _objects[index];
-    slot.Object.reset(new SceneObject());
-    SceneObject& object = *slot.Object;
+    const SlotKey key = _objects.Allocate();
+    std::unique_ptr<SceneObject>& slot = _objects.ValueAt(key.Index);
+    slot.reset(new SceneObject(*this));
+    SceneObject& object = *slot;
     object._name = std::move(name);
-    object._id = {index, slot.Generation};
+    object._id = IdOf(key);
     ++_liveObjects;
 
     if (parent) {
@@ -167,18 +156,10 @@ SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent, Scene*
 }
 
 void Runtime::RegisterBehaviour(SceneObject& object, Behaviour& behaviour) {
-    uint32_t index;
-    if (!_freeBehaviours.empty()) {
-        index = _freeBehaviours.back();
-        _freeBehaviours.pop_back();
-    } else {
-        index = static_cast<uint32_t>(_behaviourSlots.size());
-        _behaviourSlots.emplace_back();
-    }
-    BehaviourSlot& slot = _behaviourSlots[index];
-    slot.Ptr = &behaviour;
+    const SlotKey key = _behaviourSlots.Allocate();
+    _behaviourSlots.ValueAt(key.Index) = &behaviour;
     behaviour._object = &object;
-    behaviour._id = {index, slot.Generation};
+    behaviour._id = IdOf(key);
     behaviour._listIndex = static_cast<uint32_t>(_behaviours.size());
     _behaviours.push_back(&behaviour);
 }
@@ -291,10 +272,8 @@ void Runtime::CollectTree(SceneObject& object, std::vector<SceneObject*>& out) {
 void Runtime::ReleaseBehaviourSlot(Behaviour& b) {
     _behaviours[b._listIndex] = nullptr;
     _hasNullBehaviours = true;
-    BehaviourSlot& slot = _behaviourSlots[b._id.Index];
-    slot.Ptr = nullptr;
-    if (++slot.Generation == 0) slot.Generation = 1;
-    _freeBehaviours.push_back(b._id.Index);
+    _behaviourSlots.ValueAt(b._id.Index) = nullptr;
+    _behaviourSlots.FreeAt(b._id.Index);
 }
 
 void Runtime::FreeTree(SceneObject& root) {
@@ -325,11 +304,11 @@ void Runtime::FreeTree(SceneObject& root) {
         o._behaviours.clear();
         o._children.clear();
         std::erase(_destroyQueue, &o);
-        ObjectSlot& slot = _objects[o._id.Index];
-        if (++slot.Generation == 0) slot.Generation = 1;
-        _freeObjects.push_back(o._id.Index);
+        // Out of its slot before it dies: a destructor that creates an object may take the slot at once.
+        std::unique_ptr<SceneObject> dead = std::move(_objects.ValueAt(o._id.Index));
+        _objects.FreeAt(o._id.Index);
         --_liveObjects;
-        slot.Object.reset();
+        dead.reset();
     }
     _spareTrees.Give(tree);
 }
@@ -426,7 +405,7 @@ Behaviour& SceneObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
     WH_ASSERT(behaviour != nullptr, "null behaviour");
     Behaviour& ref = *behaviour;
     _behaviours.push_back(std::move(behaviour));
-    Runtime& runtime = Runtime::Current();
+    Runtime& runtime = *_runtime;
     runtime.RegisterBehaviour(*this, ref);
     if (_destroyPending) ref._destroyPending = true;
     runtime.Refresh(ref);
@@ -442,14 +421,15 @@ void SceneObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
     UpdateActiveInHierarchy();
-    Runtime::Current().RefreshTree(*this);
+    _runtime->RefreshTree(*this);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == _parent) return;
     for (SceneObject* p = parent; p; p = p->_parent)
         WH_ASSERT(p != this, "an object cannot become its own ancestor");
-    Runtime& runtime = Runtime::Current();
+    WH_ASSERT(parent == nullptr || parent->_runtime == _runtime, "a parent from another scene runtime");
+    Runtime& runtime = *_runtime;
     const Vector3 position = _transform.Position();
     const Quaternion rotation = _transform.Rotation();
     const Vector3 scale = _transform.LossyScale();
@@ -497,7 +477,7 @@ Transform& Behaviour::GetTransform() const {
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
-    if (_object) Runtime::Current().Refresh(*this);
+    if (_object) _object->GetRuntime().Refresh(*this);
 }
 
 } // namespace wh::scene

@@ -2,6 +2,8 @@
 // carries out deferred destruction. One per engine; installed as an engine service.
 #pragma once
 
+#include "engine/core/OwnerRegistry.h"
+#include "engine/core/SlotMap.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
@@ -25,8 +27,12 @@ public:
 
     // Adds the runtime to the engine and hooks it into the frame.
     static Runtime& Install(Engine& engine);
+    // The current engine's runtime (asserts when it has none); code that holds an object or a handle
+    // reaches that object's own runtime instead (SceneObject::GetRuntime).
     static Runtime& Current();
     static bool Exists();
+    // The serial every handle into this runtime carries.
+    uint32_t Serial() const { return _serial.Value(); }
 
     // A new active object, a root of `scene` (the active scene when null) unless `parent` is given.
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr, Scene* scene = nullptr);
@@ -77,14 +83,6 @@ private:
     friend class SceneObject;
     friend class Behaviour;
 
-    struct ObjectSlot {
-        std::unique_ptr<SceneObject> Object;
-        uint32_t Generation = 1;
-    };
-    struct BehaviourSlot {
-        Behaviour* Ptr = nullptr;
-        uint32_t Generation = 1;
-    };
     // Emptied work lists kept for their capacity. The paths that use them may re-enter themselves through
     // callbacks (an OnCreated that instantiates, an OnDestroyed that destroys), so each call borrows its own.
     template <class T> class SparePool {
@@ -117,10 +115,12 @@ private:
     void AttachRoot(SceneObject& object, Scene& scene);
     void CompactBehaviours();
 
-    std::vector<ObjectSlot> _objects;
-    std::vector<uint32_t> _freeObjects;
-    std::vector<BehaviourSlot> _behaviourSlots;
-    std::vector<uint32_t> _freeBehaviours;
+    SlotId IdOf(SlotKey key) const { return {key.Index, key.Generation, _serial.Value()}; }
+
+    // First member: the runtime stays listed (handles resolve) until the very end of its destruction.
+    OwnerSerial _serial{this};
+    SlotMap<std::unique_ptr<SceneObject>> _objects;
+    SlotMap<Behaviour*> _behaviourSlots;
     std::vector<Behaviour*> _behaviours; // creation order
     std::vector<SlotId> _pendingStart;
     std::vector<SlotId> _startScratch;
@@ -139,15 +139,17 @@ private:
     bool _hasNullBehaviours = false;
 };
 
-// Shorthands on the current runtime.
+// Shorthands: a new object in its parent's runtime (the current one for a root); destruction in the
+// target's own runtime.
 inline SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr) {
-    return Runtime::Current().CreateObject(std::move(name), parent);
+    Runtime& runtime = parent ? parent->GetRuntime() : Runtime::Current();
+    return runtime.CreateObject(std::move(name), parent);
 }
 inline void Destroy(SceneObject& object) {
-    Runtime::Current().Destroy(object);
+    object.GetRuntime().Destroy(object);
 }
 inline void Destroy(Behaviour& behaviour) {
-    Runtime::Current().Destroy(behaviour);
+    behaviour.Object().GetRuntime().Destroy(behaviour);
 }
 
 } // namespace wh::scene

@@ -6,18 +6,12 @@
 #include "engine/scene/Runtime.h"
 
 namespace wh::scene {
-namespace {
-SceneManager* g_manager = nullptr;
-}
 
-SceneManager::~SceneManager() {
-    if (g_manager == this) g_manager = nullptr;
-}
+SceneManager::~SceneManager() = default;
 
 SceneManager& SceneManager::Install(Engine& engine) {
     WH_ASSERT(engine.FindService<Runtime>() != nullptr, "install the scene runtime first");
     SceneManager& manager = engine.AddService<SceneManager>();
-    g_manager = &manager;
     // After deferred destruction, so a replacing load starts from a settled frame.
     engine.AddHook(
         FrameStep::Destruction, [&manager] { manager.RunPendingLoad(); }, 100);
@@ -25,8 +19,9 @@ SceneManager& SceneManager::Install(Engine& engine) {
 }
 
 SceneManager& SceneManager::Current() {
-    WH_ASSERT(g_manager != nullptr, "no scene manager");
-    return *g_manager;
+    SceneManager* manager = Engine::HasCurrent() ? Engine::Current().FindService<SceneManager>() : nullptr;
+    WH_ASSERT(manager != nullptr, "no scene manager");
+    return *manager;
 }
 
 void SceneManager::SetBuildScene(int buildIndex, std::string name, Builder builder) {

@@ -11,6 +11,7 @@
 
 namespace wh::scene {
 
+class Runtime;
 class Scene;
 
 class SceneObject {
@@ -41,6 +42,8 @@ public:
     // The first descendant (depth first) with this name, or null.
     SceneObject* FindChild(std::string_view name) const;
     Scene* GetScene() const { return _scene; }
+    // The runtime that owns the object (it outlives the object).
+    Runtime& GetRuntime() const { return *_runtime; }
 
     template <class T, class... Args> T& AddComponent(Args&&... args) {
         auto behaviour = std::make_unique<T>(std::forward<Args>(args)...);
@@ -82,7 +85,7 @@ public:
 private:
     friend class Runtime;
     friend class Transform;
-    SceneObject() : _transform(*this) {}
+    explicit SceneObject(Runtime& runtime) : _transform(*this), _runtime(&runtime) {}
 
     void UpdateActiveInHierarchy();
 
@@ -98,6 +101,7 @@ private:
     std::vector<SceneObject*> _children;
     std::vector<std::unique_ptr<Behaviour>> _behaviours;
     Scene* _scene = nullptr;
+    Runtime* _runtime;
 };
 
 } // namespace wh::scene

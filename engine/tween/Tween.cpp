@@ -10,8 +10,6 @@
 namespace wh::tween {
 
 namespace {
-TweenManager* g_manager = nullptr;
-
 enum Kind : uint8_t {
     KMove,
     KLocalMove,
@@ -104,9 +102,7 @@ struct TweenManager::Item {
 };
 
 struct TweenManager::Record {
-    uint32_t Generation = 1;
     uint32_t Index = 0;
-    bool InUse = false;
     bool Killed = false;
     bool CompleteRequested = false; // Kill(true) from inside this tween's own callbacks
     bool Busy = false;
@@ -139,14 +135,11 @@ struct TweenManager::Record {
 };
 
 TweenManager::TweenManager() {
-    _free.reserve(256);
+    _records.ReserveFree(256);
     _active.reserve(256);
-    g_manager = this;
 }
 
-TweenManager::~TweenManager() {
-    if (g_manager == this) g_manager = nullptr;
-}
+TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Install(Engine& engine) {
     TweenManager& m = engine.AddService<TweenManager>();
@@ -156,18 +149,25 @@ TweenManager& TweenManager::Install(Engine& engine) {
 }
 
 TweenManager& TweenManager::Current() {
-    WH_ASSERT(g_manager != nullptr, "no tween manager installed");
-    return *g_manager;
+    TweenManager* manager = Engine::HasCurrent() ? Engine::Current().FindService<TweenManager>() : nullptr;
+    WH_ASSERT(manager != nullptr, "no tween manager installed");
+    return *manager;
 }
 
 bool TweenManager::Exists() {
-    return g_manager != nullptr;
+    return Engine::HasCurrent() && Engine::Current().FindService<TweenManager>() != nullptr;
+}
+
+TweenManager::Record& TweenManager::At(uint32_t index) {
+    return _records.ValueAt(index);
+}
+
+TweenId TweenManager::IdOf(const Record& r) const {
+    return {r.Index, _records.GenerationAt(r.Index), _serial.Value()};
 }
 
 TweenManager::Record* TweenManager::Find(TweenId id) {
-    if (id.Generation == 0 || id.Index >= _records.size()) return nullptr;
-    Record& r = _records[id.Index];
-    return r.InUse && r.Generation == id.Generation ? &r : nullptr;
+    return id.Owner == _serial.Value() ? _records.Find({id.Index, id.Generation}) : nullptr;
 }
 
 const TweenManager::Record* TweenManager::Find(TweenId id) const {
@@ -175,22 +175,12 @@ const TweenManager::Record* TweenManager::Find(TweenId id) const {
 }
 
 TweenManager::Record& TweenManager::Allocate(uint8_t kind) {
-    uint32_t index;
-    if (!_free.empty()) {
-        index = _free.back();
-        _free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(_records.size());
-        _records.emplace_back();
-    }
-    Record& r = _records[index];
-    const uint32_t generation = r.Generation;
+    const uint32_t index = _records.Allocate().Index;
+    Record& r = At(index);
     std::vector<Item> items = std::move(r.Items); // keep the capacity
     r = Record{};
-    r.Generation = generation;
     r.Index = index;
     r.Items = std::move(items);
-    r.InUse = true;
     r.Kind = kind;
     return r;
 }
@@ -200,20 +190,18 @@ Tween TweenManager::Make(uint8_t kind, scene::ObjectRef target, float duration) 
     r.Target = target;
     r.Duration = duration > 0 ? duration : 0;
     _active.push_back(r.Index);
-    return Tween(this, TweenId{r.Index, r.Generation});
+    return Tween(IdOf(r));
 }
 
 void TweenManager::Release(Record& r) {
     for (Item& it : r.Items)
-        if (it.Child != NoChild) Release(_records[it.Child]);
+        if (it.Child != NoChild) Release(At(it.Child));
     r.Items.clear();
     r.Getter = nullptr;
     r.Setter = nullptr;
     r.Completed = nullptr;
-    r.InUse = false;
     r.Killed = true;
-    if (++r.Generation == 0) r.Generation = 1;
-    _free.push_back(r.Index);
+    _records.FreeAt(r.Index);
 }
 
 // ---- creation -------------------------------------------------------------------------------------
@@ -279,13 +267,13 @@ Tween TweenManager::Float(std::function<float()> getter, std::function<void(floa
 
 Sequence TweenManager::CreateSequence() {
     Tween t = Make(KSequence, scene::ObjectRef(), 0);
-    return Sequence(this, t.Id());
+    return Sequence(t.Id());
 }
 
 void TweenManager::AddItem(Record& s, Tween child, float at, bool join) {
     WH_ASSERT(s.Kind == KSequence, "not a sequence");
     WH_ASSERT(!s.Started && s.Prev < 0 && s.Elapsed == 0, "a sequence cannot change once it has started");
-    Record* c = child._manager == this ? Find(child.Id()) : nullptr;
+    Record* c = Find(child.Id());
     if (!c || c->Killed) return;
     WH_ASSERT(c != &s && !c->IsChild, "a tween belongs to one sequence at most");
     WH_ASSERT(c->Loops == 1, "tweens inside a sequence play once; loop the sequence instead");
@@ -382,7 +370,7 @@ bool TweenManager::Apply(Record& r, float t) {
         if (it.Child == NoChild) {
             if (it.Callback && r.Prev < it.Start && it.Start <= t) r.Items[i].Callback();
         } else if (!it.Done && t >= it.Start) {
-            Record& child = _records[it.Child];
+            Record& child = At(it.Child);
             const float local = std::min(t - it.Start, it.Duration);
             if (!Apply(child, local)) {
                 alive = false;
@@ -404,7 +392,7 @@ void TweenManager::RestartCycle(Record& r) {
     r.Prev = -1;
     for (Item& it : r.Items) {
         it.Done = false;
-        if (it.Child != NoChild) RestartCycle(_records[it.Child]);
+        if (it.Child != NoChild) RestartCycle(At(it.Child));
     }
 }
 
@@ -459,15 +447,15 @@ void TweenManager::Step(float scaledDelta, float unscaledDelta) {
     ++_stepping;
     const size_t count = _active.size(); // tweens created during the step start next frame
     for (size_t i = 0; i < count; ++i) {
-        Record& r = _records[_active[i]];
-        if (!r.InUse || r.Killed || r.IsChild) continue;
+        Record& r = At(_active[i]);
+        if (!_records.InUseAt(r.Index) || r.Killed || r.IsChild) continue;
         Advance(r, r.Unscaled ? unscaledDelta : scaledDelta);
     }
     --_stepping;
     size_t w = 0;
     for (size_t i = 0; i < _active.size(); ++i) {
         const uint32_t index = _active[i];
-        Record& r = _records[index];
+        Record& r = At(index);
         if (r.IsChild) continue;
         if (r.Killed) {
             Release(r);
@@ -481,8 +469,8 @@ void TweenManager::Step(float scaledDelta, float unscaledDelta) {
 size_t TweenManager::ActiveCount() const {
     size_t n = 0;
     for (uint32_t index : _active) {
-        const Record& r = _records[index];
-        if (r.InUse && !r.Killed && !r.IsChild) ++n;
+        const Record& r = _records.ValueAt(index);
+        if (_records.InUseAt(index) && !r.Killed && !r.IsChild) ++n;
     }
     return n;
 }
@@ -493,10 +481,10 @@ int TweenManager::KillTweensOf(scene::ObjectRef object, bool complete) {
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t index = _active[i];
-        Record& r = _records[index];
-        if (!r.InUse || r.Killed || r.IsChild) continue;
+        Record& r = At(index);
+        if (!_records.InUseAt(index) || r.Killed || r.IsChild) continue;
         if (r.Target == object || r.Link == object) {
-            Tween(this, TweenId{index, r.Generation}).Kill(complete);
+            Tween(IdOf(r)).Kill(complete);
             ++n;
         }
     }
@@ -507,22 +495,22 @@ void TweenManager::KillAll(bool complete) {
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
         const uint32_t index = _active[i];
-        Record& r = _records[index];
-        if (r.InUse && !r.Killed && !r.IsChild) Tween(this, TweenId{index, r.Generation}).Kill(complete);
+        Record& r = At(index);
+        if (_records.InUseAt(index) && !r.Killed && !r.IsChild) Tween(IdOf(r)).Kill(complete);
     }
 }
 
 // ---- handles --------------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(Ease ease) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->EaseType = ease;
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->EaseType = ease;
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) {
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) {
             WH_ASSERT(!r->IsChild, "set a tween's delay before adding it to a sequence");
             r->Delay = seconds > 0 ? seconds : 0;
             r->DelayLeft = r->Delay;
@@ -531,8 +519,8 @@ Tween& Tween::SetDelay(float seconds) {
 }
 
 Tween& Tween::SetLoops(int count) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) {
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) {
             WH_ASSERT(!r->IsChild, "tweens inside a sequence play once; loop the sequence instead");
             r->Loops = count < 0 ? -1 : (count == 0 ? 1 : count);
         }
@@ -540,26 +528,27 @@ Tween& Tween::SetLoops(int count) {
 }
 
 Tween& Tween::SetUnscaled(bool unscaled) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->Unscaled = unscaled;
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->Unscaled = unscaled;
     return *this;
 }
 
 Tween& Tween::SetLink(scene::ObjectRef object) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->Link = object;
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->Link = object;
     return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->Completed = std::move(callback);
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->Completed = std::move(callback);
     return *this;
 }
 
 void Tween::Kill(bool complete) {
-    if (_manager != g_manager || !_manager) return;
-    auto* r = _manager->Find(_id);
+    TweenManager* manager = Manager();
+    if (!manager) return;
+    auto* r = manager->Find(_id);
     if (!r || r->Killed || r->IsChild) return;
     if (!complete) {
         r->Killed = true;
@@ -569,64 +558,68 @@ void Tween::Kill(bool complete) {
         r->CompleteRequested = true; // finished by Advance once the running callback returns
         return;
     }
-    _manager->CompleteNow(*r);
+    manager->CompleteNow(*r);
 }
 
 void Tween::Pause() {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->Paused = true;
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->Paused = true;
 }
 
 void Tween::Play() {
-    if (_manager == g_manager && _manager)
-        if (auto* r = _manager->Find(_id)) r->Paused = false;
+    if (TweenManager* manager = Manager())
+        if (auto* r = manager->Find(_id)) r->Paused = false;
 }
 
 bool Tween::IsActive() const {
-    if (_manager != g_manager || !_manager) return false;
-    const auto* r = _manager->Find(_id);
+    const TweenManager* manager = Manager();
+    if (!manager) return false;
+    const auto* r = manager->Find(_id);
     return r && !r->Killed;
 }
 
 bool Tween::IsPlaying() const {
-    if (_manager != g_manager || !_manager) return false;
-    const auto* r = _manager->Find(_id);
+    const TweenManager* manager = Manager();
+    if (!manager) return false;
+    const auto* r = manager->Find(_id);
     return r && !r->Killed && !r->Paused;
 }
 
 float Tween::Duration() const {
-    if (_manager != g_manager || !_manager) return 0;
-    const auto* r = _manager->Find(_id);
+    const TweenManager* manager = Manager();
+    if (!manager) return 0;
+    const auto* r = manager->Find(_id);
     return r ? r->Duration : 0;
 }
 
 float Tween::Elapsed() const {
-    if (_manager != g_manager || !_manager) return 0;
-    const auto* r = _manager->Find(_id);
+    const TweenManager* manager = Manager();
+    if (!manager) return 0;
+    const auto* r = manager->Find(_id);
     return r ? std::min(r->Elapsed, r->Duration) : 0;
 }
 
 Sequence& Sequence::Append(Tween tween) {
-    if (_manager == g_manager && _manager)
-        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, s->Duration, false);
+    if (TweenManager* manager = Manager())
+        if (auto* s = manager->Find(_id)) manager->AddItem(*s, tween, s->Duration, false);
     return *this;
 }
 
 Sequence& Sequence::Join(Tween tween) {
-    if (_manager == g_manager && _manager)
-        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, s->LastStart, true);
+    if (TweenManager* manager = Manager())
+        if (auto* s = manager->Find(_id)) manager->AddItem(*s, tween, s->LastStart, true);
     return *this;
 }
 
 Sequence& Sequence::Insert(float atSeconds, Tween tween) {
-    if (_manager == g_manager && _manager)
-        if (auto* s = _manager->Find(_id)) _manager->AddItem(*s, tween, atSeconds > 0 ? atSeconds : 0, false);
+    if (TweenManager* manager = Manager())
+        if (auto* s = manager->Find(_id)) manager->AddItem(*s, tween, atSeconds > 0 ? atSeconds : 0, false);
     return *this;
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (_manager == g_manager && _manager)
-        if (auto* s = _manager->Find(_id)) {
+    if (TweenManager* manager = Manager())
+        if (auto* s = manager->Find(_id)) {
             WH_ASSERT(!s->Started, "a sequence cannot change once it has started");
             s->LastStart = s->Duration;
             s->Duration += seconds > 0 ? seconds : 0;
@@ -635,14 +628,15 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (_manager == g_manager && _manager)
-        if (auto* s = _manager->Find(_id)) return InsertCallback(s->Duration, std::move(callback));
+    if (TweenManager* manager = Manager())
+        if (auto* s = manager->Find(_id)) return InsertCallback(s->Duration, std::move(callback));
     return *this;
 }
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callback) {
-    if (_manager != g_manager || !_manager) return *this;
-    auto* s = _manager->Find(_id);
+    TweenManager* manager = Manager();
+    if (!manager) return *this;
+    auto* s = manager->Find(_id);
     if (!s) return *this;
     WH_ASSERT(!s->Started, "a sequence cannot change once it has started");
     TweenManager::Item item;

@@ -2,10 +2,10 @@
 //
 // One TweenManager per engine advances every playing tween once per frame in FrameStep::Tweens, after the
 // behaviours' frame callbacks, so completion and sequence callbacks land between two runs of the game's
-// main pipeline. A tween is addressed by a Tween handle (index and generation): a handle whose tween ended
-// reads as inactive and every call on it does nothing. Targets are held as scene handles and checked on
-// every step; a tween whose target was destroyed ends quietly (no completion callback, and a sequence
-// holding it ends with it).
+// main pipeline. A tween is addressed by a Tween handle (its manager's serial, index and generation): a
+// handle whose tween ended, or whose manager is gone, reads as inactive and every call on it does nothing.
+// Targets are held as scene handles and checked on every step; a tween whose target was destroyed ends
+// quietly (no completion callback, and a sequence holding it ends with it).
 //
 // Start values are captured when a tween first plays (for a sequence's child: when the playhead reaches
 // it), so a sequence "move there, then move back" moves back from where the first move ended. A restart
@@ -16,10 +16,11 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/OwnerRegistry.h"
+#include "engine/core/SlotMap.h"
 #include "engine/scene/Handle.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
 struct TweenId {
     uint32_t Index = 0;
     uint32_t Generation = 0; // 0: null
+    uint32_t Owner = 0;      // the serial of the manager that made it
     friend bool operator==(const TweenId&, const TweenId&) = default;
 };
 
@@ -67,7 +69,7 @@ class TweenManager;
 class Tween {
 public:
     Tween() = default;
-    Tween(TweenManager* manager, TweenId id) : _manager(manager), _id(id) {}
+    explicit Tween(TweenId id) : _id(id) {}
 
     Tween& SetEase(Ease ease);
     Tween& SetDelay(float seconds);
@@ -94,7 +96,8 @@ public:
 
 protected:
     friend class TweenManager;
-    TweenManager* _manager = nullptr;
+    // The live manager that made this tween, or null.
+    TweenManager* Manager() const { return OwnerRegistry::Find<TweenManager>(_id.Owner); }
     TweenId _id;
 };
 
@@ -102,7 +105,7 @@ protected:
 class Sequence : public Tween {
 public:
     Sequence() = default;
-    Sequence(TweenManager* manager, TweenId id) : Tween(manager, id) {}
+    explicit Sequence(TweenId id) : Tween(id) {}
 
     // Adds at the end of the timeline. The tween is owned by the sequence from now on.
     Sequence& Append(Tween tween);
@@ -124,6 +127,7 @@ public:
     TweenManager& operator=(const TweenManager&) = delete;
 
     static TweenManager& Install(Engine& engine);
+    // The current engine's tween manager (asserts when it has none).
     static TweenManager& Current();
     static bool Exists();
 
@@ -170,9 +174,13 @@ private:
     void Finish(Record& r, bool fireCompletion);
     void AddItem(Record& sequence, Tween child, float at, bool join);
 
-    std::deque<Record> _records; // stable addresses: callbacks may create tweens mid-step
-    std::vector<uint32_t> _free;
-    std::vector<uint32_t> _active; // top-level tweens in creation order
+    Record& At(uint32_t index);
+    TweenId IdOf(const Record& r) const;
+
+    // First member: the manager stays listed (its handles resolve) until the end of its destruction.
+    OwnerSerial _serial{this};
+    SlotMap<Record, SlotStorage::Stable> _records; // stable addresses: callbacks may create tweens mid-step
+    std::vector<uint32_t> _active;                 // top-level tweens in creation order
     std::vector<uint32_t> _scratch;
     int _stepping = 0;
 };

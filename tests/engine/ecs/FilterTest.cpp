@@ -409,6 +409,25 @@ TEST(Filter, SingleTypeFiltersFollowAddRemoveAndReaddBeforeTheNextLook) {
     EXPECT_EQ(filter.Get1(0).Value, 2);
 }
 
+TEST(Filter, SingleTypeFilterListsAnEntityOnceAfterAddRemoveAndReaddWithOthersListed) {
+    World world;
+    auto filter = world.GetFilter<Inc<A>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 4; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<X>();
+    }
+    e[0].Get<A>();
+    ASSERT_EQ(filter.Count(), 1);
+    for (int round = 0; round < 3; ++round) {
+        e[2].Get<A>();
+        e[2].Del<A>();
+        e[2].Get<A>().Value = round;
+    }
+    EXPECT_EQ(Indices(filter), (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(filter.Get1(1).Value, 2);
+}
+
 TEST(Filter, ComponentsAreFoundAcrossPagesAndScatteredSlots) {
     // Enough entities for several storage pages, components added in an order that scatters the slots,
     // then holes punched in: every access must land on the entity's own component.

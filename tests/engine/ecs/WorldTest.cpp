@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ TEST(Entity, NullAndLiveHandles) {
     Entity e = world.NewEntity();
     EXPECT_FALSE(e.IsNull());
     EXPECT_TRUE(e.IsAlive());
-    EXPECT_EQ(e.Owner, &world);
+    EXPECT_EQ(e.Owner(), &world);
     EXPECT_NE(e, world.NewEntity());
     EXPECT_EQ(world.EntityCount(), 2u);
 }
@@ -197,6 +198,42 @@ TEST(World, DeadlyMisuseIsCaught) {
     e.Destroy();
     EXPECT_DEATH(e.Get<Position>(), "destroyed entity");
     EXPECT_DEATH(Entity::Null().Get<Position>(), "null entity");
+}
+
+TEST(World, AComponentAddedAfterTheOneFrameSweepStartsValueInitialised) {
+    World world;
+    Entity e = world.NewEntity();
+    e.Get<Tag>();
+    e.Get<Health>() = {7, "last frame"};
+    world.DelAll<Health>();
+    EXPECT_FALSE(e.Has<Health>());
+    EXPECT_EQ(e.Get<Health>().Value, 0);
+    EXPECT_TRUE(e.Get<Health>().Label.empty());
+}
+
+TEST(Entity, OwnerIsNullOnceTheWorldIsGone) {
+    auto world = std::make_unique<World>();
+    Entity e = world->NewEntity();
+    e.Get<Tag>();
+    EXPECT_EQ(e.Owner(), world.get());
+    world.reset();
+    EXPECT_EQ(e.Owner(), nullptr);
+    EXPECT_FALSE(e.IsAlive());
+    EXPECT_FALSE(e.Has<Tag>());
+    e.Del<Tag>();
+    e.Destroy();
+}
+
+TEST(EntityDeathTest, GetOrAddOnAStaleHandleAsserts) {
+    World world;
+    Entity destroyed = world.NewEntity();
+    destroyed.Destroy();
+    EXPECT_DEATH(world.Get<Position>(destroyed), "destroyed entity");
+    auto gone = std::make_unique<World>();
+    Entity orphan = gone->NewEntity();
+    gone.reset();
+    EXPECT_DEATH(orphan.Get<Position>(), "destroyed world");
+    EXPECT_DEATH(world.Get<Position>(orphan), "destroyed entity") << "a handle of another world";
 }
 
 } // namespace

@@ -208,5 +208,56 @@ TEST_F(RuntimeTest, ComponentLookupsWalkTheTree) {
     EXPECT_EQ(root.GetComponentInChildren<Recorder>(true), &r);
 }
 
+struct Coin : Behaviour {};
+struct Magnet : Behaviour {};
+
+TEST_F(RuntimeTest, HandlesFindTheirTargetInTheirOwnRuntime) {
+    Runtime other;
+    SceneObject& here = runtime.CreateObject("here");
+    SceneObject& there = other.CreateObject("there");
+    EXPECT_EQ(ObjectRef(here).Get(), &here);
+    EXPECT_EQ(ObjectRef(there).Get(), &there);
+    EXPECT_NE(here.Id(), there.Id()) << "the same slot in two runtimes is two handles";
+    Ref<Coin> coin = &there.AddComponent<Coin>();
+    const ObjectRef thereRef = there;
+    EXPECT_EQ(&coin->Object(), &there);
+    Destroy(there); // in its own runtime, not the current one
+    other.RunDestruction();
+    EXPECT_FALSE(thereRef);
+    EXPECT_FALSE(coin);
+    EXPECT_TRUE(ObjectRef(here));
+}
+
+TEST_F(RuntimeTest, ARefOfTheRightTypeMadeFromAnIdWorks) {
+    SceneObject& o = runtime.CreateObject("o");
+    Coin& coin = o.AddComponent<Coin>();
+    EXPECT_EQ(Ref<Coin>::FromId(coin.Id()).Get(), &coin);
+    EXPECT_EQ(Ref<Behaviour>::FromId(coin.Id()).Get(), &coin);
+}
+
+using RuntimeDeathTest = RuntimeTest;
+
+#ifndef NDEBUG
+TEST_F(RuntimeDeathTest, ARefAimedAtABehaviourOfAnotherTypeAsserts) {
+    SceneObject& o = runtime.CreateObject("o");
+    Magnet& magnet = o.AddComponent<Magnet>();
+    const Ref<Coin> wrong = Ref<Coin>::FromId(magnet.Id());
+    EXPECT_DEATH(wrong.Get(), "another type");
+}
+#endif
+
+TEST_F(RuntimeDeathTest, AParentFromAnotherRuntimeAsserts) {
+    Runtime other;
+    SceneObject& here = runtime.CreateObject("here");
+    SceneObject& there = other.CreateObject("there");
+    EXPECT_DEATH(here.SetParent(&there), "another scene runtime");
+}
+
+TEST_F(RuntimeDeathTest, CurrentWithoutAnEngineRuntimeAsserts) {
+    Engine bare; // the newest engine, with no runtime installed
+    EXPECT_FALSE(Runtime::Exists());
+    EXPECT_DEATH(Runtime::Current(), "no scene runtime");
+}
+
 } // namespace
 } // namespace wh::scene

@@ -337,5 +337,26 @@ TEST_F(TweenTest, DelayPostponesTheStart) {
     EXPECT_FLOAT_EQ(o.GetTransform().Position().x, 2.5f);
 }
 
+TEST_F(TweenTest, TimeBeyondTheDelayCarriesIntoTheTween) {
+    SceneObject& o = runtime.CreateObject("o");
+    tweens.Move(&o, {4, 0, 0}, 1).SetDelay(0.375f).SetEase(Ease::Linear);
+    Frames(2); // the second frame ends the delay an eighth of a second in: that eighth is motion
+    EXPECT_FLOAT_EQ(o.GetTransform().Position().x, 0.5f);
+}
+
+TEST_F(TweenTest, HandlesOfAnotherManagerDoNothingHere) {
+    TweenManager other;
+    SceneObject& o = runtime.CreateObject("o");
+    Tween mine = tweens.Move(&o, {4, 0, 0}, 1);
+    Tween foreign = other.Move(&o, {8, 0, 0}, 1);
+    Sequence s = tweens.CreateSequence();
+    s.Append(foreign);
+    EXPECT_EQ(s.Duration(), 0) << "a tween of another manager cannot join";
+    EXPECT_TRUE(mine.IsActive());
+    EXPECT_TRUE(foreign.IsActive());
+    foreign.Kill();
+    EXPECT_TRUE(mine.IsActive());
+}
+
 } // namespace
 } // namespace wh::tween
