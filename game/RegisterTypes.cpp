@@ -14,7 +14,6 @@
 namespace wh::game {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<GameConfig>()) return; // registered already: field lists must not grow twice
     r.Asset<GameConfig>("GameConfig");
     r.Asset<WHProvider>("WHProvider");
     r.Asset<UPhysicsProvider>("UPhysicsProvider");
