@@ -19,7 +19,8 @@ TEST(ContainerDeathTest, InitialisableRegisteredAfterInit) {
     Container c;
     c.Init();
     Late late;
-    EXPECT_DEATH(c.RegisterInitializable(late), "initialisable registered after the container was initialised");
+    EXPECT_DEATH(c.RegisterInitializable(late),
+                 "initialisable registered after the container was initialised");
 }
 
 class MonoContainerDeathTest : public ::testing::Test {
