@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Reflector.h"
+#include "engine/core/Assert.h"
 
 #include <memory>
 #include <typeindex>
@@ -104,7 +105,9 @@ public:
     void Bind(std::type_index type, Binding binding) override;
     bool SafeGetComponent(std::type_index type, BoundObject& component) override;
     void InjectFields(void* target, const FieldSet& fields) override;
+    // Before or during Init; one registered after Init would never be initialised.
     void RegisterInitializable(IInitializable& initializable) override {
+        WH_ASSERT(!_initialized, "initialisable registered after the container was initialised");
         _initializables.push_back(&initializable);
     }
     void SetTopContainer(IContainer* container) override { _topContainer = container; }

@@ -1,10 +1,25 @@
 #include "app/EcsStartup.h"
 
+#include "app/Reflector.h"
 #include "app/TimeSystems.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+
+#include <utility>
 
 namespace wh::app {
 namespace {
+
+std::string ProviderName(const serial::AnyRef& entry) {
+    if (entry.Asset) {
+        const std::string& address = entry.Asset->Address();
+        return TypeFullName(typeid(*entry.Asset)) + " '" +
+               (address.empty() ? entry.Asset->AssetName() : address) + "'";
+    }
+    scene::Behaviour* b = entry.Behaviour.Get();
+    return TypeFullName(typeid(*b)) + " on '" + b->Object().Name() + "'";
+}
 
 void AddProviderGroups(const std::vector<serial::AnyRef>& providers, ecs::World& world,
                        ecs::Systems& endFrame, ecs::Systems& pipeline, std::vector<std::string>& layout) {
@@ -12,7 +27,11 @@ void AddProviderGroups(const std::vector<serial::AnyRef>& providers, ecs::World&
         ISystemsProvider* provider = entry.As<ISystemsProvider>();
         if (!provider) continue;
         std::unique_ptr<ecs::Systems> group = provider->GetSystems(world, endFrame, pipeline);
-        if (!group) continue; // a provider with nothing to add
+        if (!group) {
+            Log::Warning(Format("EcsStartup: the systems provider %s gave no group; skipped",
+                                ProviderName(entry).c_str()));
+            continue;
+        }
         layout.push_back(group->Name());
         pipeline.Add(std::move(group));
     }
@@ -31,6 +50,14 @@ void EcsStartup::Reflect(serial::TypeInfo<EcsStartup>& t) {
 }
 
 void EcsStartup::OnEnabled() {
+    if (_runDepth > 0) {
+        _afterRun = AfterRun::Restart;
+        return;
+    }
+    Start();
+}
+
+void EcsStartup::Start() {
     // A failed start leaves nothing half-built behind: the next frame must not run a group that never
     // initialised. The error still goes on to the engine.
     try {
@@ -76,11 +103,40 @@ void EcsStartup::Startup() {
 }
 
 void EcsStartup::OnFrame() {
-    if (_systems) _systems->Run();
+    Run(_systems.get());
 }
 
 void EcsStartup::OnPhysicsStep() {
-    if (_fixedUpdateSystems) _fixedUpdateSystems->Run();
+    Run(_fixedUpdateSystems.get());
+}
+
+void EcsStartup::Run(ecs::Systems* group) {
+    if (!group) return;
+    ++_runDepth;
+    try {
+        group->Run();
+    } catch (...) {
+        --_runDepth;
+        FinishRun();
+        throw;
+    }
+    --_runDepth;
+    FinishRun();
+}
+
+void EcsStartup::StopOrDefer() {
+    if (_runDepth > 0)
+        _afterRun = AfterRun::Stop;
+    else
+        Cleanup();
+}
+
+void EcsStartup::FinishRun() {
+    if (_runDepth > 0) return;
+    const AfterRun next = std::exchange(_afterRun, AfterRun::Nothing);
+    if (next == AfterRun::Nothing) return;
+    Cleanup();
+    if (next == AfterRun::Restart) Start();
 }
 
 void EcsStartup::Cleanup() {

@@ -8,6 +8,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/serial/Registry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,8 @@ public:
     void OnEnabled() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
-    void OnDisabled() override { Cleanup(); }
-    void OnDestroyed() override { Cleanup(); }
+    void OnDisabled() override { StopOrDefer(); }
+    void OnDestroyed() override { StopOrDefer(); }
 
     // Null while not running.
     ecs::World* GetWorld() const { return _world.get(); }
@@ -41,8 +42,16 @@ public:
     std::vector<serial::AnyRef> _fixedUpdateSystemProviders;
 
 private:
+    // What a switch made during a run (by one of its own systems) does once the run has ended: the running
+    // group must not be freed under it.
+    enum class AfterRun : uint8_t { Nothing, Stop, Restart };
+
+    void Start();
     void Startup();
     void Cleanup();
+    void StopOrDefer();
+    void Run(ecs::Systems* group);
+    void FinishRun();
 
     std::unique_ptr<ecs::World> _world;
     std::unique_ptr<ecs::Systems> _systems;
@@ -50,6 +59,8 @@ private:
     std::unique_ptr<TimeService> _timeService;
     std::vector<std::string> _mainLayout;
     std::vector<std::string> _fixedLayout;
+    int _runDepth = 0;
+    AfterRun _afterRun = AfterRun::Nothing;
 };
 
 } // namespace wh::app

@@ -11,7 +11,7 @@ template <class T> void BindOwn(IContainer& container, T& object) {
     Binding b;
     b.Object = {dynamic_cast<void*>(&object), type};
     b.InjectTarget = b.Object.Ptr;
-    b.Fields = Reflector::CachedFieldsOf(type);
+    b.Fields = &Reflector::FieldsOfRuntimeType(type);
     container.Bind(type, std::move(b));
 }
 

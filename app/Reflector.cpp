@@ -35,10 +35,47 @@ FieldSet& Reflector::ReusableList() {
     return reusableList;
 }
 
+namespace {
+
+// Filled by start-up initialisers, so a function-local static: it exists before the first one runs.
+std::unordered_map<std::type_index, detail::FieldCollector>& Collectors() {
+    static std::unordered_map<std::type_index, detail::FieldCollector> collectors;
+    return collectors;
+}
+
+} // namespace
+
+bool detail::AddFieldCollector(std::type_index type, FieldCollector collect) {
+    Collectors().emplace(type, collect);
+    return true;
+}
+
 const FieldSet* Reflector::CachedFieldsOf(std::type_index type) {
     auto& cache = CachedFieldInfos();
     auto it = cache.find(type);
     return it == cache.end() ? nullptr : &it->second;
+}
+
+const FieldSet& Reflector::Collect(std::type_index type, detail::FieldCollector collect) {
+    FieldSet& scratch = ReusableList();
+    scratch.clear();
+    collect(scratch);
+    FieldSet fields(scratch.begin(), scratch.end());
+    scratch.clear();
+    return CachedFieldInfos().emplace(type, std::move(fields)).first->second;
+}
+
+const FieldSet* Reflector::OwnFieldsOf(std::type_index type) {
+    auto it = Collectors().find(type);
+    if (it == Collectors().end()) return CachedFieldsOf(type); // collected through FieldsOf<T> alone
+    if (const FieldSet* fields = CachedFieldsOf(type)) return fields;
+    return &Collect(type, it->second);
+}
+
+const FieldSet& Reflector::FieldsOfRuntimeType(std::type_index type) {
+    static const FieldSet none;
+    const FieldSet* fields = OwnFieldsOf(type);
+    return fields ? *fields : none;
 }
 
 } // namespace wh::app

@@ -36,14 +36,14 @@ void InstallGame(Engine& engine, const GameSetup& setup) {
     if (!engine.FindService<spline::SplineService>()) spline::SplineService::Install(engine);
     if (!engine.FindService<ui::UiSystem>()) ui::UiSystem::Install(engine);
 
-    // A module's field lists must not be registered twice: each is registered only when missing.
+    // Registering a module again changes nothing, so modules the application registered already are fine.
     serial::Registry& r = serial::Registry::Global();
-    if (!r.Find<spline::SplinePath>()) spline::RegisterTypes(r);
-    if (!r.Find<physics::Rigidbody>()) physics::RegisterTypes(r);
-    if (!r.Find<anim::Animator>()) anim::RegisterTypes(r);
-    if (!r.Find<camera::VirtualCamera>()) camera::RegisterTypes(r);
-    if (!r.Find<ui::Slider>()) ui::RegisterTypes(r);
-    if (!r.Find<app::EcsStartup>()) app::RegisterTypes(r);
+    spline::RegisterTypes(r);
+    physics::RegisterTypes(r);
+    anim::RegisterTypes(r);
+    camera::RegisterTypes(r);
+    ui::RegisterTypes(r);
+    app::RegisterTypes(r);
     RegisterGameTypes(r);
 }
 

@@ -29,7 +29,7 @@ struct GameSetup {
 // Everything the game needs beyond the application frame, for a program that has installed the scene
 // runtime and the scene manager: installs each missing engine module it uses (assets, the scene loader
 // with the build list of assets/build.json, physics, animation, routines, tweens, path followers, UI),
-// registers the types of those modules that are not registered yet, then the game's. The build list
+// registers the types of those modules (again is harmless), then the game's. The build list
 // replaces any scene of the same build index set up before.
 void InstallGame(Engine& engine, const GameSetup& setup = {});
 

@@ -9,7 +9,6 @@ namespace wh::game {
 
 void RegisterTypes(serial::Registry& r) {
     RegisterCoreTypes(r);
-    if (r.Find<WHProvider>()) return; // registered already: field lists must not grow twice
     r.Asset<WHProvider>("WHProvider");
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);

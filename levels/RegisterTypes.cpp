@@ -8,7 +8,6 @@
 namespace wh::levels {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<LevelsCollection>()) return; // registered already: field lists must not grow twice
     r.Enum<AfterLoadAction>("AfterLoadAction", {{"RemoveComponent", AfterLoadAction::RemoveComponent},
                                                 {"RemoveGameObject", AfterLoadAction::RemoveGameObject},
                                                 {"DoNothing", AfterLoadAction::DoNothing}});

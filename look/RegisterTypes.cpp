@@ -10,7 +10,6 @@
 namespace wh::look {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<FigureRig>()) return; // already registered: fields must not be added twice
     r.Enum<FigureMotion>("FigureMotion", {{"Idle", FigureMotion::Idle},
                                           {"Walk", FigureMotion::Walk},
                                           {"Run", FigureMotion::Run},

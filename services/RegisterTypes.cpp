@@ -8,7 +8,6 @@
 namespace wh::services {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<CameraIDEntry>()) return; // registered already: field lists must not grow twice
     r.Record<CameraIDEntry>("CameraIDEntry")
         .Field("ID", &CameraIDEntry::ID)
         .Field("Camera", &CameraIDEntry::Camera);

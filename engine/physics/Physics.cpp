@@ -34,7 +34,8 @@ void RegisterTypes(serial::Registry& r) {
         .Field("ConnectedAnchor", &DistanceJoint::ConnectedAnchor)
         .Field("Distance", &DistanceJoint::Distance)
         .Field("EnableCollision", &DistanceJoint::EnableCollision);
-    r.Record<LayerPair>("LayerPair").Field("A", &LayerPair::A).Field("B", &LayerPair::B);
+    const serial::IntegerRange layers{0, LayerCount - 1, "a layer"};
+    r.Record<LayerPair>("LayerPair").Field("A", &LayerPair::A, layers).Field("B", &LayerPair::B, layers);
     r.Asset<PhysicsSettings>("PhysicsSettings")
         .Field("Gravity", &PhysicsSettings::Gravity)
         .Field("FixedTimestep", &PhysicsSettings::FixedTimestep)

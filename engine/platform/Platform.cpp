@@ -101,9 +101,7 @@ prefs::Store& PlatformPrefs(const std::string& folder) {
     (void)folder;
     return WebPrefs();
 #else
-    static std::unique_ptr<prefs::FileStore> store;
-    store = std::make_unique<prefs::FileStore>(folder.empty() ? prefs::FileStore::DefaultFolder() : folder);
-    return *store;
+    return prefs::FileStore::ForFolder(folder.empty() ? prefs::FileStore::DefaultFolder() : folder);
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,6 +336,19 @@ void FileStore::Save() {
     }
     SyncFolder(_folder);
     _dirty = false;
+}
+
+FileStore& FileStore::ForFolder(const std::string& folder) {
+    // Never destroyed before exit: references handed out stay valid, and one folder never has two stores
+    // writing over each other's file.
+    static std::map<std::string, std::unique_ptr<FileStore>> stores;
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(folder, ec);
+    std::filesystem::path normal = (ec ? std::filesystem::path(folder) : key).lexically_normal();
+    if (normal.filename().empty() && normal.has_relative_path()) normal = normal.parent_path(); // "a/" is "a"
+    std::unique_ptr<FileStore>& store = stores[normal.string()];
+    if (!store) store = std::make_unique<FileStore>(folder);
+    return *store;
 }
 
 // ---- facade ---------------------------------------------------------------------------------------

@@ -58,6 +58,9 @@ public:
 
     // `$XDG_DATA_HOME/wrenhollow`, else `$HOME/.local/share/wrenhollow`, else `./wrenhollow-data`.
     static std::string DefaultFolder();
+    // The process's one store for `folder` (the same folder however it is spelled), made on first use and
+    // kept until the process ends.
+    static FileStore& ForFolder(const std::string& folder);
 
 private:
     void Load();

@@ -3,7 +3,6 @@
 namespace wh::render {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<MeshRenderer>()) return; // already registered: fields must not be added twice
     r.Enum<Primitive>("Primitive", {{"Box", Primitive::Box},
                                     {"Sphere", Primitive::Sphere},
                                     {"Cylinder", Primitive::Cylinder},

@@ -8,7 +8,8 @@ namespace wh::serial {
 const std::vector<FieldInfo>& TypeRecord::Fields() const {
     std::lock_guard<std::mutex> lock(_registry->_resolveMutex);
     if (_resolvedAt != _registry->_version) ResolveFields();
-    return _fields;
+    // The list behind the pointer is immutable and outlives this call (see _retiredFields).
+    return *_fields;
 }
 
 void TypeRecord::ResolveFields() const {
@@ -20,14 +21,15 @@ void TypeRecord::ResolveFields() const {
         const TypeRecord* b = _registry->Find(*base.Type);
         WH_ASSERT(b != nullptr, "Base<B>() names a type that was never registered");
         if (b->_resolvedAt != _registry->_version) b->ResolveFields();
-        for (const FieldInfo& f : b->_fields) {
+        for (const FieldInfo& f : *b->_fields) {
             FieldInfo copy = f;
             copy.Upcasts.insert(copy.Upcasts.begin(), base.Upcast);
             fields.push_back(std::move(copy));
         }
     }
     for (const FieldInfo& f : _ownFields) fields.push_back(f);
-    _fields = std::move(fields);
+    if (_fields) _retiredFields.push_back(std::move(_fields));
+    _fields = std::make_shared<const std::vector<FieldInfo>>(std::move(fields));
     _resolvedAt = _registry->_version;
     _holdsReferences = -1;
     _resolving = false;
@@ -79,10 +81,16 @@ bool TypeHoldsReferences(const Registry& registry, const ValueType& type, int de
 } // namespace
 
 bool TypeRecord::HoldsReferences() const {
-    const std::vector<FieldInfo>& fields = Fields();
-    (void)fields;
-    if (_holdsReferences < 0) _holdsReferences = FieldsHoldReferences(*_registry, *this, 0) ? 1 : 0;
-    return _holdsReferences == 1;
+    {
+        std::lock_guard<std::mutex> lock(_registry->_resolveMutex);
+        if (_resolvedAt != _registry->_version) ResolveFields();
+        if (_holdsReferences >= 0) return _holdsReferences == 1;
+    }
+    // Worked out without the lock (it resolves other records); every thread finds the same answer.
+    const int holds = FieldsHoldReferences(*_registry, *this, 0) ? 1 : 0;
+    std::lock_guard<std::mutex> lock(_registry->_resolveMutex);
+    if (_resolvedAt == _registry->_version) _holdsReferences = holds;
+    return holds == 1;
 }
 
 const std::string* TypeRecord::EnumName(int64_t value) const {
@@ -153,11 +161,16 @@ Registry::Entry& Registry::AddEntry(std::string name, TypeKind kind, const std::
     return _entries.back();
 }
 
-TypeRecord& Registry::AddEnum(std::string name, const std::type_info& type) {
+void Registry::AddEnum(std::string name, const std::type_info& type,
+                       std::vector<std::pair<std::string, int64_t>> values) {
     bool fresh = false;
     Entry& e = AddEntry(std::move(name), TypeKind::Enum, type, fresh);
+    if (!fresh) {
+        WH_ASSERT(e.Record->_enumValues == values, "enum registered twice with different values");
+        return;
+    }
+    e.Record->_enumValues = std::move(values);
     ++_version;
-    return *e.Record;
 }
 
 } // namespace wh::serial

@@ -260,9 +260,19 @@ template <class M> ValueType MakeValueType() {
 
 enum class TypeKind : uint8_t { Behaviour, Asset, Record, Enum };
 
+// The values a file may give an integer field, for fields whose type is wider than their meaning (a layer
+// index held in an int32_t). Readers reject others with "expected <What> from <Min> to <Max>".
+struct IntegerRange {
+    int64_t Min = 0;
+    int64_t Max = 0;
+    std::string What = "an integer";
+    bool operator==(const IntegerRange&) const = default;
+};
+
 struct FieldInfo {
     std::string Name;
     const ValueType* Type = nullptr;
+    std::shared_ptr<const IntegerRange> Range; // null: any value of the type
     // From a pointer to the registered type that owns the field (as void*) to the member.
     void* (*Address)(void* owner, const void* member) = nullptr;
     // The member pointer (of the declaring type), type-erased; passed back to Address.
@@ -275,6 +285,11 @@ struct FieldInfo {
         return Address(owner, Member.get());
     }
     const void* In(const void* owner) const { return In(const_cast<void*>(owner)); }
+    // The field of `owner` (a pointer to the registered type, as from SelfOf) as the C++ type it has.
+    template <class M> M& Value(void* owner) const {
+        WH_ASSERT(*Type->CppType == typeid(M), "field read as a type it is not");
+        return *static_cast<M*>(In(owner));
+    }
 };
 
 struct BaseLink {
@@ -337,21 +352,61 @@ private:
     void* (*_assetSelf)(StoredAsset*) = nullptr;
     std::vector<std::pair<std::string, int64_t>> _enumValues;
 
-    mutable std::vector<FieldInfo> _fields;
+    // The resolved list is never changed once made: a registration after it makes a new one and keeps the
+    // old one alive with the registry, so a list handed out stays valid while another thread resolves.
+    mutable std::shared_ptr<const std::vector<FieldInfo>> _fields;
+    mutable std::vector<std::shared_ptr<const std::vector<FieldInfo>>> _retiredFields;
     mutable uint64_t _resolvedAt = 0; // registry version the field list was resolved at
     mutable bool _resolving = false;
-    mutable int _holdsReferences = -1;
+    mutable int _holdsReferences = -1; // -1 unknown; read and written under the registry's resolve mutex
 };
 
+// Registering again what is registered already (the same field name for the same member, the same base)
+// changes nothing, so a module's registration may run more than once; a name reused for something else
+// asserts.
 template <class T> class TypeInfo {
 public:
     explicit TypeInfo(TypeRecord& record) : _record(&record) {}
 
     template <class M> TypeInfo& Field(std::string name, M T::*member) {
-        WH_ASSERT(_record->FindOwnField(name) == nullptr, "field registered twice");
+        return AddField(std::move(name), member, {});
+    }
+    // An integer field whose file values must lie in `range`.
+    template <class M> TypeInfo& Field(std::string name, M T::*member, IntegerRange range) {
+        static_assert(std::is_same_v<M, int32_t> || std::is_same_v<M, uint32_t>,
+                      "Field(name, member, range): a range needs an int32_t or uint32_t field");
+        WH_ASSERT(range.Min <= range.Max, "Field(name, member, range): the range is empty");
+        return AddField(std::move(name), member, std::make_shared<const IntegerRange>(std::move(range)));
+    }
+
+    template <class B> TypeInfo& Base() {
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of T");
+        for (const BaseLink& link : _record->_bases)
+            if (*link.Type == typeid(B)) return *this;
+        _record->_bases.push_back(
+            {&typeid(B), [](void* d) -> void* { return static_cast<B*>(static_cast<T*>(d)); }});
+        _record->Touch();
+        return *this;
+    }
+
+    const TypeRecord& Record() const { return *_record; }
+
+private:
+    template <class M>
+    TypeInfo& AddField(std::string name, M T::*member, std::shared_ptr<const IntegerRange> range) {
+        if (const FieldInfo* existing = _record->FindOwnField(name)) {
+            // Own fields of T were all made here, so a field of the same value type holds an `M T::*`.
+            const bool sameMember = existing->Type == ValueTypeOf<M>() &&
+                                    *static_cast<M T::*const*>(existing->Member.get()) == member;
+            const bool sameRange =
+                existing->Range == range || (existing->Range && range && *existing->Range == *range);
+            WH_ASSERT(sameMember && sameRange, "field registered twice");
+            return *this;
+        }
         FieldInfo f;
         f.Name = std::move(name);
         f.Type = ValueTypeOf<M>();
+        f.Range = std::move(range);
         f.Member = std::make_shared<M T::*>(member);
         f.Address = [](void* owner, const void* m) -> void* {
             M T::*const* mp = static_cast<M T::*const*>(m);
@@ -362,17 +417,6 @@ public:
         return *this;
     }
 
-    template <class B> TypeInfo& Base() {
-        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of T");
-        _record->_bases.push_back(
-            {&typeid(B), [](void* d) -> void* { return static_cast<B*>(static_cast<T*>(d)); }});
-        _record->Touch();
-        return *this;
-    }
-
-    const TypeRecord& Record() const { return *_record; }
-
-private:
     TypeRecord* _record;
 };
 
@@ -430,9 +474,9 @@ public:
 
     template <class E> Registry& Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
         static_assert(std::is_enum_v<E>, "Enum<E>: E must be an enum");
-        TypeRecord& r = AddEnum(std::move(name), typeid(E));
-        r._enumValues.clear();
-        for (auto& [n, v] : values) r._enumValues.emplace_back(std::move(n), static_cast<int64_t>(v));
+        std::vector<std::pair<std::string, int64_t>> asIntegers;
+        for (auto& [n, v] : values) asIntegers.emplace_back(std::move(n), static_cast<int64_t>(v));
+        AddEnum(std::move(name), typeid(E), std::move(asIntegers));
         return *this;
     }
 
@@ -460,7 +504,8 @@ private:
                                            [](void* p) { delete static_cast<TypeInfo<T>*>(p); });
         return *static_cast<TypeInfo<T>*>(e.Info.get());
     }
-    TypeRecord& AddEnum(std::string name, const std::type_info& type);
+    void AddEnum(std::string name, const std::type_info& type,
+                 std::vector<std::pair<std::string, int64_t>> values);
 
     template <class T> static TypeRecord& RecordOf(TypeInfo<T>& info) {
         return const_cast<TypeRecord&>(info.Record());

@@ -507,6 +507,14 @@ bool TreeReader::ReadFields(const TypeRecord& record, void* self, const Json& ob
         AppendPointer(p, key);
         const FieldInfo* field = record.FindField(key);
         if (!field) return Fail(p, "unknown field \"" + key + "\" of " + record.Name());
+        if (const IntegerRange* range = field->Range.get()) {
+            int64_t v = 0;
+            if (!GetInteger(*it, v) || v < range->Min || v > range->Max)
+                return Fail(p, Expected((range->What + " from " + std::to_string(range->Min) + " to " +
+                                         std::to_string(range->Max))
+                                            .c_str(),
+                                        *it));
+        }
         if (!ReadValue(*field->Type, *it, field->In(self), p)) return false;
         p.resize(base);
     }

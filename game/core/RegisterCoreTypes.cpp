@@ -12,7 +12,6 @@
 namespace wh::game {
 
 void RegisterCoreTypes(serial::Registry& r) {
-    if (r.Find<GameConfig>()) return; // registered already: field lists must not grow twice
     r.Asset<GameConfig>("GameConfig");
     r.Asset<UPhysicsProvider>("UPhysicsProvider");
     r.Asset<ViewHubProvider>("ViewHubProvider");

@@ -7,7 +7,6 @@
 namespace wh::game::run {
 
 void RegisterTypes(serial::Registry& r) {
-    if (r.Find<UserInputSystems>()) return; // registered already: field lists must not grow twice
     r.Asset<UserInputSystems>("UserInputSystems");
     r.Behaviour<UPointerListener>("UPointerListener");
     r.Behaviour<DiamondViewComponent>("DiamondViewComponent");

@@ -213,6 +213,26 @@ TEST_F(ContainerTest, InjectUsesTheDynamicTypeOrTheNamedType) {
     EXPECT_EQ(inherits._wallets, &wallets);
 }
 
+// Never named by its own type before it is injected through its base.
+struct UnseenView : Padding, BaseView {
+    static void InjectFields(FieldList<UnseenView> f) {
+        BaseView::InjectFields(f);
+        f.Field(&UnseenView::_settings);
+    }
+    Settings* _settings = nullptr;
+};
+
+TEST_F(ContainerTest, InjectThroughABaseUsesTheRuntimeTypesFieldsWithoutRegistration) {
+    Container c;
+    c.Bind<Wallets>(&wallets);
+    c.Bind<Settings>(&settings);
+    UnseenView view;
+    BaseView& asBase = view;
+    c.Inject(asBase);
+    EXPECT_EQ(view._wallets, &wallets);
+    EXPECT_EQ(view._settings, &settings);
+}
+
 TEST_F(ContainerTest, SharedBindingKeepsTheObjectAlive) {
     std::weak_ptr<Wallets> watch;
     {

@@ -294,5 +294,86 @@ TEST_F(EcsStartupTest, FailedStartLeavesNothingHalfBuilt) {
     engine.Frame(0.016f);
 }
 
+// Switches its startup's object off from inside a run, then goes on using its group's systems.
+struct SwitchOff : ecs::IRunSystem {
+    explicit SwitchOff(scene::SceneObject*& target) : Target(&target) {}
+    void Run() override {
+        g_log.push_back("switch off");
+        (*Target)->SetActive(false);
+    }
+    scene::SceneObject** Target;
+};
+
+TEST_F(EcsStartupTest, DeactivatedFromItsOwnRunTearsDownWhenTheRunEnds) {
+    AssetProvider main("Main", [this](ecs::Systems& g, ecs::Systems&, ecs::Systems&) {
+        g.Add<SwitchOff>(object);
+        g.Add<Observer>("after");
+    });
+    EcsStartup& startup = Make({AssetEntry(&main)});
+    engine.Frame(0.016f);
+    // The systems after the one that switched the object off still ran, on a live group.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"switch off", "after sees 0"}));
+    EXPECT_EQ(startup.GetWorld(), nullptr);
+    EXPECT_EQ(startup.MainSystems(), nullptr);
+    engine.Frame(0.016f);
+    EXPECT_EQ(g_log.size(), 2u);
+
+    object->SetActive(true);
+    EXPECT_EQ(main.Calls, 2);
+    ASSERT_NE(startup.GetWorld(), nullptr);
+}
+
+TEST_F(EcsStartupTest, DeactivatedFromTheFixedRunTearsDownWhenTheRunEnds) {
+    engine.Time().FixedDeltaTime = 0.02f;
+    AssetProvider fixed("Fixed", [this](ecs::Systems& g, ecs::Systems&, ecs::Systems&) {
+        g.Add<SwitchOff>(object);
+        g.Add<Observer>("after");
+    });
+    EcsStartup& startup = Make({}, {AssetEntry(&fixed)});
+    engine.Frame(0.05f); // two steps; the second finds nothing to run
+    EXPECT_EQ(g_log, (std::vector<std::string>{"switch off", "after sees 0"}));
+    EXPECT_EQ(startup.FixedSystems(), nullptr);
+}
+
+TEST_F(EcsStartupTest, SwitchedOffAndOnInOneRunStartsFreshAfterIt) {
+    struct Toggle : ecs::IRunSystem {
+        explicit Toggle(scene::SceneObject*& target) : Target(&target) {}
+        void Run() override {
+            (*Target)->SetActive(false);
+            (*Target)->SetActive(true);
+        }
+        scene::SceneObject** Target;
+    };
+    AssetProvider main("Main", [this](ecs::Systems& g, ecs::Systems&, ecs::Systems&) {
+        g.Add<Toggle>(object);
+        g.Add<Observer>("after");
+    });
+    EcsStartup& startup = Make({AssetEntry(&main)});
+    ecs::World* first = startup.GetWorld();
+    first->NewEntity().Get<Signal>();
+    engine.Frame(0.016f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"after sees 1"}));
+    EXPECT_EQ(main.Calls, 2);
+    ASSERT_NE(startup.GetWorld(), nullptr);
+    EXPECT_EQ(startup.GetWorld()->EntityCount(), 0u) << "the restart kept the old world";
+}
+
+TEST_F(EcsStartupTest, ProviderWithoutAGroupIsSkippedWithAWarningNamingIt) {
+    struct Empty : serial::StoredAsset, ISystemsProvider {
+        std::unique_ptr<ecs::Systems> GetSystems(ecs::World&, ecs::Systems&, ecs::Systems&) override {
+            return nullptr;
+        }
+    } empty;
+    empty.SetAssetIdentity("providers/EmptyProvider", "EmptyProvider");
+    AssetProvider after("After", {});
+    LogCapture log;
+    EcsStartup& startup = Make({AssetEntry(&empty), AssetEntry(&after)}, {AssetEntry(&empty)});
+    EXPECT_EQ(startup.MainLayout(), (std::vector<std::string>{"UnityTimeSystem", "After", "EndFrame"}));
+    EXPECT_EQ(startup.FixedLayout(), (std::vector<std::string>{"FixedTimeSystem", "FixedUpdateEndFrame"}));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains("providers/EmptyProvider")) << (log.Lines().empty() ? "" : log.Lines()[0].Text);
+    engine.Frame(0.016f);
+}
+
 } // namespace
 } // namespace wh::app

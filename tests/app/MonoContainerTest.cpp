@@ -265,4 +265,34 @@ TEST_F(MonoContainerTest, GenericInstallersBindUnderTheObjectsOwnType) {
     EXPECT_THROW(container.Component<AssetComponent>(), InjectorException);
 }
 
+// A plain behaviour with an injected field, reached only through the generic installer.
+struct WalletsView : scene::Behaviour {
+    static void InjectFields(FieldList<WalletsView> f) { f.Field(&WalletsView::_wallets); }
+    Wallets* _wallets = nullptr;
+};
+struct WalletsAsset : serial::StoredAsset {
+    static void InjectFields(FieldList<WalletsAsset> f) { f.Field(&WalletsAsset::_wallets); }
+    Wallets* _wallets = nullptr;
+};
+
+TEST_F(MonoContainerTest, GenericInstallersInjectTheFieldsOfWhatTheyBind) {
+    WalletsAsset asset;
+    SOInstaller soInstaller;
+    soInstaller._components = {&asset};
+    runtime.BeginBuild();
+    scene::SceneObject& o = runtime.CreateObject("c");
+    auto& container = o.AddComponent<MonoContainer>();
+    auto& walletsInstaller = o.AddComponent<WalletsInstaller>();
+    auto& monoInstaller = o.AddComponent<MonoInstaller>();
+    auto& view = o.AddComponent<WalletsView>();
+    monoInstaller._monoBehaviours.push_back(&view);
+    container.MonoInstallers().push_back(&walletsInstaller);
+    container.MonoInstallers().push_back(&monoInstaller);
+    container.SOInstallers().push_back(&soInstaller);
+    runtime.EndBuild();
+    EXPECT_EQ(container.Component<WalletsView>(), &view);
+    EXPECT_EQ(view._wallets, &walletsInstaller.Value);
+    EXPECT_EQ(asset._wallets, &walletsInstaller.Value);
+}
+
 } // namespace wh::app::test

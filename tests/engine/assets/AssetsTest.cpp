@@ -415,3 +415,30 @@ INSTANTIATE_TEST_SUITE_P(LoaderThread, SceneLoaderTest, ::testing::Values(true, 
 
 } // namespace
 } // namespace wh::assets
+
+namespace wh::assets {
+namespace {
+
+// Installation order and use before installation are contracts of the caller.
+TEST(AssetsDeathTest, AssetManagerBeforeTheSceneRuntime) {
+    Engine engine;
+    serial::Registry registry;
+    EXPECT_DEATH(AssetManager::Install(engine, "assets", registry, false), "install the scene runtime first");
+}
+
+TEST(AssetsDeathTest, SceneLoaderBeforeTheAssetManager) {
+    Engine engine;
+    scene::Runtime::Install(engine);
+    scene::SceneManager::Install(engine);
+    EXPECT_DEATH(SceneLoader::Install(engine), "install the asset manager and the scene manager first");
+}
+
+TEST(AssetsDeathTest, CurrentWithNothingInstalled) {
+    ASSERT_FALSE(AssetManager::Exists());
+    EXPECT_DEATH(AssetManager::Current(), "no asset manager installed");
+    ASSERT_FALSE(SceneLoader::Exists());
+    EXPECT_DEATH(SceneLoader::Current(), "no scene loader installed");
+}
+
+} // namespace
+} // namespace wh::assets

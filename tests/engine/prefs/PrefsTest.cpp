@@ -187,6 +187,23 @@ TEST(FileStore, FileIsReadableByAPerson) {
     EXPECT_EQ(ReadFile(store.FilePath()), "# wrenhollow preferences\na%20b=-3\nvibro_enabled=1\n# end 2\n");
 }
 
+TEST(FileStore, OneStorePerFolderWhoseReferencesStayValid) {
+    TempFolder a, b;
+    FileStore& first = FileStore::ForFolder(a.Path);
+    first.SetInt("level", 4);
+    Prefs::SetStore(first);
+    FileStore& again = FileStore::ForFolder(a.Path + "/./");
+    FileStore& other = FileStore::ForFolder(b.Path);
+    EXPECT_EQ(&again, &first) << "a second call made a second store for the same folder";
+    EXPECT_NE(&other, &first);
+    // The earlier reference and the facade still reach the live store, with the unsaved value.
+    EXPECT_EQ(first.GetInt("level", -1), 4);
+    EXPECT_EQ(Prefs::GetInt("level", -1), 4);
+    other.SetInt("level", 9);
+    EXPECT_EQ(first.GetInt("level", -1), 4);
+    Prefs::ResetStore();
+}
+
 TEST(Prefs, FacadeUsesTheStoreItIsGiven) {
     MemoryStore memory;
     Prefs::SetStore(memory);
