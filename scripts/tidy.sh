@@ -9,7 +9,7 @@ if [[ "${1:-}" == "-j" ]]; then jobs=${2:?-j needs a number}; fi
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 runner=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 if [[ -z "$tidy" || -z "$runner" ]]; then
-    echo "tidy: clang-tidy is not installed; as root run: apt-get install clang-tidy" >&2
+    echo "tidy: clang-tidy is not installed; as root run scripts/deps.sh test (or apt-get install clang-tidy)" >&2
     exit 1
 fi
 
