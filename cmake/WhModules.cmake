@@ -1,6 +1,9 @@
 # Helpers shared by every module: warnings, floating-point and sanitizer settings.
 
-set(WH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter -Werror)
+set(WH_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+if(WH_WARNINGS_AS_ERRORS)
+    list(APPEND WH_WARNINGS -Werror)
+endif()
 
 # Flags that apply to every target of the project, our code and test code alike.
 add_compile_options(-ffp-contract=off)

@@ -3,7 +3,7 @@
 # (index.html, wrenhollow.js, wrenhollow.wasm, wrenhollow.data). Serve that folder over HTTP.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh web
 # Debian's emscripten needs node's acorn from Debian's node packages.
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null

@@ -18,11 +18,12 @@ if [[ "${1:-}" == "--web" ]]; then
             *) echo "run.sh --web: unknown option $1 (use --host ADDR, --port N)" >&2; exit 2 ;;
         esac
     done
+    scripts/deps.sh web
     scripts/build-web.sh >/dev/null
     exec node web/serve.js build/web/site --host "$host" --port "$port"
 fi
 
-scripts/deps.sh
+scripts/deps.sh play
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target wrenhollow
 exec build/release/wrenhollow "$@"

@@ -4,7 +4,7 @@
 # The release preset (-O2) is what scripts/run.sh plays and what the benchmarks are measured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 
 echo "== format"
 scripts/check-format.sh

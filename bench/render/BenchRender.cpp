@@ -62,8 +62,10 @@ struct LevelScene {
             return &o;
         };
         player = character({0, 0, 6}, true);
-        for (int i = 0; i < 8; ++i)
-            character({(i % 2 ? 1.6f : -1.6f), 0, 4.5f - 0.8f * static_cast<float>(i / 2)}, true);
+        for (int i = 0; i < 8; ++i) {
+            const int row = i / 2;
+            character({(i % 2 ? 1.6f : -1.6f), 0, 4.5f - 0.8f * static_cast<float>(row)}, true);
+        }
         for (int i = 0; i < 6; ++i)
             character({(i % 2 ? 2.2f : -2.2f), 0, 20.0f + 15.0f * static_cast<float>(i)}, false);
 

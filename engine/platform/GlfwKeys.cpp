@@ -24,7 +24,6 @@ std::optional<input::Key> FromGlfwKey(int k) {
     case GLFW_KEY_SPACE:
         return Key::Space;
     case GLFW_KEY_ENTER:
-        return Key::Enter;
     case GLFW_KEY_KP_ENTER:
         return Key::Enter;
     case GLFW_KEY_ESCAPE:

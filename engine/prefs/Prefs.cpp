@@ -264,8 +264,7 @@ std::string FileStore::DefaultFolder() {
     return "wrenhollow-data";
 }
 
-FileStore::FileStore(std::string folder) : _folder(std::move(folder)) {
-    if (_folder.empty()) _folder = ".";
+FileStore::FileStore(std::string folder) : _folder(folder.empty() ? std::string(".") : std::move(folder)) {
     _path = _folder + "/" + kFileName;
     Load();
 }

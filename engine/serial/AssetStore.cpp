@@ -326,9 +326,9 @@ std::vector<StoredAsset*> AssetStore::StoredAssets() const {
 std::unique_ptr<Template> AssetStore::Take(Template& t) {
     auto it = _cache.find(t.Address());
     if (it == _cache.end() || it->second.get() != &t) return nullptr;
-    it->second.release();
+    std::unique_ptr<Template> taken(static_cast<Template*>(it->second.release()));
     _cache.erase(it);
-    return std::unique_ptr<Template>(&t);
+    return taken;
 }
 
 bool AssetStore::DestroySome(Template& t, size_t maxSubtrees) {

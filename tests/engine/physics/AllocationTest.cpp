@@ -21,8 +21,9 @@ TEST_F(PhysicsFixture, SteadyStateFramesAllocateNothing) {
     scene::SceneObject& ground = Make("Ground", {0, -0.5f, 0});
     Box(ground, {100, 1, 100});
     for (int i = 0; i < 300; ++i) {
+        const int row = i / 20;
         scene::SceneObject& o =
-            Make("Static", {static_cast<float>(i % 20) * 2, 0.5f, static_cast<float>(i / 20) * 2});
+            Make("Static", {static_cast<float>(i % 20) * 2, 0.5f, static_cast<float>(row) * 2});
         Box(o, {1, 1, 1}, i % 4 == 0);
     }
     std::vector<scene::SceneObject*> walkers;

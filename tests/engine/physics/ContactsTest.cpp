@@ -316,7 +316,7 @@ Lines RunScene() {
     };
     std::vector<scene::SceneObject*> movers;
     for (int i = 0; i < 200; ++i) {
-        scene::SceneObject& o = runtime.CreateObject("S" + std::to_string(i));
+        scene::SceneObject& o = runtime.CreateObject(std::string("S").append(std::to_string(i)));
         o.GetTransform().SetPosition({next() * 40 - 20, 0, next() * 40 - 20});
         auto& c = o.AddComponent<BoxCollider>();
         c.IsTrigger = i % 3 == 0;
@@ -324,7 +324,7 @@ Lines RunScene() {
         o.AddComponent<ContactRecorder>().Out = &log;
     }
     for (int i = 0; i < 20; ++i) {
-        scene::SceneObject& o = runtime.CreateObject("M" + std::to_string(i));
+        scene::SceneObject& o = runtime.CreateObject(std::string("M").append(std::to_string(i)));
         o.GetTransform().SetPosition({next() * 40 - 20, 0, next() * 40 - 20});
         o.AddComponent<Rigidbody>().IsKinematic = true;
         o.AddComponent<SphereCollider>().Radius = 0.5f + next();

@@ -147,8 +147,10 @@ TEST_F(RendererTest, BlobShadowDarkensTheGroundUnderACharacterOnly) {
 }
 
 TEST_F(RendererTest, CullsWhatIsBehindTheCameraAndBatchesByPrimitive) {
-    for (int i = 0; i < 50; ++i)
-        Add(Primitive::Box, {static_cast<float>(i % 5) - 2, 0, static_cast<float>(i / 5) * 2}, {1, 1, 1, 1});
+    for (int i = 0; i < 50; ++i) {
+        const int row = i / 5;
+        Add(Primitive::Box, {static_cast<float>(i % 5) - 2, 0, static_cast<float>(row) * 2}, {1, 1, 1, 1});
+    }
     for (int i = 0; i < 10; ++i) Add(Primitive::Sphere, {0, 0, -20.0f - i}, {1, 1, 1, 1}); // behind
     engine.Frame(1.0f / 60);
     EXPECT_EQ(renderer->Stats().Culled, 10);
