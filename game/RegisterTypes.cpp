@@ -3,6 +3,7 @@
 #include "game/PlayerNameController.h"
 #include "game/WHProvider.h"
 #include "game/core/RegisterCoreTypes.h"
+#include "game/hazards/RegisterTypes.h"
 #include "game/run/RegisterTypes.h"
 
 namespace wh::game {
@@ -12,6 +13,7 @@ void RegisterTypes(serial::Registry& r) {
     r.Asset<WHProvider>("WHProvider");
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);
+    hazards::RegisterTypes(r);
 }
 
 } // namespace wh::game

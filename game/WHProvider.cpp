@@ -9,9 +9,9 @@
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
 #include "game/core/LevelDataHolder.h"
+#include "game/core/RunComponents.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
-#include "game/run/HealthComponents.h"
 #include "game/run/LevelDataFillingSystem.h"
 
 #include <memory>
@@ -90,8 +90,8 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     group->Inject<LevelDataHolder>(holder);
 
     endFrame.OneFrame<flow::StateEnter>();
-    endFrame.OneFrame<run::HealthCollisionSignal>();
-    endFrame.OneFrame<run::DiamondCollisionSignal>();
+    endFrame.OneFrame<HealthCollisionSignal>();
+    endFrame.OneFrame<DiamondCollisionSignal>();
     // Later: StopArrowSignal, MiniGameResultSignal, SprintButtonClickSignal, StunEffectSignal, in this order.
     return group;
 }

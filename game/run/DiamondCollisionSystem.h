@@ -3,7 +3,7 @@
 
 #include "engine/ecs/Ecs.h"
 #include "game/core/LevelDataHolder.h"
-#include "game/run/HealthComponents.h"
+#include "game/core/RunComponents.h"
 
 namespace wh::game::run {
 

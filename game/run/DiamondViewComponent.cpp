@@ -1,7 +1,7 @@
 #include "game/run/DiamondViewComponent.h"
 
 #include "engine/scene/SceneObject.h"
-#include "game/run/HealthComponents.h"
+#include "game/core/RunComponents.h"
 
 namespace wh::game::run {
 

@@ -3,8 +3,8 @@
 
 #include "engine/ecs/Ecs.h"
 #include "game/core/LevelDataHolder.h"
+#include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
-#include "game/run/HealthComponents.h"
 
 namespace wh::game::run {
 

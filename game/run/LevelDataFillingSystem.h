@@ -4,8 +4,8 @@
 
 #include "engine/ecs/Ecs.h"
 #include "game/core/LevelDataHolder.h"
+#include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
-#include "game/run/HealthComponents.h"
 #include "levels/LevelComponents.h"
 
 namespace wh::game::run {
