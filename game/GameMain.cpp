@@ -1,18 +1,7 @@
 #include "game/GameMain.h"
 
 #include "app/EcsStartup.h"
-#include "app/RegisterTypes.h"
-#include "engine/anim/Anim.h"
-#include "engine/assets/Assets.h"
-#include "engine/camera/Camera.h"
-#include "engine/core/Engine.h"
-#include "engine/physics/Physics.h"
-#include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
-#include "engine/spline/Spline.h"
-#include "engine/tween/Tween.h"
-#include "engine/ui/Ui.h"
-#include "engine/ui/UiSystem.h"
 #include "flow/States.h"
 #include "game/GameStates.h"
 #include "game/RegisterTypes.h"
@@ -28,29 +17,6 @@ void RegisterGameTypes(serial::Registry& r) {
     game::RegisterTypes(r);
     levels::RegisterTypes(r);
     services::RegisterTypes(r);
-}
-
-void InstallGame(Engine& engine, const GameSetup& setup) {
-    if (!engine.FindService<assets::AssetManager>())
-        assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(),
-                                      setup.ThreadedLoading);
-    if (!engine.FindService<assets::SceneLoader>()) assets::SceneLoader::Install(engine);
-    if (!engine.FindService<physics::PhysicsWorld>()) physics::Install(engine);
-    if (!engine.FindService<anim::AnimService>()) anim::AnimService::Install(engine);
-    if (!engine.FindService<routines::RoutineRunner>()) routines::RoutineRunner::Install(engine);
-    if (!engine.FindService<tween::TweenManager>()) tween::TweenManager::Install(engine);
-    if (!engine.FindService<spline::SplineService>()) spline::SplineService::Install(engine);
-    if (!engine.FindService<ui::UiSystem>()) ui::UiSystem::Install(engine);
-
-    // A module's field lists must not be registered twice: each is registered only when missing.
-    serial::Registry& r = serial::Registry::Global();
-    if (!r.Find<spline::SplinePath>()) spline::RegisterTypes(r);
-    if (!r.Find<physics::Rigidbody>()) physics::RegisterTypes(r);
-    if (!r.Find<anim::Animator>()) anim::RegisterTypes(r);
-    if (!r.Find<camera::VirtualCamera>()) camera::RegisterTypes(r);
-    if (!r.Find<ui::Slider>()) ui::RegisterTypes(r);
-    if (!r.Find<app::EcsStartup>()) app::RegisterTypes(r);
-    RegisterGameTypes(r);
 }
 
 namespace {

@@ -133,14 +133,10 @@ AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Re
     g_assets = &assets;
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);
-    engine.AddHook(
-        FrameStep::Input, [&assets] { assets.Update(); }, -100);
-    engine.AddHook(
-        FrameStep::Destruction,
-        [&assets] {
-            if (!assets._collect.empty()) assets.CollectStep(0.002);
-        },
-        200);
+    engine.AddHook(FrameOrder::AssetLoads, [&assets] { assets.Update(); });
+    engine.AddHook(FrameOrder::AssetCollection, [&assets] {
+        if (!assets._collect.empty()) assets.CollectStep(0.002);
+    });
     return assets;
 }
 
@@ -410,8 +406,7 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
     g_sceneLoader = &loader;
     std::string error;
     if (!loader.LoadBuildList(error)) Log::Error(error);
-    engine.AddHook(
-        FrameStep::Input, [&loader] { loader.Update(); }, -90);
+    engine.AddHook(FrameOrder::BuildListLoads, [&loader] { loader.Update(); });
     return loader;
 }
 

@@ -212,8 +212,7 @@ Renderer* Renderer::Current() {
 Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
     Renderer& r = engine.AddService<Renderer>(std::move(options));
     r.Initialise();
-    engine.AddHook(
-        FrameStep::Render, [&r] { r.RenderFrame(); }, 0);
+    engine.AddHook(FrameOrder::Draw, [&r] { r.RenderFrame(); });
     return r;
 }
 

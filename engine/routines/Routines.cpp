@@ -24,7 +24,7 @@ RoutineRunner::~RoutineRunner() {
 
 RoutineRunner& RoutineRunner::Install(Engine& engine) {
     RoutineRunner& r = engine.AddService<RoutineRunner>(engine.Time());
-    engine.AddHook(FrameStep::Routines, [&r] { r.Step(); });
+    engine.AddHook(FrameOrder::Routines, [&r] { r.Step(); });
     return r;
 }
 

@@ -84,8 +84,7 @@ UiSystem& UiSystem::Install(Engine& engine) {
     UiSystem& ui = engine.AddService<UiSystem>();
     ui._engine = &engine;
     if (input::Input* in = engine.FindService<input::Input>()) in->SetUiRaycaster(&ui);
-    engine.AddHook(
-        FrameStep::Render, [&ui] { ui.UpdateLayout(); }, -100);
+    engine.AddHook(FrameOrder::UiLayout, [&ui] { ui.UpdateLayout(); });
     return ui;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/EcsStartup.h"
 #include "app/RegisterTypes.h"
+#include "app/main/Modules.h"
 #include "engine/anim/Anim.h"
 #include "engine/assets/Assets.h"
 #include "engine/camera/Camera.h"
@@ -40,16 +41,11 @@ protected:
         levels::ProgressionInfo::CurrentLevel = 0;
         haptics::Haptics::ClearRecords();
         engine = std::make_unique<Engine>();
-        input::Input::Install(*engine);
-        scene::Runtime::Install(*engine);
-        scene::SceneManager::Install(*engine);
-        tween::TweenManager::Install(*engine);
-        spline::SplineService::Install(*engine);
-        input::RegisterTypes(serial::Registry::Global());
-        // The levels dress their objects with renderers and figure rigs, read even where nothing draws.
-        render::RegisterTypes(serial::Registry::Global());
         // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
-        InstallGame(*engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
+        app::ModuleSetup setup;
+        setup.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
+        app::InstallModules(*engine, setup);
+        app::RegisterAllTypes(serial::Registry::Global());
     }
     void TearDown() override {
         engine.reset();

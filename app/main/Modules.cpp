@@ -1,0 +1,53 @@
+#include "app/main/Modules.h"
+
+#include "app/EcsStartup.h"
+#include "app/RegisterTypes.h"
+#include "engine/anim/Anim.h"
+#include "engine/assets/Assets.h"
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/TextLayout.h"
+#include "engine/routines/Routines.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/serial/Registry.h"
+#include "engine/spline/Spline.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameMain.h"
+
+namespace wh::app {
+
+void InstallModules(Engine& engine, const ModuleSetup& setup) {
+    input::Input::Install(engine);
+    scene::Runtime::Install(engine);
+    scene::SceneManager::Install(engine);
+    assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(), setup.ThreadedLoading);
+    // The build list of the asset folder replaces any scene of the same build index set up before.
+    assets::SceneLoader::Install(engine);
+    physics::Install(engine);
+    spline::SplineService::Install(engine);
+    routines::RoutineRunner::Install(engine);
+    tween::TweenManager::Install(engine);
+    anim::AnimService::Install(engine);
+    render::InstallTextMeasurer(ui::UiSystem::Install(engine));
+    if (setup.Target != platform::Backend::Headless) render::Renderer::Install(engine, setup.Render);
+}
+
+void RegisterAllTypes(serial::Registry& r) {
+    // A module's field lists must not be registered twice: each is registered only when missing.
+    input::RegisterTypes(r);
+    render::RegisterTypes(r);
+    if (!r.Find<spline::SplinePath>()) spline::RegisterTypes(r);
+    if (!r.Find<physics::Rigidbody>()) physics::RegisterTypes(r);
+    if (!r.Find<anim::Animator>()) anim::RegisterTypes(r);
+    if (!r.Find<camera::VirtualCamera>()) camera::RegisterTypes(r);
+    if (!r.Find<ui::Slider>()) ui::RegisterTypes(r);
+    if (!r.Find<EcsStartup>()) app::RegisterTypes(r);
+    game::RegisterGameTypes(r);
+}
+
+} // namespace wh::app
