@@ -202,7 +202,7 @@ public:
 };
 
 // Shows an error on the page's error panel, prefixed with the program's name.
-void ShowError(const std::string& text) {
+void ShowOnPage(const std::string& text) {
     wh_page_error(("Wrenhollow stopped: " + text).c_str());
 }
 
@@ -234,7 +234,7 @@ private:
         if (_failed) return;
         if (auto error = CallGame(where, body)) {
             _failed = true;
-            ShowError(*error);
+            ShowOnPage(*error);
         }
     }
     input::Input* InputService() { return _engine.FindService<input::Input>(); }
@@ -433,7 +433,7 @@ void WebLoop::End(int code) {
 int WebLoop::Start() {
     auto fail = [&](const std::string& error) {
         Log::Error("platform: " + error);
-        ShowError(error);
+        ShowOnPage(error);
         LetGo();
         return 1;
     };
@@ -518,7 +518,7 @@ void PublishWeb(const char* key, double value) {
 }
 
 void ShowErrorWeb(const std::string& text) {
-    ShowError(text);
+    ShowOnPage(text);
 }
 
 int RunWeb(Engine& engine, const RunOptions& options) {
