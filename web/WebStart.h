@@ -19,11 +19,9 @@ inline int StartInBrowser(int argc, char** argv) {
         return 2;
     }
     options.Headless = false;
+    // A start that fails shows its error on the page itself (the platform's start-up call).
     const int code = app::RunApplication(options);
-    if (code == platform::LoopContinues) return 0;
-    // A start that failed has shown its own error already; the panel keeps the first one.
-    if (code != 0) platform::ShowError("the game could not start (see the console)");
-    return code;
+    return code == platform::LoopContinues ? 0 : code;
 }
 
 } // namespace wh::web
