@@ -12,12 +12,25 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/Registry.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 
 namespace wh::app {
 namespace {
+
+// The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
+std::string ResolveAssetRoot(const Options& options) {
+    if (!options.AssetRoot.empty()) return options.AssetRoot;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file("assets/build.json", ec)) return "assets";
+#ifdef WH_SOURCE_ASSETS
+    return WH_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
 
 // What one run owns. On the heap: on the web it outlives RunApplication, until the browser's loop ends.
 struct Application {

@@ -10,22 +10,10 @@
 #include "engine/scene/SceneManager.h"
 #include "game/GameMain.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace wh::app {
-
-std::string ResolveAssetRoot(const Options& options) {
-    if (!options.AssetRoot.empty()) return options.AssetRoot;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file("assets/build.json", ec)) return "assets";
-#ifdef WH_SOURCE_ASSETS
-    return WH_SOURCE_ASSETS;
-#else
-    return "assets";
-#endif
-}
 
 namespace {
 

@@ -5,16 +5,12 @@
 #include "app/main/Options.h"
 
 #include <cstdio>
-#include <string>
 
 namespace wh {
 class Engine;
 }
 
 namespace wh::app {
-
-// The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
-std::string ResolveAssetRoot(const Options& options);
 
 // Loads build index 0 and runs frames of a fixed 1/60 s until `options.Frames` frames ran or the game
 // asks to quit, telling `out` what happened (and the trace file, when one is asked for). An error that

@@ -1,7 +1,8 @@
 // The engine object: the frame loop, the clock and the registry of engine services.
 //
-// Modules install themselves by registering hooks on the steps of a frame (see FrameStep) and by adding
-// a service object that the game can fetch by type. The core knows none of them.
+// Modules install themselves by registering hooks at named positions of a frame (FrameOrder, over the
+// steps of FrameStep) and by adding a service object that the game can fetch by type. The core knows
+// none of them: the table of positions is only names and numbers.
 #pragma once
 
 #include "engine/core/Clock.h"
