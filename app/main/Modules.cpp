@@ -5,6 +5,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/assets/Assets.h"
 #include "engine/camera/Camera.h"
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
@@ -34,7 +35,12 @@ void InstallModules(Engine& engine, const ModuleSetup& setup) {
     tween::TweenManager::Install(engine);
     anim::AnimService::Install(engine);
     render::InstallTextMeasurer(ui::UiSystem::Install(engine));
+#if defined(WH_HAS_GL)
     if (setup.Target != platform::Backend::Headless) render::Renderer::Install(engine, setup.Render);
+#else
+    // platform::Choose never picks a drawing backend for a build without GL.
+    WH_ASSERT(setup.Target == platform::Backend::Headless, "this build has no renderer");
+#endif
 }
 
 void RegisterAllTypes(serial::Registry& r) {
