@@ -172,6 +172,8 @@ function(wh_check_layers root)
         if(path MATCHES "^tests/(.*)$")
             set(path "${CMAKE_MATCH_1}")
             set(isTest TRUE)
+        elseif(path MATCHES "^web/tests/")
+            set(isTest TRUE) # the browser tests' own program: web's rule, and tests/ support
         endif()
         wh_layers_folder_of("${path}" from)
         if(from STREQUAL "")

@@ -12,8 +12,16 @@ if(WH_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(EMSCRIPTEN)
-    add_compile_options(-fexceptions)
-    add_link_options(-fexceptions)
+    # Errors are exceptions, caught where the platform calls into the game: native WebAssembly exceptions
+    # ("wasm", smaller and faster, README's web section) or emscripten's JavaScript emulation ("js").
+    set(WH_WEB_EXCEPTIONS wasm CACHE STRING "C++ exceptions on the web: wasm or js")
+    if(WH_WEB_EXCEPTIONS STREQUAL "js")
+        set(wh_exceptions -fexceptions)
+    else()
+        set(wh_exceptions -fwasm-exceptions)
+    endif()
+    add_compile_options(${wh_exceptions})
+    add_link_options(${wh_exceptions})
 endif()
 
 # wh_add_module(<name> SOURCES ... DEPS ...): a static library wh_<name> whose public include root is the

@@ -3,7 +3,7 @@
 # installed into web/node_modules; no browser is downloaded). Also checks the download size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-web.sh >/dev/null
+scripts/build-web.sh wrenhollow_web wrenhollow_web_tests >/dev/null
 
 site=build/web/site
 js=$(gzip -9 -c "$site/wrenhollow.js" | wc -c)

@@ -1,5 +1,5 @@
-// wrenhollow: the game. This build runs headless; see --help.
-#include "app/main/Headless.h"
+// wrenhollow: the game, in a window where a display exists, else headless; see --help.
+#include "app/main/Application.h"
 #include "app/main/Options.h"
 
 #include <cstdio>

@@ -23,7 +23,7 @@ AnimService::~AnimService() {
 
 AnimService& AnimService::Install(Engine& engine) {
     AnimService& s = engine.AddService<AnimService>();
-    engine.AddHook(FrameStep::Animation,
+    engine.AddHook(FrameOrder::Animation,
                    [&s, &engine] { s.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime); });
     return s;
 }

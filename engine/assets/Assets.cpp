@@ -133,14 +133,10 @@ AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Re
     AssetManager& assets = engine.AddService<AssetManager>(std::move(root), registry, useThread);
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);
-    engine.AddHook(
-        FrameStep::Input, [&assets] { assets.Update(); }, -100);
-    engine.AddHook(
-        FrameStep::Destruction,
-        [&assets] {
-            if (!assets._collect.empty()) assets.CollectStep(0.002);
-        },
-        200);
+    engine.AddHook(FrameOrder::AssetLoads, [&assets] { assets.Update(); });
+    engine.AddHook(FrameOrder::AssetCollection, [&assets] {
+        if (!assets._collect.empty()) assets.CollectStep(0.002);
+    });
     return assets;
 }
 
@@ -408,8 +404,7 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
     SceneLoader& loader = engine.AddService<SceneLoader>(*assets, *manager);
     std::string error;
     if (!loader.LoadBuildList(error)) Log::Error(error);
-    engine.AddHook(
-        FrameStep::Input, [&loader] { loader.Update(); }, -90);
+    engine.AddHook(FrameOrder::BuildListLoads, [&loader] { loader.Update(); });
     return loader;
 }
 

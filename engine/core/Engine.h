@@ -1,7 +1,8 @@
 // The engine object: the frame loop, the clock and the registry of engine services.
 //
-// Modules install themselves by registering hooks on the steps of a frame (see FrameStep) and by adding
-// a service object that the game can fetch by type. The core knows none of them.
+// Modules install themselves by registering hooks at named positions of a frame (FrameOrder, over the
+// steps of FrameStep) and by adding a service object that the game can fetch by type. The core knows
+// none of them: the table of positions is only names and numbers.
 #pragma once
 
 #include "engine/core/Clock.h"
@@ -30,6 +31,35 @@ enum class FrameStep : uint8_t {
     Count
 };
 
+// A hook's place in the frame: its step, and its order among that step's hooks (ascending).
+struct FramePosition {
+    FrameStep Step;
+    int Order = 0;
+};
+
+// Where every engine module's hooks run: the one table of frame order. A module adds its hooks only at
+// these names, so the order of a whole frame reads here.
+struct FrameOrder {
+    static constexpr FramePosition AssetLoads{FrameStep::Input, -100};    // finish asynchronous loads
+    static constexpr FramePosition BuildListLoads{FrameStep::Input, -90}; // scene loads by build index
+    static constexpr FramePosition PointerInput{FrameStep::Input, 0};     // the queue, then dispatch
+    static constexpr FramePosition BehaviourPhysicsStep{FrameStep::PhysicsStep, 0};
+    static constexpr FramePosition PhysicsSimulate{FrameStep::Simulate, 0};
+    static constexpr FramePosition PhysicsContacts{FrameStep::Contacts, 0}; // trigger, collision callbacks
+    static constexpr FramePosition BehaviourUpdate{FrameStep::Update, 0};
+    static constexpr FramePosition PathFollowers{FrameStep::Update, 100}; // after the behaviours moved
+    static constexpr FramePosition Routines{FrameStep::Routines, 0};
+    static constexpr FramePosition Tweens{FrameStep::Tweens, 0};
+    static constexpr FramePosition Animation{FrameStep::Animation, 0};
+    static constexpr FramePosition BehaviourLateUpdate{FrameStep::LateUpdate, 0};
+    static constexpr FramePosition DeferredDestruction{FrameStep::Destruction, 0};
+    // After deferred destruction, so that a replacing load starts from a settled frame.
+    static constexpr FramePosition PendingSceneLoad{FrameStep::Destruction, 100};
+    static constexpr FramePosition AssetCollection{FrameStep::Destruction, 200}; // releases, in slices
+    static constexpr FramePosition UiLayout{FrameStep::Render, -100};            // before anything draws
+    static constexpr FramePosition Draw{FrameStep::Render, 0};
+};
+
 class Engine {
 public:
     using Hook = std::function<void()>;
@@ -51,6 +81,8 @@ public:
     // add and remove hooks: an added one runs from the next time its step comes, a removed one at once no
     // more.
     int AddHook(FrameStep step, Hook hook, int order = 0);
+    // The same at a named position of FrameOrder; modules use this one.
+    int AddHook(FramePosition at, Hook hook) { return AddHook(at.Step, std::move(hook), at.Order); }
     void RemoveHook(int id);
 
     Clock& Time() { return _clock; }

@@ -11,39 +11,32 @@
 
 namespace wh::input {
 namespace {
-Input* g_input = nullptr;
-
 constexpr std::string_view AxisNames[] = {"Horizontal", "Vertical"};
 } // namespace
 
 Input::Input() {
-    WH_ASSERT(g_input == nullptr, "one input service at a time");
-    g_input = this;
     _queue.reserve(64);
     _applying.reserve(64);
     _hits.reserve(16);
     _receivers.reserve(8);
 }
 
-Input::~Input() {
-    g_input = nullptr;
-}
+Input::~Input() = default;
 
 Input& Input::Install(Engine& engine) {
     Input& input = engine.AddService<Input>();
     Engine* e = &engine;
-    engine.AddHook(FrameStep::Input,
+    engine.AddHook(FrameOrder::PointerInput,
                    [&input, e] { input.Step(e->Time().FrameCount, e->Time().UnscaledDeltaTime); });
     return input;
 }
 
 Input& Input::Current() {
-    WH_ASSERT(g_input != nullptr, "no input service installed");
-    return *g_input;
+    return Engine::Current().Service<Input>();
 }
 
 bool Input::Exists() {
-    return g_input != nullptr;
+    return Engine::HasCurrent() && Engine::Current().FindService<Input>() != nullptr;
 }
 
 // ---- feed -------------------------------------------------------------------------------------------------

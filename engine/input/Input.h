@@ -96,6 +96,7 @@ public:
 
     // Adds the input service and its Input frame-step hook.
     static Input& Install(Engine& engine);
+    // The current engine's input service (a forwarder to its service lookup).
     static Input& Current();
     static bool Exists();
 

@@ -59,8 +59,9 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 PhysicsWorld& Install(Engine& engine) {
     PhysicsWorld& world = engine.AddService<PhysicsWorld>(&engine);
-    engine.AddHook(FrameStep::Simulate, [&world, &engine] { world.Simulate(engine.Time().FixedDeltaTime); });
-    engine.AddHook(FrameStep::Contacts, [&world] { world.DeliverContacts(); });
+    engine.AddHook(FrameOrder::PhysicsSimulate,
+                   [&world, &engine] { world.Simulate(engine.Time().FixedDeltaTime); });
+    engine.AddHook(FrameOrder::PhysicsContacts, [&world] { world.DeliverContacts(); });
     ScreenRaycaster& raycaster = engine.AddService<ScreenRaycaster>(world);
     if (input::Input* in = engine.FindService<input::Input>()) in->SetWorldRaycaster(&raycaster);
     return world;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GameCall.h"
 #include "engine/platform/GlfwKeys.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Gl.h"
@@ -26,6 +27,7 @@ struct Desktop {
     int framebufferWidth = 0, framebufferHeight = 0;
     bool resized = true;
     bool screenshotKey = false;
+    bool failed = false; // an error escaped a call into the game: the loop ends
 };
 
 Vector2 CursorPixel(Desktop& d, double x, double y) {
@@ -41,6 +43,12 @@ Desktop& Of(GLFWwindow* w) {
     return *static_cast<Desktop*>(glfwGetWindowUserPointer(w));
 }
 
+// GLFW calls back from inside glfwPollEvents, C code that an exception must never cross.
+template <class F> void CallFromEvent(GLFWwindow* w, const char* where, F&& body) {
+    Desktop& d = Of(w);
+    if (!d.failed && CallGame(where, body)) d.failed = true;
+}
+
 void OnFramebufferSize(GLFWwindow* w, int width, int height) {
     Desktop& d = Of(w);
     d.framebufferWidth = width;
@@ -49,26 +57,33 @@ void OnFramebufferSize(GLFWwindow* w, int width, int height) {
 }
 
 void OnMouseButton(GLFWwindow* w, int button, int action, int) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || !input::Input::Exists()) return;
-    Desktop& d = Of(w);
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    d.mouseHeld = action == GLFW_PRESS;
-    input::Input::Current().PushPointer(
-        action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up, CursorPixel(d, x, y));
+    CallFromEvent(w, "mouse button", [&] {
+        Desktop& d = Of(w);
+        input::Input* in = d.engine->FindService<input::Input>();
+        if (button != GLFW_MOUSE_BUTTON_LEFT || !in) return;
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        d.mouseHeld = action == GLFW_PRESS;
+        in->PushPointer(action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up,
+                        CursorPixel(d, x, y));
+    });
 }
 
 void OnCursor(GLFWwindow* w, double x, double y) {
-    Desktop& d = Of(w);
-    if (!d.mouseHeld || !input::Input::Exists()) return;
-    input::Input::Current().PushPointer(input::PointerAction::Move, CursorPixel(d, x, y));
+    CallFromEvent(w, "mouse move", [&] {
+        Desktop& d = Of(w);
+        input::Input* in = d.engine->FindService<input::Input>();
+        if (d.mouseHeld && in) in->PushPointer(input::PointerAction::Move, CursorPixel(d, x, y));
+    });
 }
 
 void OnKey(GLFWwindow* w, int key, int, int action, int) {
-    if (action == GLFW_REPEAT) return;
-    if (key == GLFW_KEY_F12 && action == GLFW_PRESS) Of(w).screenshotKey = true;
-    if (!input::Input::Exists()) return;
-    if (auto k = FromGlfwKey(key)) input::Input::Current().PushKey(*k, action == GLFW_PRESS);
+    CallFromEvent(w, "key", [&] {
+        if (action == GLFW_REPEAT) return;
+        if (key == GLFW_KEY_F12 && action == GLFW_PRESS) Of(w).screenshotKey = true;
+        input::Input* in = Of(w).engine->FindService<input::Input>();
+        if (auto k = FromGlfwKey(key); k && in) in->PushKey(*k, action == GLFW_PRESS);
+    });
 }
 
 void OnError(int code, const char* text) {
@@ -108,26 +123,32 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
     glfwSetCursorPosCallback(d.window, OnCursor);
     glfwSetKeyCallback(d.window, OnKey);
     glfwGetFramebufferSize(d.window, &d.framebufferWidth, &d.framebufferHeight);
+    opened = true;
 
-    d.renderer = engine.FindService<render::Renderer>();
-    if (!d.renderer) d.renderer = &render::Renderer::Install(engine, options.Render);
-    if (!d.renderer->Ready()) {
-        Log::Error("platform: the renderer could not start on this GL context");
+    // The renderer's GL objects go while the context still exists; the rest of the engine is its owner's.
+    auto close = [&](int code) {
+        if (d.renderer) d.renderer->Shutdown();
         glfwDestroyWindow(d.window);
         glfwTerminate();
-        return 1;
+        return code;
+    };
+    bool started = false;
+    if (CallGame("start-up", [&] { started = !options.Start || options.Start(Backend::Desktop); })) {
+        d.renderer = engine.FindService<render::Renderer>();
+        return close(1);
     }
-    opened = true;
+    d.renderer = engine.FindService<render::Renderer>();
+    if (!started) {
+        Log::Error("platform: the game could not start");
+        return close(1);
+    }
+    if (!d.renderer || !d.renderer->Ready()) {
+        Log::Error("platform: the renderer could not start on this GL context");
+        return close(1);
+    }
     Log::Info(Format("platform: window %dx%d, GL %s on %s", d.framebufferWidth, d.framebufferHeight,
                      reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
-
-    if (options.Start && !options.Start()) {
-        d.renderer->Shutdown();
-        glfwDestroyWindow(d.window);
-        glfwTerminate();
-        return 1;
-    }
 
     using Clock = std::chrono::steady_clock;
     bool vsync = !engine.VSync; // forces the first swap-interval call
@@ -138,13 +159,14 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
     while (!glfwWindowShouldClose(d.window) && !engine.QuitRequested &&
            (options.MaxFrames == 0 || frames < options.MaxFrames)) {
         glfwPollEvents();
+        if (d.failed) break;
         if (d.resized) {
             d.resized = false;
             const Vector2 size{static_cast<float>(d.framebufferWidth),
                                static_cast<float>(d.framebufferHeight)};
             d.renderer->SetFramebufferSize(d.framebufferWidth, d.framebufferHeight);
             camera::Camera::SetScreenSize(size);
-            if (input::Input::Exists()) input::Input::Current().SetScreenSize(size);
+            if (auto* in = engine.FindService<input::Input>()) in->SetScreenSize(size);
         }
         if (vsync != engine.VSync) {
             vsync = engine.VSync;
@@ -161,7 +183,10 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         const auto now = Clock::now();
         const float delta = std::chrono::duration<float>(now - last).count();
         last = now;
-        engine.Frame(delta);
+        if (CallGame("frame", [&] { engine.Frame(delta); })) {
+            d.failed = true;
+            break;
+        }
         glfwSwapBuffers(d.window);
         busy += std::chrono::duration<double>(Clock::now() - now).count();
 
@@ -184,11 +209,7 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
         Log::Info(Format("platform: %llu frames, %.2f ms of work per frame (game, render, swap)",
                          static_cast<unsigned long long>(frames),
                          busy * 1000.0 / static_cast<double>(frames)));
-    // The renderer's GL objects go while the context still exists.
-    d.renderer->Shutdown();
-    glfwDestroyWindow(d.window);
-    glfwTerminate();
-    return 0;
+    return close(d.failed ? 1 : 0);
 }
 
 } // namespace wh::platform

@@ -2,8 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GameCall.h"
 #include "engine/prefs/Prefs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,6 +17,7 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened); // Desk
 int RunWeb(Engine& engine, const RunOptions& options);                   // Web.cpp
 prefs::Store& WebPrefs();                                                // Web.cpp
 void PublishWeb(const char* key, double value);                          // Web.cpp
+void ShowErrorWeb(const std::string& text);                              // Web.cpp
 
 namespace {
 struct Entry {
@@ -67,9 +70,20 @@ Backend Choose(const RunOptions& options, std::string& reason) {
 }
 
 int RunHeadless(Engine& engine, const RunOptions& options) {
+    bool started = false;
+    if (CallGame("start-up", [&] { started = !options.Start || options.Start(Backend::Headless); })) return 1;
+    if (!started) {
+        Log::Error("platform: the game could not start");
+        return 1;
+    }
+    if (options.HeadlessLoop) {
+        int code = 1;
+        if (CallGame("headless loop", [&] { code = options.HeadlessLoop(); })) return 1;
+        return code;
+    }
     for (uint64_t frame = 0; !engine.QuitRequested && (options.MaxFrames == 0 || frame < options.MaxFrames);
          ++frame)
-        engine.Frame(options.HeadlessDelta);
+        if (CallGame("frame", [&] { engine.Frame(options.HeadlessDelta); })) return 1;
     return 0;
 }
 
@@ -77,9 +91,6 @@ int Run(Engine& engine, const RunOptions& options) {
     std::string reason;
     const Backend backend = Choose(options, reason);
     Log::Info(Format("platform: %s", reason.c_str()));
-    auto headless = [&] {
-        return options.HeadlessLoop ? options.HeadlessLoop() : RunHeadless(engine, options);
-    };
     switch (backend) {
     case Backend::Web:
         return RunWeb(engine, options);
@@ -88,12 +99,20 @@ int Run(Engine& engine, const RunOptions& options) {
         const int code = RunDesktop(engine, options, opened);
         if (opened) return code;
         Log::Warning("platform: no window could be opened; running headless");
-        return headless();
+        return RunHeadless(engine, options);
     }
     case Backend::Headless:
         break;
     }
-    return headless();
+    return RunHeadless(engine, options);
+}
+
+void ShowError(const std::string& text) {
+#if defined(__EMSCRIPTEN__)
+    ShowErrorWeb(text);
+#else
+    std::fprintf(stderr, "wrenhollow: %s\n", text.c_str());
+#endif
 }
 
 prefs::Store& PlatformPrefs(const std::string& folder) {
@@ -138,6 +157,7 @@ prefs::Store& WebPrefs() {
     return prefs::Prefs::CurrentStore();
 }
 void PublishWeb(const char*, double) {}
+void ShowErrorWeb(const std::string&) {}
 #endif
 #if !defined(WH_HAS_GL) || defined(__EMSCRIPTEN__)
 int RunDesktop(Engine&, const RunOptions&, bool& opened) {

@@ -3,10 +3,13 @@
 // main loop, the page's canvas, touch and mouse, browser storage, the vibration API).
 //
 //     platform::RunOptions options;           // from the command line
+//     options.Start = [&](platform::Backend b) { ...install the modules for b, load the first scene... };
 //     return platform::Run(engine, options);  // picks the backend and says which, then runs until quit
+//
+// Every place where a backend calls into the game (start-up, each frame, each input and page event)
+// catches what escapes it: the error is logged at error level, shown where a person sees it (the web
+// page's error panel) and ends the run cleanly with a non-zero exit code.
 #pragma once
-
-#include "engine/render/Renderer.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,24 +35,36 @@ struct RunOptions {
     uint64_t MaxFrames = 0;     // stop after this many frames; 0: until the game or the user quits
     std::string ScreenshotPath; // desktop: a PNG of the last frame when MaxFrames ends the run
     float HeadlessDelta = 1.0f / 60.0f;
+    // Called once before the first frame, when the backend is ready for the game (desktop and web: the
+    // window and its GL context exist): installs the modules for the backend and loads the first scene.
+    // Returning false, or raising an error, ends the run with exit code 1. Desktop and web need a ready
+    // render::Renderer service on the engine once it returns.
+    std::function<bool(Backend)> Start;
     // The application's own headless loop, used instead of the plain one (RunHeadless) when set.
     std::function<int()> HeadlessLoop;
-    // Desktop and web: called once the window and the renderer exist, before the first frame (loads the
-    // first scene); returning false ends the run with exit code 1.
-    std::function<bool()> Start;
-    render::RendererOptions Render;
+    // Web: Run returns LoopContinues at once and the browser runs the frames; this is called once with the
+    // exit code when they end (the game quit, MaxFrames, or an error), after the backend let go of the
+    // page. It may destroy the engine.
+    std::function<void(int exitCode)> Finished;
 };
+
+// What Run returns on the web, where the browser's frame callback takes over (see RunOptions::Finished).
+inline constexpr int LoopContinues = -1;
 
 // The backend Run would choose, and why, in words fit for the log.
 Backend Choose(const RunOptions& options, std::string& reason);
 
 // Runs the engine on the chosen backend and returns the process exit code. Desktop falls back to
-// headless (saying so) when no window can be opened. On the web this never returns: the browser's frame
-// callback takes over, and `engine` must outlive main (static or on main's stack, which emscripten keeps).
+// headless (saying so) when no window can be opened. On the web it returns LoopContinues: the engine
+// must then live until RunOptions::Finished is called.
 int Run(Engine& engine, const RunOptions& options);
 
-// Fixed `HeadlessDelta` frames as fast as possible until MaxFrames or Engine::QuitRequested.
+// Start, then fixed `HeadlessDelta` frames as fast as possible until MaxFrames or Engine::QuitRequested
+// (or the application's HeadlessLoop instead of those frames).
 int RunHeadless(Engine& engine, const RunOptions& options);
+
+// Shows an error where a person sees it: the web page's error panel; natively standard error.
+void ShowError(const std::string& text);
 
 // The preferences store of this platform: browser local storage on the web, else FileStore(folder).
 // The store lives until the process ends.

@@ -1,12 +1,17 @@
 // The web backend: emscripten's main loop on the page's canvas (sized to fill the page at the device's
 // pixel ratio), touch through the HTML5 touch events, mouse and keys through GLFW, preferences in the
 // browser's local storage, and a read-out of input and game state on `window.whState` for tests.
+//
+// Its state is a service of the engine it runs (WebLoop), handed to every browser callback as user data.
+// Each callback runs the game through CallGame: an error shows on the page's error panel and ends the loop,
+// which lets go of the page (callbacks, window) and then hands the exit code to RunOptions::Finished.
 #if defined(__EMSCRIPTEN__)
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
+#include "engine/platform/GameCall.h"
 #include "engine/platform/GlfwKeys.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -16,10 +21,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
-// The formatter would split JavaScript operators (=== becomes == =) inside these bodies.
+// The JavaScript bodies below must stay as written: the C++ formatter would break their operators.
 // clang-format off
 // ---- Browser local storage ----------------------------------------------------------------------------
 // Keys carry a prefix so that other pages of the same origin never collide with the game's.
@@ -27,16 +34,30 @@ EM_JS(int, wh_kv_get, (const char* key, int def), {
     try {
         var v = localStorage.getItem("wrenhollow:" + UTF8ToString(key));
         return v === null ? def : (parseInt(v, 10) | 0);
-    } catch (e) { return def; }
+    } catch (e) {
+        return def;
+    }
 });
 EM_JS(int, wh_kv_has, (const char* key), {
-    try { return localStorage.getItem("wrenhollow:" + UTF8ToString(key)) === null ? 0 : 1; } catch (e) { return 0; }
+    try {
+        return localStorage.getItem("wrenhollow:" + UTF8ToString(key)) === null ? 0 : 1;
+    } catch (e) {
+        return 0;
+    }
 });
 EM_JS(int, wh_kv_set, (const char* key, int value), {
-    try { localStorage.setItem("wrenhollow:" + UTF8ToString(key), String(value)); return 1; } catch (e) { return 0; }
+    try {
+        localStorage.setItem("wrenhollow:" + UTF8ToString(key), String(value));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
 });
 EM_JS(void, wh_kv_delete, (const char* key), {
-    try { localStorage.removeItem("wrenhollow:" + UTF8ToString(key)); } catch (e) {}
+    try {
+        localStorage.removeItem("wrenhollow:" + UTF8ToString(key));
+    } catch (e) {
+    }
 });
 
 // ---- The vibration API: one duration, or on/off timings ------------------------------------------------
@@ -47,15 +68,24 @@ EM_JS(void, wh_vibrate, (const int* timings, int count), {
         for (var i = 0; i < count; ++i) list.push(HEAP32[(timings >> 2) + i]);
         navigator.vibrate(list.length === 1 ? list[0] : list);
         window.whState.vibrations = (window.whState.vibrations || 0) + 1;
-    } catch (e) {}
+    } catch (e) {
+    }
 });
 
 // ---- The page ------------------------------------------------------------------------------------------
 EM_JS(void, wh_page_init, (), {
     window.whState = window.whState || {};
     var s = window.whState;
-    s.frames = 0; s.pointerDowns = 0; s.pointerUps = 0; s.pointerHeld = false;
-    s.pointerX = 0; s.pointerY = 0; s.dragMaxDx = 0; s.touchEvents = 0; s.width = 0; s.height = 0;
+    s.frames = 0;
+    s.pointerDowns = 0;
+    s.pointerUps = 0;
+    s.pointerHeld = false;
+    s.pointerX = 0;
+    s.pointerY = 0;
+    s.dragMaxDx = 0;
+    s.touchEvents = 0;
+    s.width = 0;
+    s.height = 0;
     s.game = s.game || {};
     // GLFW turns touches into mouse presses with stale positions; touches come through the HTML5 API.
     var c = Module['canvas'];
@@ -66,22 +96,35 @@ EM_JS(void, wh_page_init, (), {
         c.removeEventListener('touchmove', GLFW.onMousemove, true);
     }
 });
-EM_JS(void, wh_page_frame, (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
-                            double frameMs), {
-    var s = window.whState;
-    s.frameMs = frameMs;
-    s.frames = frames; s.pointerDowns = downs; s.pointerUps = ups; s.pointerHeld = !!held;
-    s.pointerX = x; s.pointerY = y; s.dragMaxDx = dragMaxDx; s.width = w; s.height = h;
-    if (frames === 1) {
-        s.firstFrameMs = performance.now();
-        if (typeof window.whOnFirstFrame === 'function') window.whOnFirstFrame();
-    }
-});
+EM_JS(void, wh_page_frame,
+      (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
+       double frameMs),
+      {
+          var s = window.whState;
+          s.frameMs = frameMs;
+          s.frames = frames;
+          s.pointerDowns = downs;
+          s.pointerUps = ups;
+          s.pointerHeld = !!held;
+          s.pointerX = x;
+          s.pointerY = y;
+          s.dragMaxDx = dragMaxDx;
+          s.width = w;
+          s.height = h;
+          if (frames === 1) {
+              s.firstFrameMs = performance.now();
+              if (typeof window.whOnFirstFrame === 'function') window.whOnFirstFrame();
+          }
+      });
 EM_JS(void, wh_page_error, (const char* text), {
     var message = UTF8ToString(text);
-    if (typeof window.showError === 'function') window.showError(message);
-    else window.whState.error = message;
+    window.whState = window.whState || {};
+    if (typeof window.showError === 'function')
+        window.showError(message);
+    else
+        window.whState.error = message;
 });
+EM_JS(void, wh_page_stopped, (int code), { window.whState.stopped = code; });
 EM_JS(void, wh_page_touch, (), { window.whState.touchEvents++; });
 // 1 when the browser's WebGL 2 runs on a software rasteriser (SwiftShader, llvmpipe, softpipe: headless and
 // GPU-less browsers). Asked of a throw-away context, since the canvas' own attributes are fixed at creation.
@@ -96,14 +139,17 @@ EM_JS(int, wh_software_webgl, (), {
         window.whState = window.whState || {};
         window.whState.webglRenderer = name;
         return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
-    } catch (e) { return 0; }
+    } catch (e) {
+        return 0;
+    }
 });
 // The page's safe-area insets (notches, rounded corners) in CSS pixels: top, right, bottom, left.
 EM_JS(void, wh_safe_insets, (float* out), {
     var probe = window.whSafeProbe;
     if (!probe) {
         probe = document.createElement('div');
-        probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        probe.style.cssText =
+            'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
             'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
         document.body.appendChild(probe);
         window.whSafeProbe = probe;
@@ -114,11 +160,13 @@ EM_JS(void, wh_safe_insets, (float* out), {
     HEAPF32[(out >> 2) + 2] = parseFloat(cs.paddingBottom) || 0;
     HEAPF32[(out >> 2) + 3] = parseFloat(cs.paddingLeft) || 0;
 });
-EM_JS(void, wh_page_publish, (const char* key, double value), { window.whState.game[UTF8ToString(key)] = value; });
+EM_JS(void, wh_page_publish, (const char* key, double value),
+      { window.whState.game[UTF8ToString(key)] = value; });
 EM_JS(double, wh_canvas_scale, (), {
     var c = Module['canvas'];
     return c && c.clientWidth > 0 ? c.width / c.clientWidth : 1;
 });
+
 // clang-format on
 
 namespace wh::platform {
@@ -153,179 +201,243 @@ public:
     void Vibrate(int milliseconds) override { wh_vibrate(&milliseconds, 1); }
 };
 
-struct Web {
-    Engine* engine = nullptr;
-    GLFWwindow* window = nullptr;
-    render::Renderer* renderer = nullptr;
-    RunOptions options;
-    int width = 0, height = 0;
-    double last = 0;
-    uint64_t frames = 0;
-    int downs = 0, ups = 0;
-    float downX = 0, dragMaxDx = 0;
-    bool mouseHeld = false;
-    int timingFps = -2;
-    double busyMs = 0; // time spent in frames
-    bool vsync = true;
-};
-Web g_web;
+// Shows an error on the page's error panel, prefixed with the program's name.
+void ShowOnPage(const std::string& text) {
+    wh_page_error(("Wrenhollow stopped: " + text).c_str());
+}
 
-void PushTouches(input::PointerAction action, const EmscriptenTouchEvent* e) {
-    if (!input::Input::Exists()) return;
-    const float scale = static_cast<float>(wh_canvas_scale());
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        const Vector2 pixel{static_cast<float>(t.targetX) * scale,
-                            static_cast<float>(g_web.height) - static_cast<float>(t.targetY) * scale};
-        input::Input::Current().PushPointer(action, pixel, static_cast<int>(t.identifier));
+class WebLoop {
+public:
+    WebLoop(Engine& engine, RunOptions options) : _engine(engine), _options(std::move(options)) {}
+    WebLoop(const WebLoop&) = delete;
+    WebLoop& operator=(const WebLoop&) = delete;
+
+    // Opens the canvas's context, starts the game and hands the frames to the browser: LoopContinues, or
+    // the exit code of a start that failed (the page let go of, the error on it).
+    int Start();
+
+private:
+    static WebLoop& Of(void* self) { return *static_cast<WebLoop*>(self); }
+    static void Tick(void* self) { Of(self).Frame(); }
+    static EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnTouchMove(int, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnTouchEnd(int, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
+    static void OnMouseButton(GLFWwindow* w, int button, int action, int);
+    static void OnCursor(GLFWwindow* w, double x, double y);
+    static void OnKey(GLFWwindow* w, int key, int, int action, int);
+    static WebLoop& OfWindow(GLFWwindow* w) { return Of(glfwGetWindowUserPointer(w)); }
+
+    // Runs a call into the game; an error that escapes it goes on the page and ends the loop at the next
+    // frame callback (never inside an event handler, which may run while the engine is mid-frame).
+    template <class F> void Call(const char* where, F&& body) {
+        if (_failed) return;
+        if (auto error = CallGame(where, body)) {
+            _failed = true;
+            ShowOnPage(*error);
+        }
     }
+    input::Input* InputService() { return _engine.FindService<input::Input>(); }
+    void PushTouches(input::PointerAction action, const EmscriptenTouchEvent* e);
+    Vector2 MousePixel(double x, double y) const;
+    void FitCanvas();
+    void ApplyTiming();
+    void Frame();
+    void Publish();
+    void LetGo();
+    void End(int code);
+
+    Engine& _engine;
+    RunOptions _options;
+    GLFWwindow* _window = nullptr;
+    render::Renderer* _renderer = nullptr;
+    WebHaptics _vibration;
+    bool _callbacksSet = false;
+    bool _failed = false;
+    int _width = 0, _height = 0;
+    double _last = 0;
+    uint64_t _frames = 0;
+    int _downs = 0, _ups = 0;
+    float _downX = 0, _dragMaxDx = 0;
+    bool _mouseHeld = false;
+    int _timingFps = -2;
+    double _busyMs = 0; // time spent in frames
+};
+
+void WebLoop::PushTouches(input::PointerAction action, const EmscriptenTouchEvent* e) {
+    Call("touch", [&] {
+        input::Input* in = InputService();
+        if (!in) return;
+        const float scale = static_cast<float>(wh_canvas_scale());
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            const Vector2 pixel{static_cast<float>(t.targetX) * scale,
+                                static_cast<float>(_height) - static_cast<float>(t.targetY) * scale};
+            in->PushPointer(action, pixel, static_cast<int>(t.identifier));
+        }
+    });
     wh_page_touch();
 }
 
-EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent* e, void*) {
-    PushTouches(input::PointerAction::Down, e);
+EM_BOOL WebLoop::OnTouchStart(int, const EmscriptenTouchEvent* e, void* self) {
+    Of(self).PushTouches(input::PointerAction::Down, e);
     return EM_TRUE; // no compatibility mouse events
 }
-EM_BOOL OnTouchMove(int, const EmscriptenTouchEvent* e, void*) {
-    PushTouches(input::PointerAction::Move, e);
+EM_BOOL WebLoop::OnTouchMove(int, const EmscriptenTouchEvent* e, void* self) {
+    Of(self).PushTouches(input::PointerAction::Move, e);
     return EM_TRUE;
 }
-EM_BOOL OnTouchEnd(int, const EmscriptenTouchEvent* e, void*) {
-    PushTouches(input::PointerAction::Up, e);
+EM_BOOL WebLoop::OnTouchEnd(int, const EmscriptenTouchEvent* e, void* self) {
+    Of(self).PushTouches(input::PointerAction::Up, e);
     return EM_TRUE;
 }
 
-Vector2 MousePixel(double x, double y) {
+EM_BOOL WebLoop::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    if (e->hidden) Of(self).Call("page hidden", [] { prefs::Prefs::Save(); });
+    return EM_FALSE;
+}
+
+Vector2 WebLoop::MousePixel(double x, double y) const {
     // Emscripten's GLFW reports the cursor in canvas pixels.
-    return {static_cast<float>(x), static_cast<float>(g_web.height) - static_cast<float>(y)};
+    return {static_cast<float>(x), static_cast<float>(_height) - static_cast<float>(y)};
 }
-void OnMouseButton(GLFWwindow* w, int button, int action, int) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || !input::Input::Exists()) return;
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
-    g_web.mouseHeld = action == GLFW_PRESS;
-    input::Input::Current().PushPointer(
-        action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up, MousePixel(x, y));
+void WebLoop::OnMouseButton(GLFWwindow* w, int button, int action, int) {
+    WebLoop& web = OfWindow(w);
+    web.Call("mouse button", [&] {
+        input::Input* in = web.InputService();
+        if (button != GLFW_MOUSE_BUTTON_LEFT || !in) return;
+        double x = 0, y = 0;
+        glfwGetCursorPos(w, &x, &y);
+        web._mouseHeld = action == GLFW_PRESS;
+        in->PushPointer(action == GLFW_PRESS ? input::PointerAction::Down : input::PointerAction::Up,
+                        web.MousePixel(x, y));
+    });
 }
-void OnCursor(GLFWwindow*, double x, double y) {
-    if (g_web.mouseHeld && input::Input::Exists())
-        input::Input::Current().PushPointer(input::PointerAction::Move, MousePixel(x, y));
+void WebLoop::OnCursor(GLFWwindow* w, double x, double y) {
+    WebLoop& web = OfWindow(w);
+    web.Call("mouse move", [&] {
+        input::Input* in = web.InputService();
+        if (web._mouseHeld && in) in->PushPointer(input::PointerAction::Move, web.MousePixel(x, y));
+    });
 }
-void OnKey(GLFWwindow*, int key, int, int action, int) {
-    if (action == GLFW_REPEAT || !input::Input::Exists()) return;
-    if (auto k = FromGlfwKey(key)) input::Input::Current().PushKey(*k, action == GLFW_PRESS);
+void WebLoop::OnKey(GLFWwindow* w, int key, int, int action, int) {
+    WebLoop& web = OfWindow(w);
+    web.Call("key", [&] {
+        input::Input* in = web.InputService();
+        if (action == GLFW_REPEAT || !in) return;
+        if (auto k = FromGlfwKey(key)) in->PushKey(*k, action == GLFW_PRESS);
+    });
 }
 
 // Sizes the canvas's drawing buffer to its CSS size at the device's pixel ratio.
-void FitCanvas() {
+void WebLoop::FitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
-    if (w == g_web.width && h == g_web.height) return;
-    g_web.width = w;
-    g_web.height = h;
+    if (w == _width && h == _height) return;
+    _width = w;
+    _height = h;
     emscripten_set_canvas_element_size("#canvas", w, h);
     const Vector2 size{static_cast<float>(w), static_cast<float>(h)};
-    g_web.renderer->SetFramebufferSize(w, h);
+    _renderer->SetFramebufferSize(w, h);
     camera::Camera::SetScreenSize(size);
-    if (input::Input::Exists()) {
-        input::Input& in = input::Input::Current();
-        in.SetScreenSize(size);
+    if (input::Input* in = InputService()) {
+        in->SetScreenSize(size);
         float inset[4] = {0, 0, 0, 0}; // top, right, bottom, left
         wh_safe_insets(inset);
         const float r = static_cast<float>(ratio);
-        in.SetSafeArea({{inset[3] * r, inset[2] * r}, {size.x - inset[1] * r, size.y - inset[0] * r}});
+        in->SetSafeArea({{inset[3] * r, inset[2] * r}, {size.x - inset[1] * r, size.y - inset[0] * r}});
     }
 }
 
 // Follows Engine::TargetFrameRate and VSync: the display's rate through requestAnimationFrame, or a timer.
-void ApplyTiming() {
-    Engine& e = *g_web.engine;
-    const int fps = e.VSync || e.TargetFrameRate <= 0 ? -1 : e.TargetFrameRate;
-    if (fps == g_web.timingFps) return;
-    g_web.timingFps = fps;
+void WebLoop::ApplyTiming() {
+    const int fps = _engine.VSync || _engine.TargetFrameRate <= 0 ? -1 : _engine.TargetFrameRate;
+    if (fps == _timingFps) return;
+    _timingFps = fps;
     if (fps < 0)
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     else
         emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, 1000 / fps));
 }
 
-void Frame() {
-    Web& w = g_web;
-    Engine& e = *w.engine;
-    if (e.QuitRequested || (w.options.MaxFrames > 0 && w.frames >= w.options.MaxFrames)) {
-        emscripten_cancel_main_loop();
-        return;
-    }
+void WebLoop::Frame() {
+    if (_failed) return End(1);
+    if (_engine.QuitRequested || (_options.MaxFrames > 0 && _frames >= _options.MaxFrames)) return End(0);
     FitCanvas();
     const double now = emscripten_get_now();
-    const float delta = w.last == 0 ? 1.0f / 60.0f : static_cast<float>((now - w.last) / 1000.0);
-    w.last = now;
-    e.Frame(delta);
-    ++w.frames;
-    w.busyMs += emscripten_get_now() - now;
+    const float delta = _last == 0 ? 1.0f / 60.0f : static_cast<float>((now - _last) / 1000.0);
+    _last = now;
+    Call("frame", [&] { _engine.Frame(delta); });
+    if (_failed) return End(1);
+    ++_frames;
+    _busyMs += emscripten_get_now() - now;
     ApplyTiming();
+    Publish();
+}
 
+void WebLoop::Publish() {
     double x = 0, y = 0;
     int held = 0;
-    if (input::Input::Exists()) {
-        const input::Input& in = input::Input::Current();
-        if (in.PointerWentDown()) {
-            ++w.downs;
-            w.downX = in.PointerPosition().x;
+    if (const input::Input* in = InputService()) {
+        if (in->PointerWentDown()) {
+            ++_downs;
+            _downX = in->PointerPosition().x;
         }
-        if (in.PointerWentUp()) ++w.ups;
-        if (in.PointerHeld()) w.dragMaxDx = std::max(w.dragMaxDx, std::abs(in.PointerPosition().x - w.downX));
-        x = in.PointerPosition().x;
-        y = in.PointerPosition().y;
-        held = in.PointerHeld() ? 1 : 0;
+        if (in->PointerWentUp()) ++_ups;
+        if (in->PointerHeld()) _dragMaxDx = std::max(_dragMaxDx, std::abs(in->PointerPosition().x - _downX));
+        x = in->PointerPosition().x;
+        y = in->PointerPosition().y;
+        held = in->PointerHeld() ? 1 : 0;
     }
-    wh_page_frame(static_cast<int>(w.frames), w.downs, w.ups, held, x, y, w.dragMaxDx, w.width, w.height,
-                  w.busyMs / static_cast<double>(w.frames));
+    wh_page_frame(static_cast<int>(_frames), _downs, _ups, held, x, y, _dragMaxDx, _width, _height,
+                  _busyMs / static_cast<double>(_frames));
 }
 
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) prefs::Prefs::Save();
-    return EM_FALSE;
+// Nothing of the page calls into the game after this: callbacks, the vibration backend and the window go.
+void WebLoop::LetGo() {
+    if (_callbacksSet) {
+        emscripten_set_touchstart_callback("#canvas", nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchmove_callback("#canvas", nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchend_callback("#canvas", nullptr, EM_TRUE, nullptr);
+        emscripten_set_touchcancel_callback("#canvas", nullptr, EM_TRUE, nullptr);
+        emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+        _callbacksSet = false;
+    }
+    haptics::Haptics::SetBackend(nullptr);
+    if (_renderer) _renderer->Shutdown();
+    _renderer = nullptr;
+    if (_window) {
+        glfwSetMouseButtonCallback(_window, nullptr);
+        glfwSetCursorPosCallback(_window, nullptr);
+        glfwSetKeyCallback(_window, nullptr);
+        glfwDestroyWindow(_window);
+        _window = nullptr;
+    }
 }
 
-} // namespace
-
-// The page's console (and the browser tests) can read and write the game's preferences:
-// Module.ccall('wh_prefs_set', null, ['string', 'number'], ['key', 5]).
-extern "C" {
-EMSCRIPTEN_KEEPALIVE void wh_prefs_set(const char* key, int value) {
-    prefs::Prefs::SetInt(key, value);
-    prefs::Prefs::Save();
-}
-EMSCRIPTEN_KEEPALIVE int wh_prefs_get(const char* key, int def) {
-    return prefs::Prefs::GetInt(key, def);
-}
-EMSCRIPTEN_KEEPALIVE int wh_prefs_has(const char* key) {
-    return prefs::Prefs::HasKey(key) ? 1 : 0;
-}
+void WebLoop::End(int code) {
+    emscripten_cancel_main_loop();
+    LetGo();
+    Log::Info(Format("platform: the browser's loop ended after %llu frames (exit code %d)",
+                     static_cast<unsigned long long>(_frames), code));
+    wh_page_stopped(code);
+    // Last: Finished may destroy the engine, and this object with it.
+    auto finished = std::move(_options.Finished);
+    if (finished) finished(code);
 }
 
-prefs::Store& WebPrefs() {
-    static WebStore store;
-    return store;
-}
-
-void PublishWeb(const char* key, double value) {
-    wh_page_publish(key, value);
-}
-
-int RunWeb(Engine& engine, const RunOptions& options) {
-    g_web.engine = &engine;
-    g_web.options = options;
-    if (!glfwInit()) {
-        Log::Error("platform: GLFW did not start in this browser");
-        wh_page_error("Wrenhollow: GLFW did not start in this browser");
+int WebLoop::Start() {
+    auto fail = [&](const std::string& error) {
+        Log::Error("platform: " + error);
+        ShowOnPage(error);
+        LetGo();
         return 1;
-    }
+    };
+    if (!glfwInit()) return fail("GLFW did not start in this browser");
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -339,40 +451,78 @@ int RunWeb(Engine& engine, const RunOptions& options) {
     const bool software = wh_software_webgl() != 0;
     if (software) Log::Info("platform: WebGL runs on a software rasteriser; the canvas is not multisampled");
     glfwWindowHint(GLFW_SAMPLES, software ? 0 : 4);
-    g_web.window = glfwCreateWindow(options.Width, options.Height, options.Title.c_str(), nullptr, nullptr);
-    if (!g_web.window) {
-        Log::Error("platform: this browser offers no WebGL 2 context");
-        wh_page_error("Wrenhollow: this browser offers no WebGL 2 context");
-        return 1;
-    }
-    glfwMakeContextCurrent(g_web.window);
+    _window = glfwCreateWindow(_options.Width, _options.Height, _options.Title.c_str(), nullptr, nullptr);
+    if (!_window) return fail("this browser offers no WebGL 2 context");
+    glfwMakeContextCurrent(_window);
+    glfwSetWindowUserPointer(_window, this);
     wh_page_init();
-    static WebHaptics vibration;
-    haptics::Haptics::SetBackend(&vibration);
-    emscripten_set_touchstart_callback("#canvas", nullptr, EM_TRUE, OnTouchStart);
-    emscripten_set_touchmove_callback("#canvas", nullptr, EM_TRUE, OnTouchMove);
-    emscripten_set_touchend_callback("#canvas", nullptr, EM_TRUE, OnTouchEnd);
-    emscripten_set_touchcancel_callback("#canvas", nullptr, EM_TRUE, OnTouchEnd);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-    glfwSetMouseButtonCallback(g_web.window, OnMouseButton);
-    glfwSetCursorPosCallback(g_web.window, OnCursor);
-    glfwSetKeyCallback(g_web.window, OnKey);
+    haptics::Haptics::SetBackend(&_vibration);
+    emscripten_set_touchstart_callback("#canvas", this, EM_TRUE, OnTouchStart);
+    emscripten_set_touchmove_callback("#canvas", this, EM_TRUE, OnTouchMove);
+    emscripten_set_touchend_callback("#canvas", this, EM_TRUE, OnTouchEnd);
+    emscripten_set_touchcancel_callback("#canvas", this, EM_TRUE, OnTouchEnd);
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+    _callbacksSet = true;
+    glfwSetMouseButtonCallback(_window, OnMouseButton);
+    glfwSetCursorPosCallback(_window, OnCursor);
+    glfwSetKeyCallback(_window, OnKey);
 
-    g_web.renderer = engine.FindService<render::Renderer>();
-    if (!g_web.renderer) g_web.renderer = &render::Renderer::Install(engine, options.Render);
-    if (!g_web.renderer->Ready()) {
-        Log::Error("platform: the renderer could not start on WebGL 2");
-        wh_page_error("Wrenhollow: the renderer could not start on WebGL 2");
-        return 1;
+    bool started = false;
+    if (auto error =
+            CallGame("start-up", [&] { started = !_options.Start || _options.Start(Backend::Web); })) {
+        _renderer = _engine.FindService<render::Renderer>();
+        return fail(*error);
     }
+    _renderer = _engine.FindService<render::Renderer>();
+    if (!started) return fail("the game could not start");
+    if (!_renderer || !_renderer->Ready()) return fail("the renderer could not start on WebGL 2");
     FitCanvas();
-    if (options.Start && !options.Start()) {
-        Log::Error("platform: the game could not start");
-        wh_page_error("Wrenhollow: the game could not start");
-        return 1;
-    }
-    emscripten_set_main_loop(Frame, 0, 1);
-    return 0; // not reached: the browser runs the loop
+    // Not simulating an endless loop: main returns and the runtime stays alive for the browser's frames,
+    // without leaving main by a thrown unwind.
+    emscripten_set_main_loop_arg(Tick, this, 0, 0);
+    ApplyTiming();
+    return LoopContinues;
+}
+
+} // namespace
+
+// The page's console (and the browser tests) can read and write the game's preferences:
+// Module.ccall('wh_prefs_set', null, ['string', 'number'], ['key', 5]).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void wh_prefs_set(const char* key, int value) {
+    CallGame("wh_prefs_set", [&] {
+        prefs::Prefs::SetInt(key, value);
+        prefs::Prefs::Save();
+    });
+}
+EMSCRIPTEN_KEEPALIVE int wh_prefs_get(const char* key, int def) {
+    int value = def;
+    CallGame("wh_prefs_get", [&] { value = prefs::Prefs::GetInt(key, def); });
+    return value;
+}
+EMSCRIPTEN_KEEPALIVE int wh_prefs_has(const char* key) {
+    int has = 0;
+    CallGame("wh_prefs_has", [&] { has = prefs::Prefs::HasKey(key) ? 1 : 0; });
+    return has;
+}
+}
+
+prefs::Store& WebPrefs() {
+    // Stateless but for a key buffer: local storage itself is the store, which outlives every engine.
+    static WebStore store;
+    return store;
+}
+
+void PublishWeb(const char* key, double value) {
+    wh_page_publish(key, value);
+}
+
+void ShowErrorWeb(const std::string& text) {
+    ShowOnPage(text);
+}
+
+int RunWeb(Engine& engine, const RunOptions& options) {
+    return engine.AddService<WebLoop>(engine, options).Start();
 }
 
 } // namespace wh::platform

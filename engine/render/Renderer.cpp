@@ -175,8 +175,7 @@ Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
     Renderer& r = engine.AddService<Renderer>(std::move(options));
     r._engine = &engine;
     r.Initialise();
-    engine.AddHook(
-        FrameStep::Render, [&r] { r.RenderFrame(); }, 0);
+    engine.AddHook(FrameOrder::Draw, [&r] { r.RenderFrame(); });
     return r;
 }
 

@@ -20,7 +20,7 @@ RoutineRunner::~RoutineRunner() = default;
 
 RoutineRunner& RoutineRunner::Install(Engine& engine) {
     RoutineRunner& r = engine.AddService<RoutineRunner>(engine.Time());
-    engine.AddHook(FrameStep::Routines, [&r] { r.Step(); });
+    engine.AddHook(FrameOrder::Routines, [&r] { r.Step(); });
     return r;
 }
 

@@ -57,10 +57,10 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::Install(Engine& engine) {
     Runtime& runtime = engine.AddService<Runtime>();
-    engine.AddHook(FrameStep::PhysicsStep, [&runtime] { runtime.RunPhysicsStep(); });
-    engine.AddHook(FrameStep::Update, [&runtime] { runtime.RunUpdate(); });
-    engine.AddHook(FrameStep::LateUpdate, [&runtime] { runtime.RunLateUpdate(); });
-    engine.AddHook(FrameStep::Destruction, [&runtime] { runtime.RunDestruction(); });
+    engine.AddHook(FrameOrder::BehaviourPhysicsStep, [&runtime] { runtime.RunPhysicsStep(); });
+    engine.AddHook(FrameOrder::BehaviourUpdate, [&runtime] { runtime.RunUpdate(); });
+    engine.AddHook(FrameOrder::BehaviourLateUpdate, [&runtime] { runtime.RunLateUpdate(); });
+    engine.AddHook(FrameOrder::DeferredDestruction, [&runtime] { runtime.RunDestruction(); });
     return runtime;
 }
 

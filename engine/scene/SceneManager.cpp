@@ -13,8 +13,7 @@ SceneManager& SceneManager::Install(Engine& engine) {
     WH_ASSERT(engine.FindService<Runtime>() != nullptr, "install the scene runtime first");
     SceneManager& manager = engine.AddService<SceneManager>();
     // After deferred destruction, so a replacing load starts from a settled frame.
-    engine.AddHook(
-        FrameStep::Destruction, [&manager] { manager.RunPendingLoad(); }, 100);
+    engine.AddHook(FrameOrder::PendingSceneLoad, [&manager] { manager.RunPendingLoad(); });
     return manager;
 }
 

@@ -252,8 +252,7 @@ SplineService::~SplineService() = default;
 
 SplineService& SplineService::Install(Engine& engine) {
     SplineService& s = engine.AddService<SplineService>();
-    engine.AddHook(
-        FrameStep::Update, [&s, &engine] { s.Step(engine.Time().DeltaTime); }, 100);
+    engine.AddHook(FrameOrder::PathFollowers, [&s, &engine] { s.Step(engine.Time().DeltaTime); });
     return s;
 }
 

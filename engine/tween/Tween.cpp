@@ -143,7 +143,7 @@ TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Install(Engine& engine) {
     TweenManager& m = engine.AddService<TweenManager>();
-    engine.AddHook(FrameStep::Tweens,
+    engine.AddHook(FrameOrder::Tweens,
                    [&m, &engine] { m.Step(engine.Time().DeltaTime, engine.Time().UnscaledDeltaTime); });
     return m;
 }

@@ -79,8 +79,7 @@ UiSystem& UiSystem::Install(Engine& engine) {
     WH_ASSERT(engine.FindService<UiSystem>() == nullptr, "one UI system per engine");
     UiSystem& ui = engine.AddService<UiSystem>();
     if (input::Input* in = engine.FindService<input::Input>()) in->SetUiRaycaster(&ui);
-    engine.AddHook(
-        FrameStep::Render, [&ui] { ui.UpdateLayout(); }, -100);
+    engine.AddHook(FrameOrder::UiLayout, [&ui] { ui.UpdateLayout(); });
     return ui;
 }
 

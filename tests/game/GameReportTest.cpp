@@ -22,25 +22,6 @@
 namespace wh::game {
 namespace {
 
-// A program that installs only the scene runtime and manager gets every module the game's levels use
-// from InstallGame: without the path followers' service the player would never walk.
-TEST(InstallGame, InstallsTheModulesTheLevelsUseOnce) {
-    Engine engine;
-    scene::Runtime::Install(engine);
-    scene::SceneManager::Install(engine);
-    InstallGame(engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
-    spline::SplineService* followers = engine.FindService<spline::SplineService>();
-    tween::TweenManager* tweens = engine.FindService<tween::TweenManager>();
-    EXPECT_NE(followers, nullptr);
-    EXPECT_NE(tweens, nullptr);
-    EXPECT_NE(engine.FindService<routines::RoutineRunner>(), nullptr);
-    EXPECT_NE(engine.FindService<anim::AnimService>(), nullptr);
-    EXPECT_NE(engine.FindService<physics::PhysicsWorld>(), nullptr);
-    InstallGame(engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
-    EXPECT_EQ(engine.FindService<spline::SplineService>(), followers) << "a module already there is kept";
-    EXPECT_EQ(engine.FindService<tween::TweenManager>(), tweens);
-}
-
 TEST(GameReport, TellsEachNewStateAndEachStageOfALevelOnce) {
     std::vector<std::string> events;
     GameReport report([&](const GameEvent& e) {

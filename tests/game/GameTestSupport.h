@@ -12,6 +12,7 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Modules.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/routines/Routines.h"
@@ -41,17 +42,15 @@ protected:
         levels::ProgressionInfo::CurrentLevel = 0;
         haptics::Haptics::ClearRecords();
         engine = std::make_unique<Engine>();
-        input::Input::Install(*engine);
-        scene::Runtime::Install(*engine);
-        scene::SceneManager::Install(*engine);
-        tween::TweenManager::Install(*engine);
-        spline::SplineService::Install(*engine);
-        input::RegisterTypes(serial::Registry::Global());
-        // The levels dress their objects with renderers and figure rigs, read even where nothing draws.
-        render::RegisterTypes(serial::Registry::Global());
-        look::RegisterTypes(serial::Registry::Global());
         // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
-        InstallGame(*engine, {.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets", .ThreadedLoading = false});
+        platform::ModuleSetup setup;
+        setup.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
+        platform::InstallModules(*engine, setup);
+        serial::Registry& types = serial::Registry::Global();
+        platform::RegisterEngineTypes(types);
+        app::RegisterTypes(types);
+        look::RegisterTypes(types);
+        RegisterGameTypes(types);
     }
     void TearDown() override {
         engine.reset();

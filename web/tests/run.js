@@ -18,6 +18,8 @@ const FIRST_FRAME_LIMIT_MS = 2000;
 const STEP_LIMIT_MS = 30000;  // one input step reaching the game
 const LEVEL_LIMIT_MS = 30000; // the level showing after the first frame
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web/site'));
+// The browser tests' build of the page (test content packed under /fixtures) beside the site.
+const testSite = path.join(path.dirname(site), 'site-tests');
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
@@ -178,6 +180,32 @@ async function main() {
       expect(s.dragMaxDx >= 280, `the game saw a drag of ${s.dragMaxDx} px, 300 were dragged`);
       expect(Math.abs(s.pointerX - 400) <= 1 && Math.abs(s.pointerY - 300) <= 1, `released at ${s.pointerX},${s.pointerY}`);
       return `dragged ${s.dragMaxDx} px`;
+    });
+
+    await check('a wiring fault in the content shows its message on the page and stops the game', async () => {
+      const { server: testServer, url: testUrl } = await serve(testSite);
+      const ctx = await browser.newContext(contextOptions);
+      const p = await ctx.newPage();
+      const lines = [];
+      watchConsole(p, lines);
+      try {
+        await p.goto(`${testUrl}?assets=/fixtures/missing-injection`);
+        await p.waitForFunction(() => window.whState && window.whState.error, null, { timeout: 20000 });
+        const panel = await p.$eval('#error', (e) => ({ text: e.textContent, shown: !e.hidden && e.offsetHeight > 0 }));
+        expect(panel.shown, 'the error panel is not visible');
+        for (const name of ['NeedsUnprovidedServiceSystem', 'UnprovidedService'])
+          expect(panel.text.includes(name), `the panel does not name ${name}: "${panel.text}"`);
+        expect(lines.some((l) => l.startsWith('[error]') && l.includes('UnprovidedService')),
+               'the error was not logged at error level');
+        expect(!lines.some((l) => l.startsWith('page error')), `the page threw: ${lines.filter((l) => l.startsWith('page error'))}`);
+        const s = await state(p);
+        expect(s.stopped === undefined || s.stopped === 1, `stopped with ${s.stopped}`);
+        expect(!s.frames, `the game ran ${s.frames} frames after the error`);
+        return `"${panel.text.split('\n')[0]}"`;
+      } finally {
+        await ctx.close();
+        testServer.close();
+      }
     });
 
     await check('a preference written by the game survives a reload and a browser restart', async () => {

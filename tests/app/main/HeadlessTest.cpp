@@ -1,6 +1,9 @@
-#include "app/main/Headless.h"
 #include "app/MonoContainer.h"
+#include "app/main/Application.h"
 #include "app/main/Options.h"
+#include "engine/core/Log.h"
+#include "engine/serial/Registry.h"
+#include "tests/app/main/MissingInjectionProvider.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -163,6 +166,43 @@ TEST(Headless, TraceThatCannotBeWrittenIsAnErrorExit) {
     options.TracePath = "/dev/full";
     std::FILE* out = std::tmpfile();
     EXPECT_EQ(RunApplication(options, out), 1) << "a lost trace must not end as a success";
+    std::fclose(out);
+}
+
+// A wiring fault in the content (a system whose injection nothing provides) stops the run: exit code 1,
+// the injection error's text in the log at error level and in the trace, nothing left behind.
+TEST(Headless, InjectionFaultInTheContentEndsTheRunWithItsMessage) {
+    testing::RegisterFaultTypes(serial::Registry::Global());
+    TempFolder dir;
+    Options options;
+    options.Frames = 10;
+    options.PrefsDir = dir.Path;
+    options.TracePath = dir.Path + "/trace.jsonl";
+    options.AssetRoot = std::string(WH_SOURCE_DIR) + "/tests/app/main/fixtures/missing-injection";
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    std::FILE* out = std::tmpfile();
+    const int code = RunApplication(options, out);
+    std::fclose(out);
+    Log::RemoveSink(sink);
+    EXPECT_EQ(code, 1);
+    std::string all;
+    for (const std::string& e : errors) all += e + "\n";
+    EXPECT_NE(all.find("NeedsUnprovidedServiceSystem"), std::string::npos) << all;
+    EXPECT_NE(all.find("UnprovidedService"), std::string::npos) << all;
+    std::ifstream trace(options.TracePath);
+    const std::string traced((std::istreambuf_iterator<char>(trace)), {});
+    EXPECT_NE(traced.find("\"event\":\"error\""), std::string::npos) << traced;
+    EXPECT_EQ(AppContainer::Instance(), nullptr);
+
+    // What the failed run built is gone: the next run in the same process starts clean.
+    options.AssetRoot.clear();
+    options.TracePath.clear();
+    options.Frames = 60;
+    out = std::tmpfile();
+    EXPECT_EQ(RunApplication(options, out), 0);
     std::fclose(out);
 }
 

@@ -45,6 +45,39 @@ TEST(Engine, HooksOfOneStepRunByOrderThenRegistration) {
     EXPECT_EQ(seen, "abc");
 }
 
+// The named positions of the modules run in the order a frame needs, whatever order the modules were
+// installed in: loads finish before input dispatch, path followers after the behaviours moved, a
+// replacing scene load after deferred destruction and before asset collection, layout before drawing.
+TEST(Engine, NamedFramePositionsRunInTheOrderOfTheTable) {
+    Engine engine;
+    engine.Time().FixedDeltaTime = 0.02f;
+    const std::pair<FramePosition, const char*> table[] = {
+        {FrameOrder::AssetLoads, "asset loads"},
+        {FrameOrder::BuildListLoads, "build list loads"},
+        {FrameOrder::PointerInput, "pointer input"},
+        {FrameOrder::BehaviourPhysicsStep, "behaviour physics step"},
+        {FrameOrder::PhysicsSimulate, "simulate"},
+        {FrameOrder::PhysicsContacts, "contacts"},
+        {FrameOrder::BehaviourUpdate, "behaviour update"},
+        {FrameOrder::PathFollowers, "path followers"},
+        {FrameOrder::Routines, "routines"},
+        {FrameOrder::Tweens, "tweens"},
+        {FrameOrder::Animation, "animation"},
+        {FrameOrder::BehaviourLateUpdate, "late update"},
+        {FrameOrder::DeferredDestruction, "destruction"},
+        {FrameOrder::PendingSceneLoad, "pending scene load"},
+        {FrameOrder::AssetCollection, "asset collection"},
+        {FrameOrder::UiLayout, "ui layout"},
+        {FrameOrder::Draw, "draw"},
+    };
+    std::vector<std::string> expected, order;
+    for (const auto& [at, name] : table) expected.emplace_back(name);
+    for (size_t i = std::size(table); i-- > 0;)
+        engine.AddHook(table[i].first, [&order, n = std::string(table[i].second)] { order.push_back(n); });
+    engine.Frame(0.02f);
+    EXPECT_EQ(order, expected);
+}
+
 TEST(Engine, HooksMayAddAndRemoveHooksWhileTheirStepRuns) {
     Engine engine;
     std::string seen;

@@ -462,5 +462,23 @@ TEST(InputTypes, KeysAndAxesAreRegistered) {
     EXPECT_EQ(FindKey("Left"), Key::Left);
 }
 
+// The service lives on the engine: Current is the current engine's, and nothing outlives its engine.
+TEST(Input, CurrentIsTheCurrentEnginesService) {
+    EXPECT_FALSE(Input::Exists());
+    {
+        Engine outer;
+        EXPECT_FALSE(Input::Exists()) << "an engine without the service";
+        Input& outerInput = Input::Install(outer);
+        EXPECT_EQ(&Input::Current(), &outerInput);
+        {
+            Engine inner;
+            Input& innerInput = Input::Install(inner);
+            EXPECT_EQ(&Input::Current(), &innerInput);
+        }
+        EXPECT_EQ(&Input::Current(), &outerInput);
+    }
+    EXPECT_FALSE(Input::Exists());
+}
+
 } // namespace
 } // namespace wh::input

@@ -1,12 +1,15 @@
 #include "engine/platform/Platform.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace wh::platform {
 namespace {
@@ -87,6 +90,58 @@ TEST(Platform, HeadlessRunStopsAtMaxFramesOrWhenTheGameQuits) {
     };
     EXPECT_EQ(platform::Run(engine, options), 3);
     EXPECT_TRUE(own);
+}
+
+// An error that escapes the game, at start-up or in a frame, ends the headless run cleanly: exit code 1,
+// its text logged at error level, no frame after it.
+TEST(Platform, HeadlessRunStopsWithTheMessageOfAnErrorThatEscapesTheGame) {
+    EnvGuard display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    std::vector<std::string> errors;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    struct Case {
+        const char* Name;
+        bool ThrowAtStart;
+        bool OwnLoop;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"start-up", true, false, "start-up: the content is broken"},
+        {"frame", false, false, "frame: frame 3 failed"},
+        {"own loop", false, true, "headless loop: frame 3 failed"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        Engine engine;
+        int frames = 0;
+        engine.AddHook(FrameStep::Update, [&] {
+            if (++frames == 3) throw std::runtime_error("frame 3 failed");
+        });
+        RunOptions options;
+        options.MaxFrames = 10;
+        options.Start = [&](Backend backend) {
+            EXPECT_EQ(backend, Backend::Headless);
+            if (c.ThrowAtStart) throw std::runtime_error("the content is broken");
+            return true;
+        };
+        if (c.OwnLoop)
+            options.HeadlessLoop = [&] {
+                for (int i = 0; i < 10; ++i) engine.Frame(1.0f / 60.0f);
+                return 0;
+            };
+        EXPECT_EQ(platform::Run(engine, options), 1) << c.Name;
+        EXPECT_EQ(frames, c.ThrowAtStart ? 0 : 3) << c.Name;
+        ASSERT_EQ(errors.size(), 1u) << c.Name;
+        EXPECT_EQ(errors[0], c.Expected) << c.Name;
+    }
+    // A start that reports failure without an error also ends the run before any frame.
+    Engine engine;
+    RunOptions options;
+    options.Start = [](Backend) { return false; };
+    EXPECT_EQ(platform::Run(engine, options), 1);
+    EXPECT_EQ(engine.Time().FrameCount, 0u);
+    Log::RemoveSink(sink);
 }
 
 TEST(Platform, PreferencesOfTheDesktopGoToAFileThatSurvives) {

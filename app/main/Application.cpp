@@ -1,0 +1,105 @@
+#include "app/main/Application.h"
+
+#include "app/main/Headless.h"
+#include "app/main/Modules.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Modules.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/serial/Registry.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace wh::app {
+namespace {
+
+// The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
+std::string ResolveAssetRoot(const Options& options) {
+    if (!options.AssetRoot.empty()) return options.AssetRoot;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file("assets/build.json", ec)) return "assets";
+#ifdef WH_SOURCE_ASSETS
+    return WH_SOURCE_ASSETS;
+#else
+    return "assets";
+#endif
+}
+
+// What one run owns. On the heap: on the web it outlives RunApplication, until the browser's loop ends.
+struct Application {
+    Options Settings;
+    std::FILE* Out = stdout;
+    input::InputScript Script;
+    bool HasScript = false;
+    std::unique_ptr<Engine> Runner = std::make_unique<Engine>();
+
+    // Installs the modules for the backend, registers the types and plays the input script; loads build
+    // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
+    bool Start(platform::Backend backend) {
+        Engine& engine = *Runner;
+        // Headless runs load on the main thread so that the same script gives the same frames.
+        platform::ModuleSetup setup;
+        setup.Target = backend;
+        setup.AssetRoot = ResolveAssetRoot(Settings);
+        setup.ThreadedLoading = backend != platform::Backend::Headless;
+        platform::InstallModules(engine, setup);
+        RegisterAllTypes(serial::Registry::Global());
+        if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
+        if (backend == platform::Backend::Headless) return true;
+        return engine.Service<scene::SceneManager>().LoadSceneNow(0);
+    }
+};
+
+// The engine goes first, its services newest first (scenes, then modules), while the preferences store
+// still takes what they save; then the store is flushed and let go of.
+int Finish(std::unique_ptr<Application> app, int code) {
+    app.reset();
+    prefs::Prefs::Save();
+    prefs::Prefs::ResetStore();
+    return code;
+}
+
+} // namespace
+
+int RunApplication(const Options& options, std::FILE* out) {
+    auto app = std::make_unique<Application>();
+    app->Settings = options;
+    app->Out = out;
+    if (!options.InputScriptPath.empty()) {
+        std::string error;
+        if (!input::InputScript::LoadFile(options.InputScriptPath, app->Script, error)) {
+            std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+            return 2;
+        }
+        app->HasScript = true;
+    }
+    Random::Seed(options.Seed);
+    // The store outlives the engine, so that anything saved while scenes tear down still lands.
+    // A file under the data folder natively, the browser's local storage on the web.
+    prefs::Prefs::SetStore(platform::PlatformPrefs(options.PrefsDir));
+
+    Application* running = app.get();
+    platform::RunOptions run;
+    run.Headless = options.Headless;
+    run.MaxFrames = options.FramesGiven ? static_cast<uint64_t>(options.Frames) : 0;
+    run.ScreenshotPath = options.ScreenshotPath;
+    run.Start = [running](platform::Backend backend) { return running->Start(backend); };
+    run.HeadlessLoop = [running] { return RunHeadless(*running->Runner, running->Settings, running->Out); };
+    run.Finished = [running](int code) { Finish(std::unique_ptr<Application>(running), code); };
+    const int code = platform::Run(*running->Runner, run);
+    if (code == platform::LoopContinues) {
+        (void)app.release(); // owned by the browser's loop now: Finished ends it
+        return code;
+    }
+    return Finish(std::move(app), code);
+}
+
+} // namespace wh::app
