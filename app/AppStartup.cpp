@@ -25,7 +25,7 @@ void AppStartup::OnFrame() {
 
 void AppStartup::LoadGame() {
     _loadDone = true;
-    scene::SceneManager::Current().LoadScene(GameSceneBuildIndex);
+    Engine::CurrentService<scene::SceneManager>().LoadScene(GameSceneBuildIndex);
 }
 
 } // namespace wh::app

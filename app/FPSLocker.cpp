@@ -13,7 +13,7 @@ void FPSLocker::OnCreated() {
     Engine& engine = Engine::Current();
     engine.VSync = false;
     engine.TargetFrameRate = _targetFPS;
-    scene::Runtime::Current().Destroy(*this);
+    Engine::CurrentService<scene::Runtime>().Destroy(*this);
 }
 
 } // namespace wh::app

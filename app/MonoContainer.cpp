@@ -1,4 +1,5 @@
 #include "app/MonoContainer.h"
+#include "engine/core/Engine.h"
 
 #include "app/Installers.h"
 #include "engine/core/Assert.h"
@@ -152,7 +153,7 @@ std::unique_ptr<Container> AppContainer::CreateContainer() {
 
 void AppContainer::Install() {
     _instance = this;
-    scene::Runtime::Current().KeepAcrossLoads(Object());
+    Engine::CurrentService<scene::Runtime>().KeepAcrossLoads(Object());
     InstallMonoContainer();
 }
 

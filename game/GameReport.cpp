@@ -1,4 +1,5 @@
 #include "game/GameReport.h"
+#include "engine/core/Engine.h"
 
 #include "app/EcsStartup.h"
 #include "engine/scene/Runtime.h"
@@ -44,12 +45,12 @@ bool GameReport::Known(std::vector<Seen>& list, ecs::Entity e, int stage) {
 }
 
 app::EcsStartup* GameReport::Startup() {
-    if (!scene::Runtime::Exists()) {
+    if (!Engine::FindCurrentService<scene::Runtime>()) {
         _searched = false;
         return nullptr;
     }
     // Scenes are built whole within one frame step, so an unchanged list of scenes holds no new startup.
-    const auto& loaded = scene::Runtime::Current().LoadedScenes();
+    const auto& loaded = Engine::CurrentService<scene::Runtime>().LoadedScenes();
     if (_searched && SameScenes(loaded, _searchedScenes)) return _startup.Get();
     _searched = true;
     _searchedScenes.clear();

@@ -1,4 +1,5 @@
 #include "game/WHProvider.h"
+#include "engine/core/Engine.h"
 
 #include "app/MonoContainer.h"
 #include "engine/core/Log.h"
@@ -70,7 +71,7 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
         // The game scene was started on its own: go through the init scene, which loads it again.
         Log::Warning(MissingContainerWarning);
         haptics::Haptics::Vibrate(); // plain vibration: not subject to the vibration setting
-        scene::SceneManager::Current().LoadScene(0);
+        Engine::CurrentService<scene::SceneManager>().LoadScene(0);
         return group;
     }
 

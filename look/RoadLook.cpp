@@ -1,4 +1,5 @@
 #include "look/RoadLook.h"
+#include "engine/core/Engine.h"
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Runtime.h"
@@ -51,7 +52,7 @@ void RoadLook::Build() {
     const float length = path->Length();
     if (length <= 0 || SegmentLength <= 0.01f) return;
 
-    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     scene::SceneObject& holder = runtime.CreateObject("RoadLook", &Object());
     holder.GetTransform().SetPosition({0, 0, 0});
     holder.GetTransform().SetRotation(math::Identity());

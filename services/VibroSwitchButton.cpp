@@ -1,4 +1,5 @@
 #include "services/VibroSwitchButton.h"
+#include "engine/core/Engine.h"
 
 #include "app/MonoContainer.h"
 #include "engine/core/Log.h"
@@ -45,8 +46,8 @@ void VibroSwitchButton::OnPointerDown(const scene::PointerEvent& event) {
     _playerSettings->Save();
     UpdateView();
 
-    if (!tween::TweenManager::Exists()) return;
-    tween::TweenManager& tweens = tween::TweenManager::Current();
+    if (!Engine::FindCurrentService<tween::TweenManager>()) return;
+    tween::TweenManager& tweens = Engine::CurrentService<tween::TweenManager>();
     // A pop still running from the previous press is dropped where it stands and restarted from the top.
     tweens.KillTweensOf(Object().Handle());
     GetTransform().SetLocalScale(Vector3(PopScale));

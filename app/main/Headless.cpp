@@ -44,8 +44,8 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         ~SinkGuard() { Log::RemoveSink(Id); }
     } sinkGuard{sink};
 
-    scene::Runtime& runtime = scene::Runtime::Current();
-    scene::SceneManager& manager = scene::SceneManager::Current();
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
+    scene::SceneManager& manager = Engine::CurrentService<scene::SceneManager>();
     trace.Write(0, "start", {{"seed", std::to_string(options.Seed)}, {"frames", int64_t{options.Frames}}});
 
     // Told once per completed replacing load, which the manager counts.

@@ -54,10 +54,6 @@ struct HandleState {
 
 namespace {
 const std::string kEmpty;
-
-template <class T> T* FindInCurrentEngine() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<T>() : nullptr;
-}
 } // namespace
 
 // ---- LoadHandle
@@ -138,16 +134,6 @@ AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Re
         if (!assets._collect.empty()) assets.CollectStep(0.002);
     });
     return assets;
-}
-
-AssetManager& AssetManager::Current() {
-    AssetManager* assets = FindInCurrentEngine<AssetManager>();
-    WH_ASSERT(assets != nullptr, "no asset manager installed");
-    return *assets;
-}
-
-bool AssetManager::Exists() {
-    return FindInCurrentEngine<AssetManager>() != nullptr;
 }
 
 std::shared_ptr<detail::ParseJob> AssetManager::StartParse(std::string path) {
@@ -305,8 +291,8 @@ size_t AssetManager::UnloadUnused() {
     for (serial::Template* t : _store.Templates())
         if (t->RetainCount() > 0) mark(t);
     for (serial::StoredAsset* a : _store.StoredAssets()) mark(a);
-    if (scene::Runtime::Exists()) {
-        for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours())
+    if (Engine::FindCurrentService<scene::Runtime>() != nullptr) {
+        for (scene::Behaviour* b : Engine::CurrentService<scene::Runtime>().AllBehaviours())
             if (b && !b->IsDestroyed() && b->Object().GetScene() != &_store.TemplateScene())
                 serial::VisitAssetRefs(registry, *b, mark);
     }
@@ -393,10 +379,6 @@ SceneLoader::SceneLoader(AssetManager& assets, scene::SceneManager& manager)
 
 SceneLoader::~SceneLoader() = default;
 
-bool SceneLoader::Exists() {
-    return FindInCurrentEngine<SceneLoader>() != nullptr;
-}
-
 SceneLoader& SceneLoader::Install(Engine& engine) {
     AssetManager* assets = engine.FindService<AssetManager>();
     scene::SceneManager* manager = engine.FindService<scene::SceneManager>();
@@ -406,12 +388,6 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
     if (!loader.LoadBuildList(error)) Log::Error(error);
     engine.AddHook(FrameOrder::BuildListLoads, [&loader] { loader.Update(); });
     return loader;
-}
-
-SceneLoader& SceneLoader::Current() {
-    SceneLoader* loader = FindInCurrentEngine<SceneLoader>();
-    WH_ASSERT(loader != nullptr, "no scene loader installed");
-    return *loader;
 }
 
 bool SceneLoader::LoadBuildList(std::string& error) {
@@ -528,25 +504,25 @@ SceneOperation SceneLoader::UnloadSceneAsync(const std::string& name) {
 bool SceneLoader::SetActiveScene(const std::string& name) {
     scene::Scene* s = FindLoaded(name);
     if (!s) return false;
-    scene::Runtime::Current().SetActiveScene(*s);
+    Engine::CurrentService<scene::Runtime>().SetActiveScene(*s);
     return true;
 }
 
 scene::Scene* SceneLoader::FindLoaded(const std::string& name) const {
-    for (const auto& s : scene::Runtime::Current().LoadedScenes())
+    for (const auto& s : Engine::CurrentService<scene::Runtime>().LoadedScenes())
         if (s->Name() == name) return s.get();
     return nullptr;
 }
 
 std::vector<scene::Scene*> SceneLoader::LoadedScenes() const {
     std::vector<scene::Scene*> out;
-    for (const auto& s : scene::Runtime::Current().LoadedScenes()) out.push_back(s.get());
+    for (const auto& s : Engine::CurrentService<scene::Runtime>().LoadedScenes()) out.push_back(s.get());
     return out;
 }
 
 void SceneLoader::Update() {
     if (_ops.empty()) return;
-    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     for (const auto& op : _ops) {
         SceneOperation::State& s = *op;
         if (!s.Unload) {

@@ -13,6 +13,7 @@
 // made from it.
 #pragma once
 
+#include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/AssetStore.h"
@@ -90,8 +91,6 @@ public:
     static AssetManager& Install(Engine& engine, std::string root = "assets",
                                  serial::Registry& registry = serial::Registry::Global(),
                                  bool useThread = true);
-    static AssetManager& Current();
-    static bool Exists();
 
     serial::AssetStore& Store() { return _store; }
     bool Threaded() const { return _threaded; }
@@ -145,8 +144,6 @@ public:
     SceneLoader& operator=(const SceneLoader&) = delete;
     // Adds the loader; install after AssetManager and SceneManager. Reads the build list (errors to the log).
     static SceneLoader& Install(Engine& engine);
-    static SceneLoader& Current();
-    static bool Exists();
 
     // Registers a builder for every scene of the build list with the scene manager.
     bool LoadBuildList(std::string& error);
@@ -178,14 +175,14 @@ private:
 // The shorthand the game uses: the installed AssetManager.
 struct Assets {
     static LoadHandle LoadTemplateAsync(const std::string& address) {
-        return AssetManager::Current().LoadTemplateAsync(address);
+        return Engine::CurrentService<AssetManager>().LoadTemplateAsync(address);
     }
     static scene::SceneObject& Instantiate(const serial::Template& t, scene::SceneObject* parent = nullptr) {
-        return AssetManager::Current().Instantiate(t, parent);
+        return Engine::CurrentService<AssetManager>().Instantiate(t, parent);
     }
-    static size_t UnloadUnused() { return AssetManager::Current().UnloadUnused(); }
+    static size_t UnloadUnused() { return Engine::CurrentService<AssetManager>().UnloadUnused(); }
     static bool CollectStep(double budgetSeconds) {
-        return AssetManager::Current().CollectStep(budgetSeconds);
+        return Engine::CurrentService<AssetManager>().CollectStep(budgetSeconds);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/Assert.h"
 
 #include <algorithm>
+#include <string>
 
 namespace wh {
 namespace {
@@ -33,8 +34,13 @@ bool Engine::HasCurrent() {
     return !LiveEngines().empty();
 }
 
-void Engine::MissingService() {
-    WH_ASSERT(false, "engine service not installed");
+void Engine::MissingService(const char* signature) {
+    // The signature reads "... [with T = wh::scene::Runtime]": quote the type alone.
+    std::string type = signature;
+    const size_t at = type.find("T = ");
+    if (at != std::string::npos) type = type.substr(at + 4, type.find_first_of("];", at) - at - 4);
+    const std::string message = "engine service not installed: " + type;
+    WH_ASSERT(false, message.c_str());
 }
 
 int Engine::AddHook(FrameStep step, Hook hook, int order) {

@@ -73,6 +73,17 @@ public:
     // reaches services through it.
     static Engine& Current();
     static bool HasCurrent();
+    // The current engine's service T: the one way scene-side code reaches a module. Asserts when there is
+    // no engine or it has no T.
+    template <class T> static T& CurrentService() {
+        T* service = FindCurrentService<T>();
+        if (!service) MissingService(__PRETTY_FUNCTION__);
+        return *service;
+    }
+    // The current engine's service T, or null when there is no engine or it has no T.
+    template <class T> static T* FindCurrentService() {
+        return HasCurrent() ? Current().FindService<T>() : nullptr;
+    }
 
     // Runs one frame whose real duration was `realDeltaSeconds`.
     void Frame(float realDeltaSeconds);
@@ -131,7 +142,8 @@ private:
         static const char key = 0;
         return &key;
     }
-    [[noreturn]] static void MissingService();
+    // `signature` is a function signature that names the missing type (see Service).
+    [[noreturn]] static void MissingService(const char* signature);
 
     void RunStep(FrameStep step);
     void Insert(FrameStep step, HookEntry entry);
@@ -148,7 +160,7 @@ private:
 
 template <class T> T& Engine::Service() {
     T* service = FindService<T>();
-    if (!service) MissingService();
+    if (!service) MissingService(__PRETTY_FUNCTION__);
     return *service;
 }
 

@@ -31,14 +31,6 @@ Input& Input::Install(Engine& engine) {
     return input;
 }
 
-Input& Input::Current() {
-    return Engine::Current().Service<Input>();
-}
-
-bool Input::Exists() {
-    return Engine::HasCurrent() && Engine::Current().FindService<Input>() != nullptr;
-}
-
 // ---- feed -------------------------------------------------------------------------------------------------
 
 void Input::PushPointer(PointerAction action, Vector2 pixel, int pointerId) {

@@ -96,9 +96,6 @@ public:
 
     // Adds the input service and its Input frame-step hook.
     static Input& Install(Engine& engine);
-    // The current engine's input service (a forwarder to its service lookup).
-    static Input& Current();
-    static bool Exists();
 
     // ---- The platform feed (queued; applied in the next Input step) -------------------------------------
     void PushPointer(PointerAction action, Vector2 pixel, int pointerId = 0);

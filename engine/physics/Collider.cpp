@@ -1,4 +1,5 @@
 #include "engine/physics/Collider.h"
+#include "engine/core/Engine.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -44,7 +45,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 }
 
 void Collider::OnEnabled() {
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+    if (PhysicsWorld* w = Engine::FindCurrentService<PhysicsWorld>()) w->Add(*this);
 }
 
 void Collider::OnDisabled() {

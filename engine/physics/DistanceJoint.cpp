@@ -1,11 +1,12 @@
 #include "engine/physics/DistanceJoint.h"
+#include "engine/core/Engine.h"
 
 #include "engine/physics/PhysicsWorld.h"
 
 namespace wh::physics {
 
 void DistanceJoint::OnEnabled() {
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+    if (PhysicsWorld* w = Engine::FindCurrentService<PhysicsWorld>()) w->Add(*this);
 }
 
 void DistanceJoint::OnDisabled() {

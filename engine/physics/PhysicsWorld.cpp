@@ -31,8 +31,8 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : _state(std::make_unique<WorldState>
     _state->Previous.reserve(64);
     _state->Events.reserve(64);
     // Colliders enabled before the world existed join it now, in creation order.
-    if (scene::Runtime::Exists()) {
-        for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours()) {
+    if (Engine::FindCurrentService<scene::Runtime>() != nullptr) {
+        for (scene::Behaviour* b : Engine::CurrentService<scene::Runtime>().AllBehaviours()) {
             if (!b || !b->IsActiveAndEnabled()) continue;
             if (auto* c = dynamic_cast<Collider*>(b))
                 Add(*c);
@@ -51,10 +51,6 @@ PhysicsWorld::~PhysicsWorld() {
         if (b.Owner) b.Owner->_world = nullptr, b.Owner->_body = -1;
     for (Joint& j : _state->Joints)
         if (j.Owner) j.Owner->_world = nullptr, j.Owner->_joint = -1;
-}
-
-PhysicsWorld* PhysicsWorld::Current() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<PhysicsWorld>() : nullptr;
 }
 
 PhysicsWorld& Install(Engine& engine) {

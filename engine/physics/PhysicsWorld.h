@@ -70,9 +70,6 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The world colliders join when they are enabled: the current engine's; null when it has none.
-    static PhysicsWorld* Current();
-
     void ApplySettings(const PhysicsSettings& settings);
     Vector3 Gravity() const;
     void SetGravity(const Vector3& gravity);

@@ -1,11 +1,12 @@
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Engine.h"
 
 #include "engine/physics/PhysicsWorld.h"
 
 namespace wh::physics {
 
 void Rigidbody::OnEnabled() {
-    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Add(*this);
+    if (PhysicsWorld* w = Engine::FindCurrentService<PhysicsWorld>()) w->Add(*this);
 }
 
 void Rigidbody::OnDisabled() {

@@ -1,5 +1,6 @@
 // Collects the live particles of every particle effect for the renderer.
 #include "engine/anim/ParticleEffect.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Runtime.h"
 
@@ -9,9 +10,9 @@ namespace wh::render {
 void AppendParticle(Renderer& r, const anim::Particle& p);
 
 void Renderer::CollectParticles() {
-    if (!scene::Runtime::Exists()) return;
+    if (!Engine::FindCurrentService<scene::Runtime>()) return;
     // The animation service keeps its effect list to itself, so effects are found among the behaviours.
-    for (scene::Behaviour* b : scene::Runtime::Current().AllBehaviours()) {
+    for (scene::Behaviour* b : Engine::CurrentService<scene::Runtime>().AllBehaviours()) {
         if (!b || !b->IsActiveAndEnabled()) continue;
         const auto* effect = dynamic_cast<const anim::ParticleEffect*>(b);
         if (!effect) continue;

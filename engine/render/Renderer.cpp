@@ -165,10 +165,6 @@ void Renderer::Shutdown() {
     _ready = false;
 }
 
-Renderer* Renderer::Current() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<Renderer>() : nullptr;
-}
-
 Renderer& Renderer::Install(Engine& engine, RendererOptions options) {
     // The render scene first, so that it outlives the renderer that reads it.
     RenderScene::Of(engine);

@@ -66,8 +66,6 @@ public:
     // Adds the renderer as an engine service with a Render hook; the caller's GL context must be current.
     // It draws what that engine's render scene lists, through that engine's main camera.
     static Renderer& Install(Engine& engine, RendererOptions options = {});
-    // The current engine's renderer, or null.
-    static Renderer* Current();
 
     // Compiles the shaders and uploads the meshes and the font atlas; false (with the log saying why)
     // when the GL context cannot do it. Install calls it.

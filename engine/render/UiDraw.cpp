@@ -1,6 +1,7 @@
 // Turns the UI's draw list into screen-space quads: images as (optionally rounded) rectangles, text labels
 // as glyph quads laid out in their rectangles. World-space canvases (labels above characters) are
 // projected through the camera.
+#include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
@@ -50,8 +51,8 @@ void Renderer::AddUiText(std::string_view text, float x0, float y0, float x1, fl
 }
 
 void Renderer::CollectUi() {
-    if (!ui::UiSystem::Exists()) return;
-    const ui::UiSystem& system = ui::UiSystem::Current();
+    if (!Engine::FindCurrentService<ui::UiSystem>()) return;
+    const ui::UiSystem& system = Engine::CurrentService<ui::UiSystem>();
     const auto& items = system.Items();
     for (const ui::DrawCanvas& canvas : system.Canvases()) {
         for (uint32_t i = canvas.FirstItem; i < canvas.FirstItem + canvas.ItemCount && i < items.size();

@@ -24,16 +24,6 @@ RoutineRunner& RoutineRunner::Install(Engine& engine) {
     return r;
 }
 
-RoutineRunner& RoutineRunner::Current() {
-    RoutineRunner* runner = Engine::HasCurrent() ? Engine::Current().FindService<RoutineRunner>() : nullptr;
-    WH_ASSERT(runner != nullptr, "no routine runner installed");
-    return *runner;
-}
-
-bool RoutineRunner::Exists() {
-    return Engine::HasCurrent() && Engine::Current().FindService<RoutineRunner>() != nullptr;
-}
-
 RoutineRunner::Record* RoutineRunner::Find(RoutineId id) {
     return id.Owner == _serial.Value() ? _records.Find({id.Index, id.Generation}) : nullptr;
 }

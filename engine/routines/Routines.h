@@ -81,9 +81,6 @@ public:
     RoutineRunner& operator=(const RoutineRunner&) = delete;
 
     static RoutineRunner& Install(Engine& engine);
-    // The current engine's routine runner (asserts when it has none).
-    static RoutineRunner& Current();
-    static bool Exists();
 
     Routine Start(const scene::Behaviour& owner, std::function<routines::Wait()> step);
     Routine Start(const scene::Behaviour& owner);

@@ -64,16 +64,6 @@ Runtime& Runtime::Install(Engine& engine) {
     return runtime;
 }
 
-Runtime& Runtime::Current() {
-    Runtime* runtime = Engine::HasCurrent() ? Engine::Current().FindService<Runtime>() : nullptr;
-    WH_ASSERT(runtime != nullptr, "no scene runtime");
-    return *runtime;
-}
-
-bool Runtime::Exists() {
-    return Engine::HasCurrent() && Engine::Current().FindService<Runtime>() != nullptr;
-}
-
 // ---- scenes ---------------------------------------------------------------------------------------
 
 Scene& Runtime::CreateScene(std::string name, int buildIndex) {

@@ -2,6 +2,7 @@
 // carries out deferred destruction. One per engine; installed as an engine service.
 #pragma once
 
+#include "engine/core/Engine.h"
 #include "engine/core/OwnerRegistry.h"
 #include "engine/core/SlotMap.h"
 #include "engine/scene/Scene.h"
@@ -27,10 +28,6 @@ public:
 
     // Adds the runtime to the engine and hooks it into the frame.
     static Runtime& Install(Engine& engine);
-    // The current engine's runtime (asserts when it has none); code that holds an object or a handle
-    // reaches that object's own runtime instead (SceneObject::GetRuntime).
-    static Runtime& Current();
-    static bool Exists();
     // The serial every handle into this runtime carries.
     uint32_t Serial() const { return _serial.Value(); }
 
@@ -142,7 +139,7 @@ private:
 // Shorthands: a new object in its parent's runtime (the current one for a root); destruction in the
 // target's own runtime.
 inline SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr) {
-    Runtime& runtime = parent ? parent->GetRuntime() : Runtime::Current();
+    Runtime& runtime = parent ? parent->GetRuntime() : Engine::CurrentService<Runtime>();
     return runtime.CreateObject(std::move(name), parent);
 }
 inline void Destroy(SceneObject& object) {

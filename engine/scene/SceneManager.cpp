@@ -17,12 +17,6 @@ SceneManager& SceneManager::Install(Engine& engine) {
     return manager;
 }
 
-SceneManager& SceneManager::Current() {
-    SceneManager* manager = Engine::HasCurrent() ? Engine::Current().FindService<SceneManager>() : nullptr;
-    WH_ASSERT(manager != nullptr, "no scene manager");
-    return *manager;
-}
-
 void SceneManager::SetBuildScene(int buildIndex, std::string name, Builder builder) {
     WH_ASSERT(buildIndex >= 0, "negative build index");
     if (static_cast<size_t>(buildIndex) >= _build.size()) _build.resize(static_cast<size_t>(buildIndex) + 1);
@@ -60,7 +54,7 @@ Scene* SceneManager::BuildScene(int buildIndex, std::string& error) {
         error = Format("scene build index %d is not in the build list", buildIndex);
         return nullptr;
     }
-    Runtime& runtime = Runtime::Current();
+    Runtime& runtime = Engine::CurrentService<Runtime>();
     const Entry& entry = _build[static_cast<size_t>(buildIndex)];
     Scene& scene = runtime.CreateScene(entry.Name, buildIndex);
     runtime.BeginBuild();
@@ -74,7 +68,7 @@ Scene* SceneManager::BuildScene(int buildIndex, std::string& error) {
 }
 
 bool SceneManager::LoadSceneNow(int buildIndex) {
-    Runtime& runtime = Runtime::Current();
+    Runtime& runtime = Engine::CurrentService<Runtime>();
     // Checked before anything is unloaded: a gap in the build list must not leave the game without scenes.
     if (!HasBuilder(buildIndex)) {
         Log::Error(Format("scene build index %d is not in the build list", buildIndex));

@@ -26,7 +26,6 @@ public:
     SceneManager& operator=(const SceneManager&) = delete;
 
     static SceneManager& Install(Engine& engine);
-    static SceneManager& Current();
 
     void SetBuildScene(int buildIndex, std::string name, Builder builder);
     int BuildSceneCount() const { return static_cast<int>(_build.size()); }

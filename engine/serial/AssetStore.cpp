@@ -1,4 +1,5 @@
 #include "engine/serial/AssetStore.h"
+#include "engine/core/Engine.h"
 
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
@@ -34,8 +35,9 @@ bool HasPrefix(const fs::path& path, const fs::path& prefix) {
 // ----------------------------------------------------------------------------------------------
 
 Template::~Template() {
-    if (!scene::Runtime::Exists()) return;
-    if (scene::SceneObject* holder = _holder.Get()) scene::Runtime::Current().DestroyImmediate(*holder);
+    if (!Engine::FindCurrentService<scene::Runtime>()) return;
+    if (scene::SceneObject* holder = _holder.Get())
+        Engine::CurrentService<scene::Runtime>().DestroyImmediate(*holder);
 }
 
 scene::SceneObject* Template::FindByIdPath(const std::vector<int64_t>& ids) const {
@@ -332,8 +334,8 @@ std::unique_ptr<Template> AssetStore::Take(Template& t) {
 }
 
 bool AssetStore::DestroySome(Template& t, size_t maxSubtrees) {
-    if (!scene::Runtime::Exists()) return true;
-    scene::Runtime& runtime = scene::Runtime::Current();
+    if (!Engine::FindCurrentService<scene::Runtime>()) return true;
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     scene::SceneObject* holder = t._holder.Get();
     if (!holder) return true;
     scene::SceneObject* root = t._root.Get();

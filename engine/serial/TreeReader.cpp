@@ -1,4 +1,5 @@
 #include "engine/serial/TreeReader.h"
+#include "engine/core/Engine.h"
 
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
@@ -232,7 +233,7 @@ bool TreeReader::Build(scene::Scene* scene, Template* t) {
     if (!ReadEntries(t != nullptr)) return false;
     if (!LoadNested()) return false;
 
-    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     runtime.BeginBuild();
     scene::SceneObject* holder = nullptr;
     if (t) {
@@ -295,7 +296,7 @@ bool TreeReader::CreateObjects(scene::SceneObject* holder, scene::Scene* scene, 
 bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene* scene, bool trackPaths) {
     e.Visit = 2;
     scene::SceneObject* parent = e.HasParent ? _entries[e.Parent].Object : holder;
-    scene::Runtime& runtime = scene::Runtime::Current();
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     std::string p = "/objects/" + std::to_string(e.Index);
     if (e.Nested) {
         e.Object = &scene::Instantiate(*e.Nested->Root(), parent, parent ? nullptr : scene);

@@ -148,16 +148,6 @@ TweenManager& TweenManager::Install(Engine& engine) {
     return m;
 }
 
-TweenManager& TweenManager::Current() {
-    TweenManager* manager = Engine::HasCurrent() ? Engine::Current().FindService<TweenManager>() : nullptr;
-    WH_ASSERT(manager != nullptr, "no tween manager installed");
-    return *manager;
-}
-
-bool TweenManager::Exists() {
-    return Engine::HasCurrent() && Engine::Current().FindService<TweenManager>() != nullptr;
-}
-
 TweenManager::Record& TweenManager::At(uint32_t index) {
     return _records.ValueAt(index);
 }

@@ -127,9 +127,6 @@ public:
     TweenManager& operator=(const TweenManager&) = delete;
 
     static TweenManager& Install(Engine& engine);
-    // The current engine's tween manager (asserts when it has none).
-    static TweenManager& Current();
-    static bool Exists();
 
     Tween Move(scene::TransformRef target, const Vector3& to, float duration, Space space = Space::World);
     // Turns the target's world rotation to face a world point (forward = +z), with world up.

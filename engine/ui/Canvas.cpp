@@ -1,4 +1,5 @@
 #include "engine/ui/Canvas.h"
+#include "engine/core/Engine.h"
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiSystem.h"
@@ -13,11 +14,13 @@ bool Canvas::IsRoot() const {
 }
 
 void Canvas::OnEnabled() {
-    if (UiSystem::Exists()) UiSystem::Current().AddCanvas(*this);
+    if (Engine::FindCurrentService<UiSystem>() != nullptr)
+        Engine::CurrentService<UiSystem>().AddCanvas(*this);
 }
 
 void Canvas::OnDisabled() {
-    if (UiSystem::Exists()) UiSystem::Current().RemoveCanvas(*this);
+    if (Engine::FindCurrentService<UiSystem>() != nullptr)
+        Engine::CurrentService<UiSystem>().RemoveCanvas(*this);
 }
 
 float CanvasScaler::Compute(Vector2 pixels) const {

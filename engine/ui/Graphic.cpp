@@ -1,4 +1,5 @@
 #include "engine/ui/Graphic.h"
+#include "engine/core/Engine.h"
 
 #include "engine/ui/UiSystem.h"
 
@@ -33,7 +34,8 @@ Vector2 Estimate(const TextLabel& label, float maxWidth) {
 } // namespace
 
 Vector2 TextLabel::PreferredSize(float maxWidth) const {
-    if (UiSystem::Exists()) return UiSystem::Current().MeasureText(*this, maxWidth);
+    if (Engine::FindCurrentService<UiSystem>() != nullptr)
+        return Engine::CurrentService<UiSystem>().MeasureText(*this, maxWidth);
     return Estimate(*this, maxWidth);
 }
 

@@ -71,8 +71,9 @@ UiSystem::UiSystem() {
 }
 
 UiSystem::~UiSystem() {
-    if (input::Input::Exists() && input::Input::Current().UiRaycaster() == this)
-        input::Input::Current().SetUiRaycaster(nullptr);
+    if (Engine::FindCurrentService<input::Input>() != nullptr &&
+        Engine::CurrentService<input::Input>().UiRaycaster() == this)
+        Engine::CurrentService<input::Input>().SetUiRaycaster(nullptr);
 }
 
 UiSystem& UiSystem::Install(Engine& engine) {
@@ -83,22 +84,15 @@ UiSystem& UiSystem::Install(Engine& engine) {
     return ui;
 }
 
-UiSystem& UiSystem::Current() {
-    UiSystem* ui = Engine::HasCurrent() ? Engine::Current().FindService<UiSystem>() : nullptr;
-    WH_ASSERT(ui != nullptr, "no UI system installed");
-    return *ui;
-}
-
-bool UiSystem::Exists() {
-    return Engine::HasCurrent() && Engine::Current().FindService<UiSystem>() != nullptr;
-}
-
 Vector2 UiSystem::ScreenSize() const {
-    return input::Input::Exists() ? input::Input::Current().ScreenSize() : _screenSize;
+    return (Engine::FindCurrentService<input::Input>() != nullptr)
+               ? Engine::CurrentService<input::Input>().ScreenSize()
+               : _screenSize;
 }
 
 Rect UiSystem::SafeArea() const {
-    if (input::Input::Exists()) return input::Input::Current().SafeArea();
+    if (Engine::FindCurrentService<input::Input>() != nullptr)
+        return Engine::CurrentService<input::Input>().SafeArea();
     const Rect screen{{0, 0}, _screenSize};
     if (!_safeAreaSet) return screen;
     Rect r;
@@ -121,8 +115,9 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
 
 void UiSystem::UpdateLayout() {
     // Input installed after the UI still dispatches to it.
-    if (input::Input::Exists() && input::Input::Current().UiRaycaster() == nullptr)
-        input::Input::Current().SetUiRaycaster(this);
+    if (Engine::FindCurrentService<input::Input>() != nullptr &&
+        Engine::CurrentService<input::Input>().UiRaycaster() == nullptr)
+        Engine::CurrentService<input::Input>().SetUiRaycaster(this);
     _items.clear();
     _canvases.clear();
     _roots.clear();

@@ -60,8 +60,6 @@ public:
     // Adds the service and its Render-step layout hook, and becomes the input service's UI raycaster when
     // input is installed (install input first).
     static UiSystem& Install(Engine& engine);
-    static UiSystem& Current();
-    static bool Exists();
 
     // The screen comes from the input service; without one (tools, tests) from SetScreenSize/SetSafeArea.
     void SetScreenSize(Vector2 pixels) { _screenSize = pixels; }

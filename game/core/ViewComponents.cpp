@@ -1,4 +1,5 @@
 #include "game/core/ViewComponents.h"
+#include "engine/core/Engine.h"
 
 #include "engine/scene/Runtime.h"
 
@@ -6,7 +7,7 @@ namespace wh::game {
 
 void UnityView::Reset(UnityView& view) {
     // The world may outlive the scene runtime in tear-down; then there is nothing left to destroy.
-    if (scene::Runtime::Exists())
+    if (Engine::FindCurrentService<scene::Runtime>() != nullptr)
         if (scene::SceneObject* object = view.SceneObject.Get()) scene::Destroy(*object);
     view.SceneObject = {};
     view.Transform = {};

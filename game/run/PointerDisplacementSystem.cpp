@@ -1,4 +1,5 @@
 #include "game/run/PointerDisplacementSystem.h"
+#include "engine/core/Engine.h"
 
 #include "engine/input/Input.h"
 
@@ -16,8 +17,8 @@ float Fraction(float pixels, float screen) {
 } // namespace
 
 void PointerDisplacementSystem::Run() {
-    if (!input::Input::Exists()) return;
-    const input::Input& input = input::Input::Current();
+    if (!Engine::FindCurrentService<input::Input>()) return;
+    const input::Input& input = Engine::CurrentService<input::Input>();
     const float x = Fraction(input.PointerPosition().x, input.ScreenSize().x);
     const float y = Fraction(input.PointerPosition().y, input.ScreenSize().y);
 

@@ -1,4 +1,5 @@
 #include "game/run/TapTrackerSystem.h"
+#include "engine/core/Engine.h"
 
 #include "engine/input/Input.h"
 
@@ -6,8 +7,8 @@ namespace wh::game::run {
 
 void TapTrackerSystem::Run() {
     // A program without the input module has no pointer to track.
-    if (!input::Input::Exists()) return;
-    const input::Input& input = input::Input::Current();
+    if (!Engine::FindCurrentService<input::Input>()) return;
+    const input::Input& input = Engine::CurrentService<input::Input>();
     const Vector2 pointer = input.PointerPosition();
     const Vector3 clickPosition(pointer.x, pointer.y, 0);
 

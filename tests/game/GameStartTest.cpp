@@ -1,4 +1,5 @@
 #include "GameTestSupport.h"
+#include "engine/core/Engine.h"
 
 #include "app/MonoContainer.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,7 @@ ecs::Entity Only(ecs::World& world, int& count) {
 }
 
 camera::VirtualCamera* FindCamera(const std::string& name) {
-    for (const auto& s : scene::Runtime::Current().LoadedScenes())
+    for (const auto& s : Engine::CurrentService<scene::Runtime>().LoadedScenes())
         if (scene::SceneObject* o = s->Find(name)) return o->GetComponent<camera::VirtualCamera>();
     return nullptr;
 }
@@ -41,7 +42,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     std::vector<GameEvent> events;
     GameReport report([&](const GameEvent& e) { events.push_back(e); });
 
-    ASSERT_TRUE(scene::SceneManager::Current().LoadSceneNow(0));
+    ASSERT_TRUE(Engine::CurrentService<scene::SceneManager>().LoadSceneNow(0));
     EXPECT_EQ(ActiveName(), "Init");
     ASSERT_NE(app::AppContainer::Instance(), nullptr);
 
@@ -170,7 +171,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
 
 TEST_F(GameStartTest, GameSceneStartedAloneGoesThroughTheInitScene) {
     LogCapture log;
-    ASSERT_TRUE(scene::SceneManager::Current().LoadSceneNow(1));
+    ASSERT_TRUE(Engine::CurrentService<scene::SceneManager>().LoadSceneNow(1));
     EXPECT_EQ(ActiveName(), "Game");
     ASSERT_NE(World(), nullptr);
     EXPECT_EQ(Count<flow::GameState>(*World()), 0) << "an empty game group: no state";
@@ -200,7 +201,7 @@ TEST_F(GameStartTest, GameSceneStartedAloneGoesThroughTheInitScene) {
 
 TEST_F(GameStartTest, SavedLevelNumberPicksTheFirstRequest) {
     store.SetInt("ls_current_level", 1);
-    ASSERT_TRUE(scene::SceneManager::Current().LoadSceneNow(0));
+    ASSERT_TRUE(Engine::CurrentService<scene::SceneManager>().LoadSceneNow(0));
     for (int i = 0; i < 120 && ActiveName() != "Game"; ++i) Frame();
     Frame();
     int assets = 0;

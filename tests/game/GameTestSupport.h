@@ -58,10 +58,10 @@ protected:
     }
 
     void Frame() { engine->Frame(FrameDelta); }
-    scene::Scene* Active() const { return scene::Runtime::Current().ActiveScene(); }
+    scene::Scene* Active() const { return Engine::CurrentService<scene::Runtime>().ActiveScene(); }
     std::string ActiveName() const { return Active() ? Active()->Name() : std::string(); }
     app::EcsStartup* Startup() const {
-        for (const auto& s : scene::Runtime::Current().LoadedScenes())
+        for (const auto& s : Engine::CurrentService<scene::Runtime>().LoadedScenes())
             for (scene::SceneObject* root : s->Roots())
                 if (auto* e = root->GetComponent<app::EcsStartup>()) return e;
         return nullptr;

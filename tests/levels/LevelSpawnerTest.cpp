@@ -91,7 +91,7 @@ protected:
     void Start(LevelLoadingView* view = nullptr) {
         world = std::make_unique<ecs::World>();
         pipeline = std::make_unique<ecs::Systems>(*world);
-        scene::SceneObject& o = scene::Runtime::Current().CreateObject("LevelSpawner");
+        scene::SceneObject& o = Engine::CurrentService<scene::Runtime>().CreateObject("LevelSpawner");
         auto& provider = o.AddComponent<LevelSpawnerProvider>();
         provider._levels = &collection;
         provider._levelLoadingView = view;
@@ -131,7 +131,8 @@ protected:
 };
 
 TEST_F(LevelSpawnerTest, LoadedTemplateWaitsForTheMinimumTimeWhileTheBarRamps) {
-    auto& view = scene::Runtime::Current().CreateObject("View").AddComponent<RecordingLoadingView>();
+    auto& view =
+        Engine::CurrentService<scene::Runtime>().CreateObject("View").AddComponent<RecordingLoadingView>();
     Start(&view);
     Request(0);
     Frame();
@@ -201,8 +202,9 @@ TEST_F(LevelSpawnerTest, NextLevelReplacesThePreviousOneInTheFrameItSpawns) {
     EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/B"}));
     EXPECT_TRUE(oldRoot->IsDestroyed());
     EXPECT_FALSE(oldLoad.IsValid()) << "the old level's load was released";
-    EXPECT_EQ(assets::AssetManager::Current().Store().Find("L/A"), nullptr) << "and its template unloaded";
-    EXPECT_NE(assets::AssetManager::Current().Store().Find("L/B"), nullptr);
+    EXPECT_EQ(Engine::CurrentService<assets::AssetManager>().Store().Find("L/A"), nullptr)
+        << "and its template unloaded";
+    EXPECT_NE(Engine::CurrentService<assets::AssetManager>().Store().Find("L/B"), nullptr);
     engine->Frame(1.0f / 60.0f);
     EXPECT_FALSE(oldRoot);
 }
@@ -222,7 +224,8 @@ TEST_F(LevelSpawnerTest, LoadStillHeldWhenTheWorldGoesIsReleased) {
 }
 
 TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns) {
-    auto& view = scene::Runtime::Current().CreateObject("View").AddComponent<RecordingLoadingView>();
+    auto& view =
+        Engine::CurrentService<scene::Runtime>().CreateObject("View").AddComponent<RecordingLoadingView>();
     Start(&view);
     Request(0);
     ASSERT_GT(RunUntilSpawned(), 0);
@@ -258,7 +261,7 @@ TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns)
 // Unloading follows a spawn only: in runs without LevelSpawnedSignal an unheld template stays cached.
 TEST_F(LevelSpawnerTest, UnusedTemplatesAreUnloadedOnlyInTheRunALevelSpawns) {
     Start();
-    assets::AssetManager& manager = assets::AssetManager::Current();
+    assets::AssetManager& manager = Engine::CurrentService<assets::AssetManager>();
     assets::LoadHandle spare = assets::Assets::LoadTemplateAsync("L/B");
     for (int i = 0; i < 5 && !spare.IsDone(); ++i) Frame();
     ASSERT_TRUE(spare.IsDone());
@@ -316,7 +319,7 @@ TEST_F(LevelSpawnerTest, OverlappingRequestsBothSpawn) {
 }
 
 TEST_F(LevelSpawnerTest, AnimatedViewIsTakenAsShownAtStart) {
-    scene::SceneObject& o = scene::Runtime::Current().CreateObject("Loading");
+    scene::SceneObject& o = Engine::CurrentService<scene::Runtime>().CreateObject("Loading");
     auto& animator = o.AddComponent<anim::Animator>();
     animator.SetRecording(true);
     auto& view = o.AddComponent<AnimatedLevelLoadingView>();

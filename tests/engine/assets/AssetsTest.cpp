@@ -274,8 +274,9 @@ TEST_P(AssetsTest, HandlesOutliveTheManagerSafely) {
     LoadHandle failed = Assets::LoadTemplateAsync("Levels/Nine");
 
     engine.reset(); // the manager, its store and every template go
-    EXPECT_FALSE(AssetManager::Exists());
-    EXPECT_FALSE(SceneLoader::Exists()) << "no dangling scene loader after tear-down";
+    EXPECT_EQ(Engine::FindCurrentService<AssetManager>(), nullptr);
+    EXPECT_EQ(Engine::FindCurrentService<SceneLoader>(), nullptr)
+        << "no dangling scene loader after tear-down";
     EXPECT_EQ(loaded.Result(), nullptr) << "the template died with the manager";
     EXPECT_EQ(loaded.Status(), LoadStatus::Succeeded);
     EXPECT_FALSE(pending.IsDone());
@@ -434,10 +435,12 @@ TEST(AssetsDeathTest, SceneLoaderBeforeTheAssetManager) {
 }
 
 TEST(AssetsDeathTest, CurrentWithNothingInstalled) {
-    ASSERT_FALSE(AssetManager::Exists());
-    EXPECT_DEATH(AssetManager::Current(), "no asset manager installed");
-    ASSERT_FALSE(SceneLoader::Exists());
-    EXPECT_DEATH(SceneLoader::Current(), "no scene loader installed");
+    ASSERT_EQ(Engine::FindCurrentService<AssetManager>(), nullptr);
+    EXPECT_DEATH(Engine::CurrentService<AssetManager>(),
+                 "engine service not installed: wh::assets::AssetManager");
+    ASSERT_EQ(Engine::FindCurrentService<SceneLoader>(), nullptr);
+    EXPECT_DEATH(Engine::CurrentService<SceneLoader>(),
+                 "engine service not installed: wh::assets::SceneLoader");
 }
 
 } // namespace

@@ -464,20 +464,20 @@ TEST(InputTypes, KeysAndAxesAreRegistered) {
 
 // The service lives on the engine: Current is the current engine's, and nothing outlives its engine.
 TEST(Input, CurrentIsTheCurrentEnginesService) {
-    EXPECT_FALSE(Input::Exists());
+    EXPECT_EQ(Engine::FindCurrentService<Input>(), nullptr);
     {
         Engine outer;
-        EXPECT_FALSE(Input::Exists()) << "an engine without the service";
+        EXPECT_EQ(Engine::FindCurrentService<Input>(), nullptr) << "an engine without the service";
         Input& outerInput = Input::Install(outer);
-        EXPECT_EQ(&Input::Current(), &outerInput);
+        EXPECT_EQ(&Engine::CurrentService<Input>(), &outerInput);
         {
             Engine inner;
             Input& innerInput = Input::Install(inner);
-            EXPECT_EQ(&Input::Current(), &innerInput);
+            EXPECT_EQ(&Engine::CurrentService<Input>(), &innerInput);
         }
-        EXPECT_EQ(&Input::Current(), &outerInput);
+        EXPECT_EQ(&Engine::CurrentService<Input>(), &outerInput);
     }
-    EXPECT_FALSE(Input::Exists());
+    EXPECT_EQ(Engine::FindCurrentService<Input>(), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
 #include "engine/serial/Registry.h"
@@ -26,25 +27,26 @@ TEST_F(PhysicsFixture, SettingsSetGravityTheFixedStepAndTheLayerMatrix) {
 // Two engines in one process (tests, tools) may end in either order; 'current' is the newest live engine's
 // world, and a world belongs to its engine alone.
 TEST(PhysicsWorldLifetime, CurrentIsTheNewestLiveEnginesWorldWhateverOrderTheyEnd) {
-    ASSERT_EQ(PhysicsWorld::Current(), nullptr);
+    ASSERT_EQ(Engine::FindCurrentService<PhysicsWorld>(), nullptr);
     for (bool olderFirst : {true, false}) {
         SCOPED_TRACE(olderFirst);
         auto older = std::make_unique<Engine>();
         PhysicsWorld& olderWorld = Install(*older);
         auto newer = std::make_unique<Engine>();
-        EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "the newest engine has no world of its own";
+        EXPECT_EQ(Engine::FindCurrentService<PhysicsWorld>(), nullptr)
+            << "the newest engine has no world of its own";
         PhysicsWorld& newerWorld = Install(*newer);
-        EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
+        EXPECT_EQ(Engine::FindCurrentService<PhysicsWorld>(), &newerWorld);
         if (olderFirst) {
             older.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), &newerWorld);
+            EXPECT_EQ(Engine::FindCurrentService<PhysicsWorld>(), &newerWorld);
         } else {
             newer.reset();
-            EXPECT_EQ(PhysicsWorld::Current(), &olderWorld);
+            EXPECT_EQ(Engine::FindCurrentService<PhysicsWorld>(), &olderWorld);
         }
         older.reset();
         newer.reset();
-        EXPECT_EQ(PhysicsWorld::Current(), nullptr) << "no destroyed world is handed on";
+        EXPECT_EQ(Engine::FindCurrentService<PhysicsWorld>(), nullptr) << "no destroyed world is handed on";
     }
 }
 

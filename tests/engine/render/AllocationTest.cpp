@@ -71,7 +71,7 @@ TEST(RendererAllocation, SteadyFramesAllocateNothing) {
     input::Input::Install(engine).SetScreenSize({320, 240});
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     ui::UiSystem::Install(engine);
-    InstallTextMeasurer(ui::UiSystem::Current());
+    InstallTextMeasurer(Engine::CurrentService<ui::UiSystem>());
     anim::AnimService::Install(engine);
     Renderer& renderer = Renderer::Install(engine);
     renderer.SetFramebufferSize(320, 240);

@@ -250,7 +250,7 @@ protected:
         if (!context.Create(W, H)) GTEST_SKIP() << "no offscreen GL: " << context.Error();
         input::Input::Install(engine).SetScreenSize({W, H});
         ui::UiSystem::Install(engine);
-        InstallTextMeasurer(ui::UiSystem::Current());
+        InstallTextMeasurer(Engine::CurrentService<ui::UiSystem>());
         anim::AnimService::Install(engine);
         renderer = &Renderer::Install(engine);
         renderer->SetFramebufferSize(W, H);

@@ -18,7 +18,7 @@ long g_objectAllocations = 0; // allocations made by creating objects and adding
 
 SceneObject& Create(const char* name, SceneObject* parent) {
     const long before = g_count->Now();
-    SceneObject& o = Runtime::Current().CreateObject(name, parent);
+    SceneObject& o = Engine::CurrentService<Runtime>().CreateObject(name, parent);
     g_objectAllocations += g_count->Now() - before;
     return o;
 }
@@ -32,7 +32,7 @@ void Add(SceneObject& o, std::unique_ptr<Behaviour> b) {
 struct Spawner : Behaviour {
     // A build of its own while the outer build wakes its objects, as an instantiating OnCreated does.
     void OnCreated() override {
-        Runtime& runtime = Runtime::Current();
+        Runtime& runtime = Engine::CurrentService<Runtime>();
         runtime.BeginBuild();
         Create("nested", &Object());
         runtime.EndBuild();
@@ -43,7 +43,7 @@ struct Mourner : Behaviour {
     // Destroys another object from inside a tear-down, as effects and level cleanup do.
     ObjectRef Other;
     void OnDestroyed() override {
-        if (SceneObject* o = Other.Get()) Runtime::Current().DestroyImmediate(*o);
+        if (SceneObject* o = Other.Get()) Engine::CurrentService<Runtime>().DestroyImmediate(*o);
     }
 };
 

@@ -154,7 +154,7 @@ TEST_F(RuntimeTest, BehaviourAddedDuringAFrameStartsNextFrame) {
 struct DestroysOther : Behaviour {
     ObjectRef Target;
     void OnFrame() override {
-        if (Target) Runtime::Current().Destroy(*Target.Get());
+        if (Target) Engine::CurrentService<Runtime>().Destroy(*Target.Get());
     }
 };
 
@@ -171,7 +171,7 @@ TEST_F(RuntimeTest, ObjectDestroyedMidFrameStillCompletesTheFrameSafely) {
 struct DestroysOnDestroy : Behaviour {
     ObjectRef Other;
     void OnDestroyed() override {
-        if (Other) Runtime::Current().Destroy(*Other.Get());
+        if (Other) Engine::CurrentService<Runtime>().Destroy(*Other.Get());
     }
 };
 
@@ -255,8 +255,8 @@ TEST_F(RuntimeDeathTest, AParentFromAnotherRuntimeAsserts) {
 
 TEST_F(RuntimeDeathTest, CurrentWithoutAnEngineRuntimeAsserts) {
     Engine bare; // the newest engine, with no runtime installed
-    EXPECT_FALSE(Runtime::Exists());
-    EXPECT_DEATH(Runtime::Current(), "no scene runtime");
+    EXPECT_EQ(Engine::FindCurrentService<Runtime>(), nullptr);
+    EXPECT_DEATH(Engine::CurrentService<Runtime>(), "engine service not installed: wh::scene::Runtime");
 }
 
 } // namespace

@@ -18,18 +18,18 @@ protected:
     void SetUp() override {
         Marker::Created = 0;
         manager.SetBuildScene(0, "Init", [](Scene& scene, std::string&) {
-            SceneObject& o = Runtime::Current().CreateObject("app", nullptr, &scene);
+            SceneObject& o = Engine::CurrentService<Runtime>().CreateObject("app", nullptr, &scene);
             o.AddComponent<Marker>();
-            Runtime::Current().KeepAcrossLoads(o);
-            Runtime::Current().CreateObject("init-only", nullptr, &scene);
+            Engine::CurrentService<Runtime>().KeepAcrossLoads(o);
+            Engine::CurrentService<Runtime>().CreateObject("init-only", nullptr, &scene);
             return true;
         });
         manager.SetBuildScene(1, "Game", [](Scene& scene, std::string&) {
-            Runtime::Current().CreateObject("game", nullptr, &scene).AddComponent<Marker>();
+            Engine::CurrentService<Runtime>().CreateObject("game", nullptr, &scene).AddComponent<Marker>();
             return true;
         });
         manager.SetBuildScene(2, "Broken", [](Scene& scene, std::string& error) {
-            Runtime::Current().CreateObject("half", nullptr, &scene);
+            Engine::CurrentService<Runtime>().CreateObject("half", nullptr, &scene);
             error = "bad content";
             return false;
         });

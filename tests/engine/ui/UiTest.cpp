@@ -506,13 +506,13 @@ TEST_F(UiTest, RotatedElementsAreHitInsideTheirShape) {
 TEST(UiSystemDeathTest, BelongsToItsEngineAlone) {
     Engine engine;
     UiSystem& ui = UiSystem::Install(engine);
-    EXPECT_EQ(&UiSystem::Current(), &ui);
+    EXPECT_EQ(&Engine::CurrentService<UiSystem>(), &ui);
     {
         Engine other;
-        EXPECT_FALSE(UiSystem::Exists());
-        EXPECT_DEATH(UiSystem::Current(), "no UI system installed");
+        EXPECT_EQ(Engine::FindCurrentService<UiSystem>(), nullptr);
+        EXPECT_DEATH(Engine::CurrentService<UiSystem>(), "engine service not installed: wh::ui::UiSystem");
     }
-    EXPECT_EQ(&UiSystem::Current(), &ui);
+    EXPECT_EQ(&Engine::CurrentService<UiSystem>(), &ui);
     EXPECT_DEATH(UiSystem::Install(engine), "one UI system per engine");
 }
 

@@ -1,4 +1,5 @@
 #include "app/MonoContainer.h"
+#include "engine/core/Engine.h"
 #include "services/VibroSettings.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -17,7 +18,7 @@ TEST_F(ShippedGameTest, InitSceneInstallsTheVibrationSwitchWithTheStoredValue) {
         TearDown();
         store.SetInt(services::VibroSettings::Key, stored);
         SetUp();
-        ASSERT_TRUE(scene::SceneManager::Current().LoadSceneNow(0));
+        ASSERT_TRUE(Engine::CurrentService<scene::SceneManager>().LoadSceneNow(0));
         ASSERT_NE(app::AppContainer::Instance(), nullptr);
         services::VibroSettings* settings = nullptr;
         EXPECT_TRUE(app::AppContainer::Instance()->SafeGetComponent(settings));
