@@ -15,7 +15,8 @@ void CarViewComponent::EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, b
     ecsEntity.Get<CrashObstacle>().RagdollDelay = 0;
     if (Materials.size() > 1)
         if (render::MeshRenderer* renderer = Renderer.Get())
-            renderer->SetMaterial(Materials[static_cast<size_t>(Random::Range(0, static_cast<int>(Materials.size())))]);
+            renderer->SetMaterial(
+                Materials[static_cast<size_t>(Random::Range(0, static_cast<int>(Materials.size())))]);
 }
 
 } // namespace wh::game::hazards

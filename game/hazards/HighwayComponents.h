@@ -19,7 +19,7 @@ struct Highway {
     float DistToDespawnPoint = 0;       // from the spawn point, where a car leaves
     scene::TransformRef CarsPoolFolder; // switched off: idle cars are hidden
     scene::TransformRef CarsOnRoadFolder;
-    std::vector<scene::Ref<physics::Rigidbody>> CarsPool;  // idle cars, first in first out
+    std::vector<scene::Ref<physics::Rigidbody>> CarsPool;   // idle cars, first in first out
     std::vector<scene::Ref<physics::Rigidbody>> CarsOnRoad; // driving cars, in the order they entered
     bool CarsSpawned = false;                               // false until the first fill of the road
 };

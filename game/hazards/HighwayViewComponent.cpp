@@ -19,9 +19,10 @@ void HighwayViewComponent::Reflect(serial::TypeInfo<HighwayViewComponent>& t) {
 
 void HighwayViewComponent::EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) {
     if (!CarsPoolFolder || !CarsOnRoadFolder)
-        Log::Warning(Format("highway \"%s\": a car folder is missing; its cars stay where they hang when they "
-                            "enter or leave the road",
-                            Object().Name().c_str()));
+        Log::Warning(
+            Format("highway \"%s\": a car folder is missing; its cars stay where they hang when they "
+                   "enter or leave the road",
+                   Object().Name().c_str()));
     if (scene::Transform* folder = CarsPoolFolder.Get()) folder->Object().SetActive(false);
 
     const scene::Transform& own = GetTransform();
