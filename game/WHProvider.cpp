@@ -11,6 +11,8 @@
 #include "flow/States.h"
 #include "game/core/LevelDataHolder.h"
 #include "game/core/RunComponents.h"
+#include "game/hazards/CarDamageSystem.h"
+#include "game/hazards/HighwaySystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
@@ -42,8 +44,8 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<run::DiamondCollisionSystem>(); //  9
                                           // 10 AppearanceChangeSystem
                                           // 11 PedestalSystem
-                                          // 12 HighwaySystem
-                                          // 13 CarDamageSystem
+    g.Add<hazards::HighwaySystem>();      // 12
+    g.Add<hazards::CarDamageSystem>();    // 13
                                           // 14 StunEffectSystem
                                           // 15 GirlsMovingSystem
                                           // 16 MoneyCounterUpdateSystem

@@ -427,12 +427,16 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent) {
         parent->_children.push_back(this);
         _parent = parent;
-        std::vector<SceneObject*> stack{this};
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            o->_scene = parent->_scene;
-            for (SceneObject* c : o->_children) stack.push_back(c);
+        // A tree shares its root's scene, so a move inside one scene (objects moved between folders every
+        // frame of play) has nothing to update and allocates nothing.
+        if (_scene != parent->_scene) {
+            std::vector<SceneObject*> stack{this};
+            while (!stack.empty()) {
+                SceneObject* o = stack.back();
+                stack.pop_back();
+                o->_scene = parent->_scene;
+                for (SceneObject* c : o->_children) stack.push_back(c);
+            }
         }
     } else {
         Scene* scene = _scene ? _scene : runtime.ActiveScene();
