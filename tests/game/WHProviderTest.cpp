@@ -1,5 +1,6 @@
 #include "game/WHProvider.h"
 #include "app/MonoContainer.h"
+#include "app/TimeService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ecs/Ecs.h"
@@ -51,6 +52,7 @@ protected:
         if (probe) game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
+        pipeline.Inject(time); // as EcsStartup does
         pipeline.Init();
     }
     template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
@@ -63,6 +65,7 @@ protected:
     WHProvider provider;
     ecs::World world;
     ecs::Systems pipeline{world};
+    app::TimeService time;
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
 };
 
@@ -86,6 +89,7 @@ TEST_F(WHProviderTest, EachStartGetsItsOwnHolder) {
     std::unique_ptr<ecs::Systems> g = provider.GetSystems(otherWorld, otherEnd, otherPipeline);
     g->Add(std::unique_ptr<ecs::ISystem>(second));
     otherPipeline.Add(std::move(g));
+    otherPipeline.Inject(time);
     otherPipeline.Init();
     EXPECT_NE(first->Holder, second->Holder);
     otherPipeline.Destroy();
