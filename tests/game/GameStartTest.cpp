@@ -5,8 +5,10 @@
 #include "flow/States.h"
 #include "game/GameReport.h"
 #include "game/core/EntityComponents.h"
+#include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
+#include "game/hazards/NurseViewComponent.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
 #include "levels/LevelLoadingView.h"
@@ -22,6 +24,11 @@ using GameStartTest = testing::GameFixture;
 
 template <class... T> int Count(ecs::World& world) {
     return ecs::Filter<ecs::Inc<T...>>(world).Count();
+}
+
+// Nurses and walking obstacles of the level.
+int Hazards(ecs::World& world) {
+    return Count<hazards::NurseViewRef>(world) + Count<CrashObstacle>(world);
 }
 
 ecs::Entity Only(ecs::World& world, int& count) {
@@ -96,8 +103,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player and the camera target.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    // The level's entities: its root, its data, the road, the player and the camera target, and its hazards.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -152,7 +159,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);
