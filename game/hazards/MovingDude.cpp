@@ -35,8 +35,9 @@ void MovingDude::OnStart() {
     if (!Moving || _touched) return;
     const scene::Transform* target = TargetPoint.Get();
     if (!target) {
-        Log::Warning(Format("MovingDude on \"%s\": Moving is set but TargetPoint names nothing; it stands still",
-                            Object().Name().c_str()));
+        Log::Warning(
+            Format("MovingDude on \"%s\": Moving is set but TargetPoint names nothing; it stands still",
+                   Object().Name().c_str()));
         return;
     }
     _startPosition = Person().Get()->Position();
@@ -48,7 +49,8 @@ void MovingDude::OnTriggerBegin(const scene::TriggerContact& contact) {
     _touched = true;
     if (ObstacleViewComponent* dude = Dude.Get()) dude->ShowCollision();
     _sequence.Kill();
-    if (const scene::SceneObject* other = contact.Other.Get()) TurnToward(Person(), other->GetTransform().Position());
+    if (const scene::SceneObject* other = contact.Other.Get())
+        TurnToward(Person(), other->GetTransform().Position());
 }
 
 } // namespace wh::game::hazards

@@ -25,8 +25,9 @@ void MovingNurse::OnStart() {
     if (!Moving || _touched) return;
     const scene::Transform* target = TargetPoint.Get();
     if (!target) {
-        Log::Warning(Format("MovingNurse on \"%s\": Moving is set but TargetPoint names nothing; she stands still",
-                            Object().Name().c_str()));
+        Log::Warning(
+            Format("MovingNurse on \"%s\": Moving is set but TargetPoint names nothing; she stands still",
+                   Object().Name().c_str()));
         return;
     }
     _startPosition = Person().Get()->Position();
@@ -38,7 +39,8 @@ void MovingNurse::OnTriggerBegin(const scene::TriggerContact& contact) {
     _touched = true;
     if (NurseViewComponent* nurse = Nurse.Get()) nurse->ShowCollision();
     _sequence.Kill();
-    if (const scene::SceneObject* other = contact.Other.Get()) TurnToward(Person(), other->GetTransform().Position());
+    if (const scene::SceneObject* other = contact.Other.Get())
+        TurnToward(Person(), other->GetTransform().Position());
     if (physics::Collider* trigger = Trigger.Get()) trigger->SetEnabled(false);
 }
 

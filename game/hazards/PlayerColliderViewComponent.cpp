@@ -6,7 +6,8 @@
 
 namespace wh::game::hazards {
 
-void PlayerColliderViewComponent::EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld, bool parentOnScene) {
+void PlayerColliderViewComponent::EntityInit(ecs::Entity ecsEntity, ecs::World& ecsWorld,
+                                             bool parentOnScene) {
     _playerEntity = ecsEntity;
     _world = &ecsWorld;
 }

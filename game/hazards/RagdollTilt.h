@@ -20,7 +20,7 @@ public:
     void OnLateFrame() override;
     bool Tilting() const { return _tilting; }
 
-    scene::TransformRef Figure;      // turned about its origin
+    scene::TransformRef Figure;          // turned about its origin
     scene::Ref<physics::Rigidbody> Head; // the ragdoll body the figure's top follows
 
 private:

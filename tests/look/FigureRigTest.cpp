@@ -142,9 +142,9 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure", "Girl",     "Coin",    "Diamond",    "MedPack", "Wall",
-                           "Rake",   "Trap",     "Gate",    "Car",        "Pedestal",
-                           "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure",   "Girl",    "Coin",       "Diamond", "MedPack",
+                           "Wall",     "Rake",    "Trap",       "Gate",    "Car",
+                           "Pedestal", "Barrier", "FinishLine", "Podium",  "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
