@@ -110,8 +110,8 @@ TEST_F(PatrolTest, PatrolGoesBackAndForthUntilTouchedThenStopsForGood) {
     Frames(1);
     EXPECT_TRUE(animator->GetBool("Walk"));
     // 0.5 s turn, 1 s walk: at the target; 0.5 s turn, 1 s walk: back; and so on.
-    const std::vector<std::pair<int, float>> expected = {{30, 0}, {60, 2}, {90, 4}, {120, 4}, {150, 2},
-                                                        {180, 0}, {240, 2}, {270, 4}, {330, 2}, {360, 0}};
+    const std::vector<std::pair<int, float>> expected = {{30, 0},  {60, 2},  {90, 4},  {120, 4}, {150, 2},
+                                                         {180, 0}, {240, 2}, {270, 4}, {330, 2}, {360, 0}};
     int frame = 1;
     for (const auto& [at, x] : expected) {
         Frames(at - frame);
