@@ -12,7 +12,11 @@
 #include "game/core/LevelDataHolder.h"
 #include "game/core/RunComponents.h"
 #include "game/hazards/CarDamageSystem.h"
+#include "game/hazards/CooldownSystem.h"
+#include "game/hazards/DelayRagdollEnableSystem.h"
 #include "game/hazards/HighwaySystem.h"
+#include "game/hazards/NurseInjectSystem.h"
+#include "game/hazards/StunEffectSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
@@ -33,20 +37,21 @@ public:
 } // namespace
 
 void AddGameSystems(ecs::Systems& g) {
+    using namespace hazards;
     g.Add<flow::GameInit>();              //  1
                                           //  2 MoveForwardSystem
                                           //  3 HorizontalMovementSystem
     g.Add<run::LevelDataFillingSystem>(); //  4
-                                          //  5 CooldownSystem
-                                          //  6 DelayRagdollEnableSystem
-                                          //  7 NurseInjectSystem
+    g.Add<CooldownSystem>();              //  5
+    g.Add<DelayRagdollEnableSystem>();    //  6
+    g.Add<NurseInjectSystem>();           //  7
     g.Add<run::HealthCollisionSystem>();  //  8
     g.Add<run::DiamondCollisionSystem>(); //  9
                                           // 10 AppearanceChangeSystem
                                           // 11 PedestalSystem
-    g.Add<hazards::HighwaySystem>();      // 12
-    g.Add<hazards::CarDamageSystem>();    // 13
-                                          // 14 StunEffectSystem
+    g.Add<HighwaySystem>();               // 12
+    g.Add<CarDamageSystem>();             // 13
+    g.Add<StunEffectSystem>();            // 14
                                           // 15 GirlsMovingSystem
                                           // 16 MoneyCounterUpdateSystem
                                           // 17 WealthPanelUpdateSystem
@@ -95,7 +100,9 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     endFrame.OneFrame<flow::StateEnter>();
     endFrame.OneFrame<HealthCollisionSignal>();
     endFrame.OneFrame<DiamondCollisionSignal>();
-    // Later: StopArrowSignal, MiniGameResultSignal, SprintButtonClickSignal, StunEffectSignal, in this order.
+    // StopArrowSignal, MiniGameResultSignal and SprintButtonClickSignal come here, in this order, with their
+    // systems.
+    endFrame.OneFrame<StunEffectSignal>();
     return group;
 }
 

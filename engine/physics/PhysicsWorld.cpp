@@ -30,6 +30,7 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : _state(std::make_unique<WorldState>
     _state->Current.reserve(64);
     _state->Previous.reserve(64);
     _state->Events.reserve(64);
+    _state->Candidates.reserve(64);
     // Colliders enabled before the world existed join it now, in creation order.
     if (Engine::FindCurrentService<scene::Runtime>() != nullptr) {
         for (scene::Behaviour* b : Engine::CurrentService<scene::Runtime>().AllBehaviours()) {

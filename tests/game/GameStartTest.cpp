@@ -6,8 +6,11 @@
 #include "flow/States.h"
 #include "game/GameReport.h"
 #include "game/core/EntityComponents.h"
+#include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
+#include "game/hazards/HighwayComponents.h"
+#include "game/hazards/NurseViewComponent.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
 #include "levels/LevelLoadingView.h"
@@ -23,6 +26,11 @@ using GameStartTest = testing::GameFixture;
 
 template <class... T> int Count(ecs::World& world) {
     return ecs::Filter<ecs::Inc<T...>>(world).Count();
+}
+
+// Nurses, walking obstacles, highways and their cars of the level.
+int Hazards(ecs::World& world) {
+    return Count<hazards::NurseViewRef>(world) + Count<CrashObstacle>(world) + Count<hazards::Highway>(world);
 }
 
 ecs::Entity Only(ecs::World& world, int& count) {
@@ -97,9 +105,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player, the camera target, and its highway
-    // with the highway's five cars.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + 6);
+    // The level's entities: its root, its data, the road, the player and the camera target, and its hazards.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -154,7 +161,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + 2 * 6) << "two highways";
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

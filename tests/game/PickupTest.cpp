@@ -59,7 +59,7 @@ protected:
         game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time); // as EcsStartup does
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);
@@ -88,8 +88,8 @@ protected:
     WHProvider provider;
     ecs::World world;
     ecs::Systems pipeline{world};
-    std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     app::TimeService time;
+    std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     LevelDataHolder* holder = nullptr;
 };
 

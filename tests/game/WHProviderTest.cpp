@@ -52,7 +52,7 @@ protected:
         if (probe) game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time); // as EcsStartup does
         pipeline.Init();
     }
     template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
@@ -65,8 +65,8 @@ protected:
     WHProvider provider;
     ecs::World world;
     ecs::Systems pipeline{world};
-    std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     app::TimeService time;
+    std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
 };
 
 TEST_F(WHProviderTest, InjectsItsConfigAndAFreshHolderIntoItsGroup) {

@@ -130,8 +130,8 @@ TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
 namespace wh::look {
 namespace {
 
-// Every visual template in assets/templates loads with the engine's types and instantiates. The car, a
-// functional template now, is loaded with the game's types by tests/game/hazards.
+// Every visual-only template in assets/templates loads with the engine's types and instantiates. The
+// functional ones carry game types and are loaded with the game's registry by tests/game.
 TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     Engine engine;
     scene::Runtime::Install(engine);
@@ -142,9 +142,8 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",  "Girl",       "Nurse",  "Walker",     "Coin", "Diamond",
-                           "MedPack", "Wall",       "Rake",   "Trap",       "Gate", "Pedestal",
-                           "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure", "Girl", "Coin",     "Diamond", "MedPack",    "Wall",   "Rake",
+                           "Trap",   "Gate", "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);

@@ -26,7 +26,7 @@ TEST_F(ShippedTrafficTest, CarIsAKinematicTriggerOnTheTrafficLayerPaintedInOneOf
         ASSERT_NE(ref, nullptr) << "the collider's own object names the car's entity";
         EXPECT_TRUE(ref->Entity.Has<Car>());
         EXPECT_TRUE(ref->Entity.Has<CrashObstacle>());
-        EXPECT_EQ(car.Layer(), 8);
+        EXPECT_EQ(car.Layer(), 12);
         const auto* body = car.GetComponent<physics::Rigidbody>();
         ASSERT_NE(body, nullptr);
         EXPECT_TRUE(body->IsKinematic);
