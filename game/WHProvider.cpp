@@ -10,6 +10,7 @@
 #include "flow/States.h"
 #include "game/core/LevelDataHolder.h"
 #include "game/core/RunComponents.h"
+#include "game/run/AppearanceChangeSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
@@ -39,7 +40,7 @@ void AddGameSystems(ecs::Systems& g) {
                                           //  7 NurseInjectSystem
     g.Add<run::HealthCollisionSystem>();  //  8
     g.Add<run::DiamondCollisionSystem>(); //  9
-                                          // 10 AppearanceChangeSystem
+    g.Add<run::AppearanceChangeSystem>(); // 10
                                           // 11 PedestalSystem
                                           // 12 HighwaySystem
                                           // 13 CarDamageSystem
@@ -92,7 +93,8 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     endFrame.OneFrame<flow::StateEnter>();
     endFrame.OneFrame<HealthCollisionSignal>();
     endFrame.OneFrame<DiamondCollisionSignal>();
-    // Later: StopArrowSignal, MiniGameResultSignal, SprintButtonClickSignal, StunEffectSignal, in this order.
+    // Later, between these two: StopArrowSignal, MiniGameResultSignal, SprintButtonClickSignal.
+    endFrame.OneFrame<StunEffectSignal>();
     return group;
 }
 
