@@ -38,7 +38,8 @@ void AppearanceChangeSystem::Run() {
 void AppearanceChangeSystem::Apply(PlayerView& view, int32_t level) {
     const int32_t current = view.CurrentAppearance;
     if (current < 0) {
-        for (size_t v = 0; v < view.Visuals.size(); ++v) SetActive(view.Visuals, static_cast<int32_t>(v), false);
+        for (size_t v = 0; v < view.Visuals.size(); ++v)
+            SetActive(view.Visuals, static_cast<int32_t>(v), false);
     } else {
         SetActive(view.Visuals, current, false);
     }
@@ -48,7 +49,8 @@ void AppearanceChangeSystem::Apply(PlayerView& view, int32_t level) {
         if (animator) animator->SetTrigger(_upgradeHash);
     }
     if (level < current && animator) animator->SetTrigger(_degradeHash);
-    for (size_t s = 0; s < view.Sticks.size(); ++s) SetActive(view.Sticks, static_cast<int32_t>(s), level == 1);
+    for (size_t s = 0; s < view.Sticks.size(); ++s)
+        SetActive(view.Sticks, static_cast<int32_t>(s), level == 1);
     if (animator) animator->SetFloat(_stageBlendHash, static_cast<float>(level) * 0.25f);
     SetActive(view.Visuals, level, true);
     view.CurrentAppearance = level;
@@ -59,17 +61,19 @@ void AppearanceChangeSystem::WarnOnce(ecs::Entity player, int32_t level, const P
     _warnedPlayer = player;
     const GameConfig& c = *_gameConfig;
     if (level < 0) {
-        Log::Warning(Format("AppearanceChangeSystem: money %d of %d on the level gives no wealth level (the "
-                            "level needs a positive amount to collect, and the thresholds %g, %g, %g, %g must "
-                            "not fall); the player keeps appearance %d",
-                            _levelDataHolder->CurrentHealth, _levelDataHolder->HealthOnLevel,
-                            static_cast<double>(c.DisabledCarriagePercent), static_cast<double>(c.CrutchesPercent),
-                            static_cast<double>(c.LamePercent), static_cast<double>(c.HospitalGownPercent),
-                            view.CurrentAppearance));
+        Log::Warning(
+            Format("AppearanceChangeSystem: money %d of %d on the level gives no wealth level (the "
+                   "level needs a positive amount to collect, and the thresholds %g, %g, %g, %g must "
+                   "not fall); the player keeps appearance %d",
+                   _levelDataHolder->CurrentHealth, _levelDataHolder->HealthOnLevel,
+                   static_cast<double>(c.DisabledCarriagePercent), static_cast<double>(c.CrutchesPercent),
+                   static_cast<double>(c.LamePercent), static_cast<double>(c.HospitalGownPercent),
+                   view.CurrentAppearance));
     } else {
-        Log::Warning(Format("AppearanceChangeSystem: the player has %zu appearance models, none for wealth level "
-                            "%d; it keeps appearance %d",
-                            view.Visuals.size(), level, view.CurrentAppearance));
+        Log::Warning(
+            Format("AppearanceChangeSystem: the player has %zu appearance models, none for wealth level "
+                   "%d; it keeps appearance %d",
+                   view.Visuals.size(), level, view.CurrentAppearance));
     }
 }
 

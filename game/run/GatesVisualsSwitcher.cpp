@@ -5,8 +5,7 @@
 namespace wh::game::run {
 
 void GatesVisualsSwitcher::Reflect(serial::TypeInfo<GatesVisualsSwitcher>& t) {
-    t.Field("Type", &GatesVisualsSwitcher::Type)
-        .Field("Objects", &GatesVisualsSwitcher::Objects);
+    t.Field("Type", &GatesVisualsSwitcher::Type).Field("Objects", &GatesVisualsSwitcher::Objects);
 }
 
 void GatesVisualsSwitcher::Switch() {

@@ -29,9 +29,9 @@ public:
     }
 
     SubtractorType Type = SubtractorType::Rake;
-    std::vector<scene::ObjectRef> Objects;              // one model per type
-    std::vector<Vector3> ColliderScale;                 // one box size per type
-    std::vector<scene::Ref<anim::Animator>> Animators;  // one per type
+    std::vector<scene::ObjectRef> Objects;             // one model per type
+    std::vector<Vector3> ColliderScale;                // one box size per type
+    std::vector<scene::Ref<anim::Animator>> Animators; // one per type
     scene::Ref<run::MoneyViewComponent> MoneyViewComponent;
     scene::Ref<physics::BoxCollider> BoxCollider;
 

@@ -5,6 +5,7 @@
 #include "flow/States.h"
 #include "game/GameReport.h"
 #include "game/core/EntityComponents.h"
+#include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "levels/AddressableLevelSpawner.h"
@@ -96,8 +97,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player and the camera target.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    // The level's entities: its root, its data, the road, the player and the camera target, and one for each
+    // pickup.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Count<Health>(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -152,7 +154,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Count<Health>(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

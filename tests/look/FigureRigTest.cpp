@@ -130,7 +130,9 @@ TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
 namespace wh::look {
 namespace {
 
-// Every visual template in assets/templates loads with the engine's types and instantiates.
+// Every visual template in assets/templates loads with the engine's types and instantiates. The money
+// objects' templates (Coin, MedPack, Subtractor, Gate) carry game components and are loaded by the game's
+// tests; the rake, trap and wall models they show are visual and stay here.
 TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     Engine engine;
     scene::Runtime::Install(engine);
@@ -141,9 +143,8 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",   "Girl",    "Nurse",      "Walker", "Coin",       "Diamond",
-                           "MedPack",  "Wall",    "Rake",       "Trap",   "Gate",       "Car",
-                           "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure", "Girl", "Nurse",    "Walker",  "Diamond",    "Wall",   "Rake",
+                           "Trap",   "Car",  "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
