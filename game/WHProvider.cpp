@@ -17,6 +17,7 @@
 #include "game/hazards/HighwaySystem.h"
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
+#include "game/run/AppearanceChangeSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/HealthCollisionSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
@@ -47,7 +48,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<NurseInjectSystem>();           //  7
     g.Add<run::HealthCollisionSystem>();  //  8
     g.Add<run::DiamondCollisionSystem>(); //  9
-                                          // 10 AppearanceChangeSystem
+    g.Add<run::AppearanceChangeSystem>(); // 10
                                           // 11 PedestalSystem
     g.Add<HighwaySystem>();               // 12
     g.Add<CarDamageSystem>();             // 13

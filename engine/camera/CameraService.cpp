@@ -18,7 +18,7 @@ CameraService& CameraService::Of(Engine& engine) {
 }
 
 CameraService* CameraService::Find() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<CameraService>() : nullptr;
+    return Engine::FindCurrentService<CameraService>();
 }
 
 void CameraService::SetScreenSize(Vector2 pixels) {

@@ -22,7 +22,7 @@ RenderScene& RenderScene::Of(Engine& engine) {
 }
 
 RenderScene* RenderScene::Find() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<RenderScene>() : nullptr;
+    return Engine::FindCurrentService<RenderScene>();
 }
 
 const std::vector<MeshRenderer*>& RenderScene::Renderers() {
@@ -31,6 +31,9 @@ const std::vector<MeshRenderer*>& RenderScene::Renderers() {
 }
 
 void RenderScene::Add(MeshRenderer& renderer) {
+    // Reuse the room of leavers before growing, so renderers that leave and come back (objects parked in an
+    // inactive pool) never allocate once the list has held them all.
+    if (_holes > 0 && _renderers.size() == _renderers.capacity()) CloseHoles();
     renderer._listIndex = static_cast<int>(_renderers.size());
     _renderers.push_back(&renderer);
 }

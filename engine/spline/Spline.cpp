@@ -257,7 +257,7 @@ SplineService& SplineService::Install(Engine& engine) {
 }
 
 SplineService* SplineService::Find() {
-    return Engine::HasCurrent() ? Engine::Current().FindService<SplineService>() : nullptr;
+    return Engine::FindCurrentService<SplineService>();
 }
 
 void SplineService::Add(SplineFollower* f) {

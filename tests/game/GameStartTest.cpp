@@ -10,7 +10,6 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/hazards/HighwayComponents.h"
-#include "game/hazards/NurseViewComponent.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
 #include "levels/LevelLoadingView.h"
@@ -28,9 +27,9 @@ template <class... T> int Count(ecs::World& world) {
     return ecs::Filter<ecs::Inc<T...>>(world).Count();
 }
 
-// Nurses, walking obstacles, highways and their cars of the level.
+// The level's walking obstacles, highways and cars (its nurses carry money: they count as pickups).
 int Hazards(ecs::World& world) {
-    return Count<hazards::NurseViewRef>(world) + Count<CrashObstacle>(world) + Count<hazards::Highway>(world);
+    return Count<CrashObstacle>(world) + Count<hazards::Highway>(world);
 }
 
 ecs::Entity Only(ecs::World& world, int& count) {
@@ -105,8 +104,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player and the camera target, and its hazards.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
+    // The level's entities: its root, its data, the road, the player and the camera target, its hazards and
+    // one for each pickup.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -161,7 +161,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

@@ -32,6 +32,20 @@
 
 namespace wh::game::testing {
 
+// Installs every engine module over the shipped asset folder, loading on the main thread (a frame loop
+// that does not wait would otherwise outrun the loader), and registers every type; returns the engine.
+inline Engine& InstallShippedGame(Engine& engine) {
+    platform::ModuleSetup setup;
+    setup.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
+    platform::InstallModules(engine, setup);
+    serial::Registry& types = serial::Registry::Global();
+    platform::RegisterEngineTypes(types);
+    app::RegisterTypes(types);
+    look::RegisterTypes(types);
+    RegisterGameTypes(types);
+    return engine;
+}
+
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float FrameDelta = 1.0f / 60.0f;
@@ -42,15 +56,7 @@ protected:
         levels::ProgressionInfo::CurrentLevel = 0;
         haptics::Haptics::ClearRecords();
         engine = std::make_unique<Engine>();
-        // Loads without the worker thread: a frame loop that does not wait would otherwise outrun it.
-        platform::ModuleSetup setup;
-        setup.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
-        platform::InstallModules(*engine, setup);
-        serial::Registry& types = serial::Registry::Global();
-        platform::RegisterEngineTypes(types);
-        app::RegisterTypes(types);
-        look::RegisterTypes(types);
-        RegisterGameTypes(types);
+        InstallShippedGame(*engine);
     }
     void TearDown() override {
         engine.reset();

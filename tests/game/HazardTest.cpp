@@ -36,6 +36,8 @@
 #include "services/VibroSettings.h"
 #include "tests/support/CountAllocations.h"
 
+#include "tests/game/GameTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -69,11 +71,6 @@ protected:
         runtime.BeginBuild();
         runtime.CreateObject("AppContainer").AddComponent<app::AppContainer>();
         runtime.EndBuild();
-        serial::Registry& types = serial::Registry::Global();
-        platform::RegisterEngineTypes(types);
-        app::RegisterTypes(types);
-        look::RegisterTypes(types);
-        RegisterGameTypes(types);
         serial::UseForInstantiate();
     }
     void TearDown() override {
@@ -135,14 +132,8 @@ protected:
 
     prefs::MemoryStore prefsStore;
     services::VibroSettings vibro;
-    static Engine& Installed(Engine& engine) {
-        platform::ModuleSetup setup;
-        setup.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
-        platform::InstallModules(engine, setup);
-        return engine;
-    }
     Engine engine;
-    scene::Runtime& runtime = Installed(engine).Service<scene::Runtime>();
+    scene::Runtime& runtime = game::testing::InstallShippedGame(engine).Service<scene::Runtime>();
     scene::SceneManager& manager = engine.Service<scene::SceneManager>();
     serial::AssetStore assets{std::string(WH_SOURCE_DIR) + "/assets"};
     ecs::World world;

@@ -131,7 +131,8 @@ namespace wh::look {
 namespace {
 
 // Every visual-only template in assets/templates loads with the engine's types and instantiates. The
-// functional ones carry game types and are loaded with the game's registry by tests/game.
+// functional ones carry game types and are loaded with the game's registry by tests/game; the rake, trap
+// and wall models that the money objects show are visual and stay here.
 TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     Engine engine;
     scene::Runtime::Install(engine);
@@ -142,8 +143,8 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure", "Girl", "Coin",     "Diamond", "MedPack",    "Wall",   "Rake",
-                           "Trap",   "Gate", "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure",   "Girl",    "Diamond",    "Wall",   "Rake",       "Trap",
+                           "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
