@@ -11,8 +11,12 @@
 #include "game/core/LevelDataHolder.h"
 #include "game/core/RunComponents.h"
 #include "game/run/DiamondCollisionSystem.h"
+#include "game/run/GirlsMovingSystem.h"
 #include "game/run/HealthCollisionSystem.h"
+#include "game/run/HorizontalMovementSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
+#include "game/run/MoveForwardSystem.h"
+#include "game/run/PressToPlaySystem.h"
 
 #include <memory>
 
@@ -30,34 +34,35 @@ public:
 } // namespace
 
 void AddGameSystems(ecs::Systems& g) {
-    g.Add<flow::GameInit>();              //  1
-                                          //  2 MoveForwardSystem
-                                          //  3 HorizontalMovementSystem
-    g.Add<run::LevelDataFillingSystem>(); //  4
-                                          //  5 CooldownSystem
-                                          //  6 DelayRagdollEnableSystem
-                                          //  7 NurseInjectSystem
-    g.Add<run::HealthCollisionSystem>();  //  8
-    g.Add<run::DiamondCollisionSystem>(); //  9
-                                          // 10 AppearanceChangeSystem
-                                          // 11 PedestalSystem
-                                          // 12 HighwaySystem
-                                          // 13 CarDamageSystem
-                                          // 14 StunEffectSystem
-                                          // 15 GirlsMovingSystem
-                                          // 16 MoneyCounterUpdateSystem
-                                          // 17 WealthPanelUpdateSystem
-                                          // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();    // 19
-    g.Add<flow::OnRestartRoundEnter>();   // 20
-    g.Add<flow::OnNextLevelEnter>();      // 21
-                                          // 22 OnGamePlayStateEnter
-                                          // 23 RoundBarrierSystem
-                                          // 24 RoundFinishEnterSystem
-                                          // 25 RoundFinishSprintSystem
-                                          // 26 OnRoundCompletedEnter
-                                          // 27 OnRoundFailedEnter
-                                          // 28 TimedDestructorSystem
+    g.Add<flow::GameInit>();                //  1
+    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
+    g.Add<run::MoveForwardSystem>();        //  2
+    g.Add<run::HorizontalMovementSystem>(); //  3
+    g.Add<run::LevelDataFillingSystem>();   //  4
+                                            //  5 CooldownSystem
+                                            //  6 DelayRagdollEnableSystem
+                                            //  7 NurseInjectSystem
+    g.Add<run::HealthCollisionSystem>();    //  8
+    g.Add<run::DiamondCollisionSystem>();   //  9
+                                            // 10 AppearanceChangeSystem
+                                            // 11 PedestalSystem
+                                            // 12 HighwaySystem
+                                            // 13 CarDamageSystem
+                                            // 14 StunEffectSystem
+    g.Add<run::GirlsMovingSystem>();        // 15
+                                            // 16 MoneyCounterUpdateSystem
+                                            // 17 WealthPanelUpdateSystem
+                                            // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();      // 19
+    g.Add<flow::OnRestartRoundEnter>();     // 20
+    g.Add<flow::OnNextLevelEnter>();        // 21
+                                            // 22 OnGamePlayStateEnter
+                                            // 23 RoundBarrierSystem
+                                            // 24 RoundFinishEnterSystem
+                                            // 25 RoundFinishSprintSystem
+                                            // 26 OnRoundCompletedEnter
+                                            // 27 OnRoundFailedEnter
+                                            // 28 TimedDestructorSystem
 }
 
 std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,

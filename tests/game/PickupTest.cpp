@@ -1,4 +1,5 @@
 #include "app/MonoContainer.h"
+#include "app/TimeService.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/core/Engine.h"
@@ -58,6 +59,7 @@ protected:
         game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
+        pipeline.Inject(time);
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);
@@ -84,6 +86,7 @@ protected:
     scene::SceneManager& manager = scene::SceneManager::Install(engine);
     GameConfig config;
     WHProvider provider;
+    app::TimeService time;
     ecs::World world;
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");

@@ -1,5 +1,6 @@
 #include "game/WHProvider.h"
 #include "app/MonoContainer.h"
+#include "app/TimeService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ecs/Ecs.h"
@@ -45,12 +46,13 @@ protected:
         runtime.EndBuild();
         ASSERT_NE(app::AppContainer::Instance(), nullptr);
     }
-    // The pipeline as EcsStartup lays it out: the game group, then the end group.
+    // The pipeline as EcsStartup lays it out: the game group, then the end group, with the time record.
     void Build(InjectionProbe* probe = nullptr) {
         std::unique_ptr<ecs::Systems> game = provider.GetSystems(world, *endFrame, pipeline);
         if (probe) game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
+        pipeline.Inject(time);
         pipeline.Init();
     }
     template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
@@ -61,6 +63,7 @@ protected:
     scene::SceneManager& manager = scene::SceneManager::Install(engine);
     GameConfig config;
     WHProvider provider;
+    app::TimeService time;
     ecs::World world;
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
@@ -86,6 +89,7 @@ TEST_F(WHProviderTest, EachStartGetsItsOwnHolder) {
     std::unique_ptr<ecs::Systems> g = provider.GetSystems(otherWorld, otherEnd, otherPipeline);
     g->Add(std::unique_ptr<ecs::ISystem>(second));
     otherPipeline.Add(std::move(g));
+    otherPipeline.Inject(time);
     otherPipeline.Init();
     EXPECT_NE(first->Holder, second->Holder);
     otherPipeline.Destroy();
