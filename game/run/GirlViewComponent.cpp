@@ -44,9 +44,10 @@ void GirlViewComponent::SetupModel() {
     serial::AssetRef<render::Material> body, hair, clothes;
     const SkinColorMaterials* skin = nullptr;
     if (skinColorMaterials.empty()) {
-        Log::Error(Format("%s: GirlViewComponent: skinColorMaterials is empty; the girl keeps her authored skin "
-                          "and clothes",
-                          Object().Name().c_str()));
+        Log::Error(
+            Format("%s: GirlViewComponent: skinColorMaterials is empty; the girl keeps her authored skin "
+                   "and clothes",
+                   Object().Name().c_str()));
     } else {
         skin = &skinColorMaterials[Random::Range(0, static_cast<int>(skinColorMaterials.size()))];
         body = Draw(skin->BodyMaterials, "BodyMaterials");
@@ -65,7 +66,8 @@ void GirlViewComponent::SetupModel() {
 }
 
 serial::AssetRef<render::Material>
-GirlViewComponent::Draw(const std::vector<serial::AssetRef<render::Material>>& materials, const char* list) const {
+GirlViewComponent::Draw(const std::vector<serial::AssetRef<render::Material>>& materials,
+                        const char* list) const {
     if (materials.empty()) {
         Log::Error(Format("%s: GirlViewComponent: %s is empty; that part keeps its authored look",
                           Object().Name().c_str(), list));

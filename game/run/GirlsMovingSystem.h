@@ -26,8 +26,7 @@ public:
     static constexpr float FollowTurnSeconds = 0.2f;
 
     void Inject(ecs::Injector& in) override {
-        in(_play)(_walkingAround)(_goingToPoint)(_atSlot)(_crowds)(_players)(_followers)(_losers)(_config)(
-            _time);
+        in(_play)(_walkingAround)(_goingToPoint)(_atSlot)(_crowds)(_players)(_followers)(_losers)(_config)(_time);
     }
     void Run() override;
     std::string Name() const override { return "GirlsMovingSystem"; }

@@ -96,8 +96,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player and the camera target.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    // The level's entities: its root, its data, the road, the player, the camera target, the girls crowd
+    // and the two girls by the road.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 8);
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -152,7 +153,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5);
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 8);
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

@@ -130,7 +130,8 @@ TEST_F(FigureTest, DestroyedLimbsAndAnimatorAreSkipped) {
 namespace wh::look {
 namespace {
 
-// Every visual template in assets/templates loads with the engine's types and instantiates.
+// Every visual template in assets/templates loads with the engine's types and instantiates. Templates that
+// carry the game's components (Girl) are checked with the game's types, in tests/game.
 TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     Engine engine;
     scene::Runtime::Install(engine);
@@ -141,9 +142,9 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",   "Girl",    "Nurse",      "Walker", "Coin",       "Diamond",
-                           "MedPack",  "Wall",    "Rake",       "Trap",   "Gate",       "Car",
-                           "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure",  "Nurse",      "Walker", "Coin",       "Diamond", "MedPack",
+                           "Wall",    "Rake",       "Trap",   "Gate",       "Car",     "Pedestal",
+                           "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
