@@ -71,7 +71,7 @@ struct JoinCase {
 TEST_F(GirlsCrowdTest, JoiningGivesOutSlotsInOrderAndOverflowsToTheOtherSideThenTheGatheringPoint) {
     Start(2);
     const std::vector<JoinCase> cases = {
-        {true, true, true, 0},   {true, true, true, 1},    {true, false, true, 0},
+        {true, true, true, 0},   {true, true, true, 1},     {true, false, true, 0},
         {false, false, true, 1}, {false, false, false, -1}, {true, true, false, -1},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
