@@ -58,9 +58,10 @@ TEST_F(PlayAllocationTest, SteadyFramesOfPlayAllocateNothing) {
 
     join(second, false);
     auto phaseOf = [&] {
-        return second.Has<run::WalkAround>() ? 1 : second.Has<run::GoingToPointTag>() ? 2
-                                                : second.Has<run::FollowingTag>()  ? 3
-                                                                                   : 0;
+        return second.Has<run::WalkAround>()        ? 1
+               : second.Has<run::GoingToPointTag>() ? 2
+               : second.Has<run::FollowingTag>()    ? 3
+                                                    : 0;
     };
     int steadyFrames[4] = {};
     long steadyAllocations = 0;

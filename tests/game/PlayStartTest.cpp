@@ -127,7 +127,8 @@ TEST_F(PlayStartTest, PressAfterTheLevelSpawnedStartsPlayAndADragSteers) {
         Frame();
         EXPECT_NEAR(playerFollower->MotionOffset.x, 12 * 0.7f * 0.1f, 1e-4f);
         EXPECT_NEAR(crowdFollower->MotionOffset.x, 0.6f, 1e-5f) << "the crowd's band is a fifth of 3";
-        EXPECT_NEAR(playerFollower->CurrentPosition() * road->Length() - travelled, speed * FrameDelta, 1e-3f);
+        EXPECT_NEAR(playerFollower->CurrentPosition() * road->Length() - travelled, speed * FrameDelta,
+                    1e-3f);
         EXPECT_NEAR(crowdFollower->CurrentPosition(), playerFollower->CurrentPosition(), 1e-6f)
             << "the crowd walks level with the player";
 
