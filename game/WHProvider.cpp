@@ -19,8 +19,12 @@
 #include "game/hazards/StunEffectSystem.h"
 #include "game/run/AppearanceChangeSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
+#include "game/run/GirlsMovingSystem.h"
 #include "game/run/HealthCollisionSystem.h"
+#include "game/run/HorizontalMovementSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
+#include "game/run/MoveForwardSystem.h"
+#include "game/run/PressToPlaySystem.h"
 
 #include <memory>
 
@@ -39,34 +43,35 @@ public:
 
 void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
-    g.Add<flow::GameInit>();              //  1
-                                          //  2 MoveForwardSystem
-                                          //  3 HorizontalMovementSystem
-    g.Add<run::LevelDataFillingSystem>(); //  4
-    g.Add<CooldownSystem>();              //  5
-    g.Add<DelayRagdollEnableSystem>();    //  6
-    g.Add<NurseInjectSystem>();           //  7
-    g.Add<run::HealthCollisionSystem>();  //  8
-    g.Add<run::DiamondCollisionSystem>(); //  9
-    g.Add<run::AppearanceChangeSystem>(); // 10
-                                          // 11 PedestalSystem
-    g.Add<HighwaySystem>();               // 12
-    g.Add<CarDamageSystem>();             // 13
-    g.Add<StunEffectSystem>();            // 14
-                                          // 15 GirlsMovingSystem
-                                          // 16 MoneyCounterUpdateSystem
-                                          // 17 WealthPanelUpdateSystem
-                                          // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();    // 19
-    g.Add<flow::OnRestartRoundEnter>();   // 20
-    g.Add<flow::OnNextLevelEnter>();      // 21
-                                          // 22 OnGamePlayStateEnter
-                                          // 23 RoundBarrierSystem
-                                          // 24 RoundFinishEnterSystem
-                                          // 25 RoundFinishSprintSystem
-                                          // 26 OnRoundCompletedEnter
-                                          // 27 OnRoundFailedEnter
-                                          // 28 TimedDestructorSystem
+    g.Add<flow::GameInit>();                //  1
+    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
+    g.Add<run::MoveForwardSystem>();        //  2
+    g.Add<run::HorizontalMovementSystem>(); //  3
+    g.Add<run::LevelDataFillingSystem>();   //  4
+    g.Add<CooldownSystem>();                //  5
+    g.Add<DelayRagdollEnableSystem>();      //  6
+    g.Add<NurseInjectSystem>();             //  7
+    g.Add<run::HealthCollisionSystem>();    //  8
+    g.Add<run::DiamondCollisionSystem>();   //  9
+    g.Add<run::AppearanceChangeSystem>();   // 10
+                                            // 11 PedestalSystem
+    g.Add<HighwaySystem>();                 // 12
+    g.Add<CarDamageSystem>();               // 13
+    g.Add<StunEffectSystem>();              // 14
+    g.Add<run::GirlsMovingSystem>();        // 15
+                                            // 16 MoneyCounterUpdateSystem
+                                            // 17 WealthPanelUpdateSystem
+                                            // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();      // 19
+    g.Add<flow::OnRestartRoundEnter>();     // 20
+    g.Add<flow::OnNextLevelEnter>();        // 21
+                                            // 22 OnGamePlayStateEnter
+                                            // 23 RoundBarrierSystem
+                                            // 24 RoundFinishEnterSystem
+                                            // 25 RoundFinishSprintSystem
+                                            // 26 OnRoundCompletedEnter
+                                            // 27 OnRoundFailedEnter
+                                            // 28 TimedDestructorSystem
 }
 
 std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,

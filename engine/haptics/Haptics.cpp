@@ -3,7 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
+#include <string_view>
 #include <utility>
 
 namespace wh::haptics {
@@ -12,6 +15,8 @@ namespace {
 bool g_stateGone = false; // set as the state ends at exit: backends destroyed later find nothing to leave
 
 struct State {
+    // Room for every record kept, so that a pulse in play never allocates.
+    State() { records.reserve(Haptics::RecordLimit); }
     ~State() { g_stateGone = true; }
     LogHapticsBackend logBackend;
     IHapticsBackend* backend = nullptr;
@@ -92,12 +97,17 @@ std::span<const int> PatternTimings(HapticPattern pattern) {
     return medium;
 }
 
+// The lines are written on the stack: a pulse in play must not allocate.
 void LogHapticsBackend::Play(HapticPattern pattern) {
-    Log::Info(Format("haptic: %s", ToString(pattern)));
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "haptic: %s", ToString(pattern));
+    Log::Info(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, int(sizeof line) - 1))));
 }
 
 void LogHapticsBackend::Vibrate(int milliseconds) {
-    Log::Info(Format("haptic: vibrate %d ms", milliseconds));
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "haptic: vibrate %d ms", milliseconds);
+    Log::Info(std::string_view(line, static_cast<size_t>(std::clamp(n, 0, int(sizeof line) - 1))));
 }
 
 void Haptics::Play(HapticPattern pattern) {

@@ -3,6 +3,8 @@
 #include "game/run/AdderVisualSwitcher.h"
 #include "game/run/DiamondViewComponent.h"
 #include "game/run/GatesVisualsSwitcher.h"
+#include "game/run/GirlViewComponent.h"
+#include "game/run/GirlsCrowdTemplate.h"
 #include "game/run/MoneyViewComponent.h"
 #include "game/run/SubtractorVisualsSwitcher.h"
 #include "game/run/UPointerListener.h"
@@ -25,6 +27,12 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<AdderVisualSwitcher>("AdderVisualSwitcher");
     r.Behaviour<SubtractorVisualsSwitcher>("SubtractorVisualsSwitcher");
     r.Behaviour<GatesVisualsSwitcher>("GatesVisualsSwitcher");
+    r.Record<SkinColorMaterials>("SkinColorMaterials")
+        .Field("Name", &SkinColorMaterials::Name)
+        .Field("BodyMaterials", &SkinColorMaterials::BodyMaterials)
+        .Field("ClothesMaterials", &SkinColorMaterials::ClothesMaterials);
+    r.Behaviour<GirlViewComponent>("GirlViewComponent");
+    r.Behaviour<GirlsCrowdTemplate>("GirlsCrowdTemplate");
 }
 
 } // namespace wh::game::run

@@ -10,6 +10,7 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/hazards/HighwayComponents.h"
+#include "game/run/GirlComponents.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
 #include "levels/LevelLoadingView.h"
@@ -25,6 +26,11 @@ using GameStartTest = testing::GameFixture;
 
 template <class... T> int Count(ecs::World& world) {
     return ecs::Filter<ecs::Inc<T...>>(world).Count();
+}
+
+// The level's girls crowd and its girls.
+int Girls(ecs::World& world) {
+    return Count<GirlsCrowd>(world) + Count<run::Girl>(world);
 }
 
 // The level's walking obstacles, highways and cars (its nurses carry money: they count as pickups).
@@ -104,9 +110,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::LevelSpawnedSignal>());
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
-    // The level's entities: its root, its data, the road, the player and the camera target, its hazards and
-    // one for each pickup.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world));
+    // The level's entities: its root, its data, the road, the player and the camera target, its hazards, one
+    // for each pickup, the girls crowd and the girls.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -161,7 +167,7 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

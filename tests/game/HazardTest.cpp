@@ -34,7 +34,7 @@
 #include "look/FigureRig.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
-#include "tests/support/CountAllocations.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "tests/game/GameTestSupport.h"
 

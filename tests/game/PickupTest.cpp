@@ -86,9 +86,9 @@ protected:
     scene::SceneManager& manager = scene::SceneManager::Install(engine);
     GameConfig config;
     WHProvider provider;
+    app::TimeService time;
     ecs::World world;
     ecs::Systems pipeline{world};
-    app::TimeService time;
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     LevelDataHolder* holder = nullptr;
 };

@@ -143,7 +143,7 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",   "Girl",    "Diamond",    "Wall",   "Rake",       "Trap",
+    const char* names[] = {"Figure",   "Diamond", "Wall",       "Rake",   "Trap",
                            "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
