@@ -101,7 +101,8 @@ protected:
 
     // Reads every case's object and `moreObjects` (plain targets for references, if any) into one scene,
     // so that cases may refer to each other's objects by id, and runs each case's check on its object.
-    void ExpectEveryComponentLands(const std::vector<ComponentCase>& cases, const std::string& moreObjects = "") {
+    void ExpectEveryComponentLands(const std::vector<ComponentCase>& cases,
+                                   const std::string& moreObjects = "") {
         std::string objects = moreObjects;
         for (const ComponentCase& c : cases) objects += (objects.empty() ? "" : ",") + c.Object;
         ReadScene(objects);
@@ -149,8 +150,12 @@ template <class T> T* As(serial::StoredAsset& asset) {
 }
 
 // The object a reference points to, by the name of the case that holds it: "" for none.
-inline std::string NameOf(const scene::ObjectRef& ref) { return ref.Get() ? ref->Name() : std::string(); }
-inline std::string NameOf(const scene::TransformRef& ref) { return NameOf(ref.Object()); }
+inline std::string NameOf(const scene::ObjectRef& ref) {
+    return ref.Get() ? ref->Name() : std::string();
+}
+inline std::string NameOf(const scene::TransformRef& ref) {
+    return NameOf(ref.Object());
+}
 template <class T> std::string NameOf(const scene::Ref<T>& ref) {
     return ref.Get() ? ref->Object().Name() : std::string();
 }

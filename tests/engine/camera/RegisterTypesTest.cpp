@@ -60,8 +60,8 @@ TEST_F(CameraTypes, EveryComponentFieldLandsInItsMember) {
 }
 
 TEST_F(CameraTypes, EnumNamesMapToTheirValues) {
-    ExpectEnumNames<OffsetSpace>("CameraOffsetSpace",
-                                 {{"World", OffsetSpace::World}, {"TargetHeading", OffsetSpace::TargetHeading}});
+    ExpectEnumNames<OffsetSpace>(
+        "CameraOffsetSpace", {{"World", OffsetSpace::World}, {"TargetHeading", OffsetSpace::TargetHeading}});
 }
 
 } // namespace

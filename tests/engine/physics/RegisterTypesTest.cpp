@@ -110,8 +110,9 @@ TEST_F(PhysicsTypes, LayerOutsideTheMatrixIsRejectedNamingTheFileAndPointer) {
 }
 
 TEST_F(PhysicsTypes, EnumNamesMapToTheirValues) {
-    ExpectEnumNames<CapsuleDirection>("CapsuleDirection",
-                                      {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
+    ExpectEnumNames<CapsuleDirection>(
+        "CapsuleDirection",
+        {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
 }
 
 } // namespace
