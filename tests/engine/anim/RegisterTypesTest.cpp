@@ -110,9 +110,9 @@ TEST_F(AnimTypes, EveryComponentFieldLandsInItsMember) {
 }
 
 TEST_F(AnimTypes, EnumNamesMapToTheirValues) {
-    ExpectEnumNames<ParameterType>(
-        "AnimatorParameterType",
-        {{"Float", ParameterType::Float}, {"Bool", ParameterType::Bool}, {"Trigger", ParameterType::Trigger}});
+    ExpectEnumNames<ParameterType>("AnimatorParameterType", {{"Float", ParameterType::Float},
+                                                             {"Bool", ParameterType::Bool},
+                                                             {"Trigger", ParameterType::Trigger}});
     ExpectEnumNames<ConditionMode>("AnimatorConditionMode", {{"If", ConditionMode::If},
                                                              {"IfNot", ConditionMode::IfNot},
                                                              {"Greater", ConditionMode::Greater},
