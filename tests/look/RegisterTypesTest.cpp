@@ -1,11 +1,11 @@
 // Every field of the game's looks read from a small file lands in the member it names.
+#include "look/RegisterTypes.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/Animator.h"
 #include "engine/spline/Spline.h"
 #include "look/FigurePoses.h"
 #include "look/FigureRig.h"
 #include "look/HingeRig.h"
-#include "look/RegisterTypes.h"
 #include "look/RoadLook.h"
 #include "look/Spin.h"
 #include "tests/support/RegistrationFixture.h"

@@ -160,6 +160,13 @@ template <class T> std::string NameOf(const scene::Ref<T>& ref) {
     return ref.Get() ? ref->Object().Name() : std::string();
 }
 
+// The objects a list of references points to, in order.
+template <class R> std::vector<std::string> NamesOf(const std::vector<R>& refs) {
+    std::vector<std::string> names;
+    for (const R& ref : refs) names.push_back(NameOf(ref));
+    return names;
+}
+
 // The component of type T on the root object `name` of the scene that holds `peer`.
 template <class T> T* PeerComponent(const scene::SceneObject& peer, std::string_view name) {
     scene::SceneObject* o = peer.GetScene() ? peer.GetScene()->Find(name) : nullptr;

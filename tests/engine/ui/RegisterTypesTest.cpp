@@ -107,78 +107,79 @@ TEST_F(UiTypes, EveryLayoutFieldLandsInItsMember) {
 
 // The graphics and the controls, which refer to each other.
 TEST_F(UiTypes, EveryGraphicAndControlFieldLandsInItsMember) {
-    ExpectEveryComponentLands({
-        {"Image",
-         R"({"id": 1, "name": "Image", "active": false, "components": [{"type": "Image",
+    ExpectEveryComponentLands(
+        {
+            {"Image",
+             R"({"id": 1, "name": "Image", "active": false, "components": [{"type": "Image",
              "Color": [0.1, 0.2, 0.3, 0.4], "RaycastTarget": false, "Sprite": "coin"}]})",
-         [](scene::SceneObject& o) {
-             auto* c = o.GetComponent<Image>();
-             ASSERT_NE(c, nullptr);
-             ExpectColor(c->Color, 0.1f, 0.2f, 0.3f, 0.4f, "Color");
-             EXPECT_FALSE(c->RaycastTarget);
-             EXPECT_EQ(c->Sprite, "coin");
-         }},
-        {"TextLabel",
-         R"({"id": 2, "name": "TextLabel", "active": false, "components": [{"type": "TextLabel",
+             [](scene::SceneObject& o) {
+                 auto* c = o.GetComponent<Image>();
+                 ASSERT_NE(c, nullptr);
+                 ExpectColor(c->Color, 0.1f, 0.2f, 0.3f, 0.4f, "Color");
+                 EXPECT_FALSE(c->RaycastTarget);
+                 EXPECT_EQ(c->Sprite, "coin");
+             }},
+            {"TextLabel",
+             R"({"id": 2, "name": "TextLabel", "active": false, "components": [{"type": "TextLabel",
              "Color": [0.5, 0.6, 0.7, 0.8], "RaycastTarget": false, "Text": "Play", "FontSize": 27,
              "Alignment": "LowerRight", "Font": "fonts/Title", "Wrap": true}]})",
-         [](scene::SceneObject& o) {
-             auto* c = o.GetComponent<TextLabel>();
-             ASSERT_NE(c, nullptr);
-             ExpectColor(c->Color, 0.5f, 0.6f, 0.7f, 0.8f, "Color");
-             EXPECT_FALSE(c->RaycastTarget);
-             EXPECT_EQ(c->Text, "Play");
-             EXPECT_FLOAT_EQ(c->FontSize, 27);
-             EXPECT_EQ(c->Alignment, TextAlignment::LowerRight);
-             EXPECT_EQ(c->Font, "fonts/Title");
-             EXPECT_TRUE(c->Wrap);
-         }},
-        {"TextLabel 2",
-         R"({"id": 3, "name": "TextLabel 2", "active": false, "components": [{"type": "TextLabel",
+             [](scene::SceneObject& o) {
+                 auto* c = o.GetComponent<TextLabel>();
+                 ASSERT_NE(c, nullptr);
+                 ExpectColor(c->Color, 0.5f, 0.6f, 0.7f, 0.8f, "Color");
+                 EXPECT_FALSE(c->RaycastTarget);
+                 EXPECT_EQ(c->Text, "Play");
+                 EXPECT_FLOAT_EQ(c->FontSize, 27);
+                 EXPECT_EQ(c->Alignment, TextAlignment::LowerRight);
+                 EXPECT_EQ(c->Font, "fonts/Title");
+                 EXPECT_TRUE(c->Wrap);
+             }},
+            {"TextLabel 2",
+             R"({"id": 3, "name": "TextLabel 2", "active": false, "components": [{"type": "TextLabel",
              "RaycastTarget": true, "Wrap": false}]})",
-         [](scene::SceneObject& o) {
-             auto* c = o.GetComponent<TextLabel>();
-             ASSERT_NE(c, nullptr);
-             EXPECT_TRUE(c->RaycastTarget);
-             EXPECT_FALSE(c->Wrap);
-         }},
-        {"Button",
-         R"({"id": 4, "name": "Button", "active": false, "components": [{"type": "Button",
+             [](scene::SceneObject& o) {
+                 auto* c = o.GetComponent<TextLabel>();
+                 ASSERT_NE(c, nullptr);
+                 EXPECT_TRUE(c->RaycastTarget);
+                 EXPECT_FALSE(c->Wrap);
+             }},
+            {"Button",
+             R"({"id": 4, "name": "Button", "active": false, "components": [{"type": "Button",
              "Interactable": false, "TargetGraphic": {"ref": 1, "component": "Image"}, "Transition": "None",
              "NormalColor": [0.11, 0.12, 0.13, 0.14], "PressedColor": [0.21, 0.22, 0.23, 0.24],
              "DisabledColor": [0.31, 0.32, 0.33, 0.34],
              "OnClick": {"Calls": [{"Target": {"ref": 5, "component": "Slider"}, "Method": "Refresh"}]}}]})",
-         [](scene::SceneObject& o) {
-             auto* c = o.GetComponent<Button>();
-             ASSERT_NE(c, nullptr);
-             EXPECT_FALSE(c->Interactable);
-             EXPECT_EQ(c->TargetGraphic.Get(), PeerComponent<Image>(o, "Image"));
-             EXPECT_EQ(c->Transition, ButtonTransition::None);
-             ExpectColor(c->NormalColor, 0.11f, 0.12f, 0.13f, 0.14f, "NormalColor");
-             ExpectColor(c->PressedColor, 0.21f, 0.22f, 0.23f, 0.24f, "PressedColor");
-             ExpectColor(c->DisabledColor, 0.31f, 0.32f, 0.33f, 0.34f, "DisabledColor");
-             ASSERT_EQ(c->OnClick.Calls.size(), 1u);
-             EXPECT_EQ(c->OnClick.Calls[0].Target.Get(), PeerComponent<Slider>(o, "Slider"));
-             EXPECT_EQ(c->OnClick.Calls[0].Method, "Refresh");
-         }},
-        {"Slider",
-         R"({"id": 5, "name": "Slider", "active": false, "components": [{"type": "Slider",
+             [](scene::SceneObject& o) {
+                 auto* c = o.GetComponent<Button>();
+                 ASSERT_NE(c, nullptr);
+                 EXPECT_FALSE(c->Interactable);
+                 EXPECT_EQ(c->TargetGraphic.Get(), PeerComponent<Image>(o, "Image"));
+                 EXPECT_EQ(c->Transition, ButtonTransition::None);
+                 ExpectColor(c->NormalColor, 0.11f, 0.12f, 0.13f, 0.14f, "NormalColor");
+                 ExpectColor(c->PressedColor, 0.21f, 0.22f, 0.23f, 0.24f, "PressedColor");
+                 ExpectColor(c->DisabledColor, 0.31f, 0.32f, 0.33f, 0.34f, "DisabledColor");
+                 ASSERT_EQ(c->OnClick.Calls.size(), 1u);
+                 EXPECT_EQ(c->OnClick.Calls[0].Target.Get(), PeerComponent<Slider>(o, "Slider"));
+                 EXPECT_EQ(c->OnClick.Calls[0].Method, "Refresh");
+             }},
+            {"Slider",
+             R"({"id": 5, "name": "Slider", "active": false, "components": [{"type": "Slider",
              "MinValue": -2, "MaxValue": 3, "WholeNumbers": true, "Direction": "BottomToTop",
              "FillRect": {"ref": 6, "component": "RectTransform"},
              "HandleRect": {"ref": 7, "component": "RectTransform"}, "Value": 0.5}]})",
-         [](scene::SceneObject& o) {
-             auto* c = o.GetComponent<Slider>();
-             ASSERT_NE(c, nullptr);
-             EXPECT_FLOAT_EQ(c->MinValue, -2);
-             EXPECT_FLOAT_EQ(c->MaxValue, 3);
-             EXPECT_TRUE(c->WholeNumbers);
-             EXPECT_EQ(c->Direction, SliderDirection::BottomToTop);
-             EXPECT_EQ(c->FillRect.Get(), PeerComponent<RectTransform>(o, "Fill"));
-             EXPECT_EQ(c->HandleRect.Get(), PeerComponent<RectTransform>(o, "Handle"));
-             EXPECT_FLOAT_EQ(c->Value(), 0.5f);
-         }},
-    },
-                              R"({"id": 6, "name": "Fill", "active": false, "components": [{"type": "RectTransform"}]},
+             [](scene::SceneObject& o) {
+                 auto* c = o.GetComponent<Slider>();
+                 ASSERT_NE(c, nullptr);
+                 EXPECT_FLOAT_EQ(c->MinValue, -2);
+                 EXPECT_FLOAT_EQ(c->MaxValue, 3);
+                 EXPECT_TRUE(c->WholeNumbers);
+                 EXPECT_EQ(c->Direction, SliderDirection::BottomToTop);
+                 EXPECT_EQ(c->FillRect.Get(), PeerComponent<RectTransform>(o, "Fill"));
+                 EXPECT_EQ(c->HandleRect.Get(), PeerComponent<RectTransform>(o, "Handle"));
+                 EXPECT_FLOAT_EQ(c->Value(), 0.5f);
+             }},
+        },
+        R"({"id": 6, "name": "Fill", "active": false, "components": [{"type": "RectTransform"}]},
                                  {"id": 7, "name": "Handle", "active": false, "components": [{"type": "RectTransform"}]})");
 }
 
@@ -196,8 +197,8 @@ TEST_F(UiTypes, EnumNamesMapToTheirValues) {
                                                      {"LowerLeft", TextAlignment::LowerLeft},
                                                      {"LowerCenter", TextAlignment::LowerCenter},
                                                      {"LowerRight", TextAlignment::LowerRight}});
-    ExpectEnumNames<ButtonTransition>("ButtonTransition", {{"None", ButtonTransition::None},
-                                                           {"ColorTint", ButtonTransition::ColorTint}});
+    ExpectEnumNames<ButtonTransition>(
+        "ButtonTransition", {{"None", ButtonTransition::None}, {"ColorTint", ButtonTransition::ColorTint}});
     ExpectEnumNames<SliderDirection>("SliderDirection", {{"LeftToRight", SliderDirection::LeftToRight},
                                                          {"RightToLeft", SliderDirection::RightToLeft},
                                                          {"BottomToTop", SliderDirection::BottomToTop},
