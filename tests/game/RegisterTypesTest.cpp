@@ -1,6 +1,6 @@
 // Every field of the game's top-level types read from a small file lands in the member it names.
-#include "game/PlayerNameController.h"
 #include "game/RegisterTypes.h"
+#include "game/PlayerNameController.h"
 #include "game/WHProvider.h"
 #include "game/core/GameConfig.h"
 #include "tests/support/RegistrationFixture.h"

@@ -1,11 +1,11 @@
 // Every field of the run's types read from a small file lands in the member it names.
+#include "game/run/RegisterTypes.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/run/DiamondViewComponent.h"
-#include "game/run/RegisterTypes.h"
 #include "game/run/UPointerListener.h"
 #include "game/run/UserInputSystems.h"
 #include "tests/support/RegistrationFixture.h"
@@ -60,7 +60,8 @@ TEST_F(RunTypes, EveryComponentFieldLandsInItsMember) {
                  EXPECT_EQ(c->Diamonds, 3);
                  EXPECT_EQ(NamesOf(c->GameObjects), (std::vector<std::string>{"Gem", "Glow"}));
                  ASSERT_EQ(c->CollidersToDisable.size(), 1u);
-                 EXPECT_EQ(c->CollidersToDisable[0].Get(), PeerComponent<physics::SphereCollider>(o, "Pickup"));
+                 EXPECT_EQ(c->CollidersToDisable[0].Get(),
+                           PeerComponent<physics::SphereCollider>(o, "Pickup"));
                  EXPECT_EQ(c->Fx.Get(), PeerComponent<anim::ParticleEffect>(o, "Sparkle"));
              }},
         },
