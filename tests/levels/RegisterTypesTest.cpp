@@ -1,4 +1,5 @@
 // Every field of the level types read from a small file lands in the member it names.
+#include "levels/RegisterTypes.h"
 #include "engine/anim/Anim.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Ui.h"
@@ -6,7 +7,6 @@
 #include "levels/LevelSpawnerProvider.h"
 #include "levels/LevelsCollection.h"
 #include "levels/ProgressionInfoSaveDataLoader.h"
-#include "levels/RegisterTypes.h"
 #include "tests/support/RegistrationFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST_F(LevelTypes, StoredCollectionFieldsLandInTheirMembers) {
              ASSERT_NE(c, nullptr);
              EXPECT_EQ(c->_overfillStrategy, OverfillStrategy::Shuffled);
              EXPECT_EQ(c->_shuffleStartId, 2);
-             EXPECT_EQ(c->Levels, (std::vector<std::string>{"Levels/Level01", "Levels/Level02", "Levels/Level03"}));
+             EXPECT_EQ(c->Levels,
+                       (std::vector<std::string>{"Levels/Level01", "Levels/Level02", "Levels/Level03"}));
          }},
     });
 }
@@ -89,14 +90,15 @@ TEST_F(LevelTypes, EveryComponentFieldLandsInItsMember) {
 }
 
 TEST_F(LevelTypes, EnumNamesMapToTheirValues) {
-    ExpectEnumNames<AfterLoadAction>("AfterLoadAction", {{"RemoveComponent", AfterLoadAction::RemoveComponent},
-                                                         {"RemoveGameObject", AfterLoadAction::RemoveGameObject},
-                                                         {"DoNothing", AfterLoadAction::DoNothing}});
+    ExpectEnumNames<AfterLoadAction>("AfterLoadAction",
+                                     {{"RemoveComponent", AfterLoadAction::RemoveComponent},
+                                      {"RemoveGameObject", AfterLoadAction::RemoveGameObject},
+                                      {"DoNothing", AfterLoadAction::DoNothing}});
     ExpectEnumNames<OverfillStrategy>("OverfillStrategy", {{"Loop", OverfillStrategy::Loop},
                                                            {"PureRandom", OverfillStrategy::PureRandom},
                                                            {"Shuffled", OverfillStrategy::Shuffled}});
-    ExpectEnumNames<SpawnerMode>("LevelSpawnerMode",
-                                 {{"addresable", SpawnerMode::addresable}, {"sceneAdditive", SpawnerMode::sceneAdditive}});
+    ExpectEnumNames<SpawnerMode>("LevelSpawnerMode", {{"addresable", SpawnerMode::addresable},
+                                                      {"sceneAdditive", SpawnerMode::sceneAdditive}});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Every field of the service types read from a small file lands in the member it names.
+#include "services/RegisterTypes.h"
 #include "engine/camera/Camera.h"
 #include "services/CameraBindings.h"
 #include "services/CameraSystems.h"
-#include "services/RegisterTypes.h"
 #include "services/VibroSettingsInstaller.h"
 #include "services/VibroSwitchButton.h"
 #include "tests/support/RegistrationFixture.h"
@@ -41,9 +41,11 @@ TEST_F(ServiceTypes, EveryComponentFieldLandsInItsMember) {
                  ASSERT_NE(c, nullptr);
                  ASSERT_EQ(c->Cameras.size(), 2u);
                  EXPECT_EQ(c->Cameras[0].ID, 4);
-                 EXPECT_EQ(c->Cameras[0].Camera.Get(), PeerComponent<camera::VirtualCamera>(o, "Follow Camera"));
+                 EXPECT_EQ(c->Cameras[0].Camera.Get(),
+                           PeerComponent<camera::VirtualCamera>(o, "Follow Camera"));
                  EXPECT_EQ(c->Cameras[1].ID, 7);
-                 EXPECT_EQ(c->Cameras[1].Camera.Get(), PeerComponent<camera::VirtualCamera>(o, "Finish Camera"));
+                 EXPECT_EQ(c->Cameras[1].Camera.Get(),
+                           PeerComponent<camera::VirtualCamera>(o, "Finish Camera"));
              }},
             {"CameraUtilsProvider",
              R"({"id": 11, "name": "CameraUtilsProvider", "active": false, "components": [

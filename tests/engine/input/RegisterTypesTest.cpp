@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace wh::input {
 namespace {
 
@@ -81,7 +85,7 @@ TEST_F(InputTypes, EveryKeyAndAxisNameMapsToItsValue) {
     ExpectEnumNames<Axis>("InputAxis", {{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}});
     // Scripts and logs use the same names.
     for (const auto& [name, key] : keys) {
-        EXPECT_EQ(KeyName(key), name);
+        EXPECT_EQ(KeyName(key), std::string_view(name));
         EXPECT_EQ(FindKey(name), key) << name;
     }
     EXPECT_EQ(FindKey("Digit7"), std::nullopt);
