@@ -2,8 +2,6 @@
 
 namespace wh::game::hazards {
 
-void RegisterTypes(serial::Registry& r) {
-    static_cast<void>(r);
-}
+void RegisterTypes(serial::Registry& r) { static_cast<void>(r); }
 
 } // namespace wh::game::hazards
