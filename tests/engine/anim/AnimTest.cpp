@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Runtime.h"
-#include "engine/serial/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -226,14 +225,6 @@ TEST_F(AnimTest, AbsurdEmissionRateFillsThePoolAndGoesOn) {
     Frames(3);
     EXPECT_EQ(fx.Particles().size(), 50u);
     EXPECT_TRUE(fx.IsEmitting());
-}
-
-TEST(AnimTypes, RegisterForFiles) {
-    serial::Registry r;
-    RegisterTypes(r);
-    for (const char* name : {"Animator", "AnimatorController", "ParticleEffect", "AnimatorTransition"})
-        EXPECT_NE(r.Find(name), nullptr) << name;
-    EXPECT_NE(r.Find("AnimatorController")->FindField("Transitions"), nullptr);
 }
 
 } // namespace

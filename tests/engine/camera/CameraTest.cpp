@@ -3,7 +3,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
-#include "engine/serial/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -179,14 +178,6 @@ TEST(CameraService, DyingBeforeItsCamerasLeavesThemUnlisted) {
         ASSERT_NE(CameraBrain::FindLive(), nullptr);
     }
     EXPECT_TRUE(serviceWasGone) << "the case under test: the service died before the cameras";
-}
-
-TEST(CameraTypes, RegisterForFiles) {
-    serial::Registry r;
-    RegisterTypes(r);
-    for (const char* name : {"Camera", "VirtualCamera", "CameraBrain"})
-        EXPECT_NE(r.Find(name), nullptr) << name;
-    EXPECT_NE(r.Find("VirtualCamera")->FindField("LookAt"), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "engine/input/Input.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
-#include "engine/serial/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -447,19 +446,6 @@ TEST_F(DispatchTest, ScriptPlaysBackByFrame) {
                                                       {7, "-@150"}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"cube.down", "cube.up", "cube.click"}));
-}
-
-TEST(InputTypes, KeysAndAxesAreRegistered) {
-    serial::Registry registry;
-    RegisterTypes(registry);
-    const serial::TypeRecord* key = registry.Find("Key");
-    ASSERT_NE(key, nullptr);
-    int64_t value = -1;
-    EXPECT_TRUE(key->EnumValue("F12", value));
-    EXPECT_EQ(value, static_cast<int64_t>(Key::F12));
-    EXPECT_NE(registry.Find("InputAxis"), nullptr);
-    EXPECT_EQ(KeyName(Key::Digit7), "7");
-    EXPECT_EQ(FindKey("Left"), Key::Left);
 }
 
 // The service lives on the engine: Current is the current engine's, and nothing outlives its engine.

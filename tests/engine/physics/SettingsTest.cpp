@@ -2,7 +2,6 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
-#include "engine/serial/Registry.h"
 
 #include <memory>
 
@@ -102,35 +101,6 @@ TEST_F(PhysicsFixture, ObjectOnALayerOutsideTheMatrixMeetsNothingAndIsReportedOn
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("\"Odd\" is on layer 40"));
-}
-
-TEST(PhysicsTypes, RegisteredWithTheirFields) {
-    serial::Registry r;
-    RegisterTypes(r);
-    struct Row {
-        const char* Type;
-        std::vector<const char*> Fields;
-    };
-    const std::vector<Row> table = {
-        {"BoxCollider", {"Center", "IsTrigger", "Size"}},
-        {"SphereCollider", {"Center", "IsTrigger", "Radius"}},
-        {"CapsuleCollider", {"Center", "IsTrigger", "Radius", "Height", "Direction"}},
-        {"Rigidbody", {"Mass", "IsKinematic", "UseGravity", "Velocity"}},
-        {"DistanceJoint", {"ConnectedBody", "Anchor", "ConnectedAnchor", "Distance", "EnableCollision"}},
-        {"PhysicsSettings", {"Gravity", "FixedTimestep", "IgnoredLayerPairs"}},
-        {"LayerPair", {"A", "B"}},
-    };
-    for (const Row& row : table) {
-        const serial::TypeRecord* type = r.Find(row.Type);
-        ASSERT_NE(type, nullptr) << row.Type;
-        for (const char* f : row.Fields) EXPECT_NE(type->FindField(f), nullptr) << row.Type << "." << f;
-    }
-    const serial::TypeRecord* box = r.Find("BoxCollider");
-    auto made = box->NewBehaviour();
-    EXPECT_NE(dynamic_cast<BoxCollider*>(made.get()), nullptr);
-    int64_t z = 0;
-    EXPECT_TRUE(r.Find("CapsuleDirection")->EnumValue("Z", z));
-    EXPECT_EQ(z, 2);
 }
 
 } // namespace

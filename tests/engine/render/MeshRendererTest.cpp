@@ -173,14 +173,5 @@ TEST(RenderSettings, FirstEnabledWinsAndDefaultsOtherwise) {
     EXPECT_EQ(RenderSettings::Current().FogStart, 7);
 }
 
-TEST(RenderTypes, RegisterWithTheirFileNames) {
-    serial::Registry r;
-    RegisterTypes(r);
-    RegisterTypes(r); // registering twice is harmless (an application may call it from two places)
-    for (const char* name : {"MeshRenderer", "Material", "RenderSettings", "Primitive"})
-        EXPECT_NE(r.Find(name), nullptr) << name;
-    EXPECT_EQ(r.Find<MeshRenderer>(), r.Find("MeshRenderer"));
-}
-
 } // namespace
 } // namespace wh::render

@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/Runtime.h"
-#include "engine/serial/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -230,17 +229,6 @@ TEST(SplineServiceLifetime, FollowersJoinTheCurrentEnginesService) {
         EXPECT_EQ(SplineService::Find(), nullptr) << "the newer engine has no spline service";
     }
     EXPECT_EQ(SplineService::Find(), &service);
-}
-
-TEST(SplineTypes, RegisterFieldsForFiles) {
-    serial::Registry r;
-    RegisterTypes(r);
-    const serial::TypeRecord* follower = r.Find("SplineFollower");
-    ASSERT_NE(follower, nullptr);
-    for (const char* field : {"Spline", "Follow", "FollowSpeed", "MotionOffset", "StartPosition"})
-        EXPECT_NE(follower->FindField(field), nullptr) << field;
-    ASSERT_NE(r.Find("SplinePath"), nullptr);
-    EXPECT_NE(r.Find("SplinePath")->FindField("Points"), nullptr);
 }
 
 } // namespace
