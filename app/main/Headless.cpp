@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/GameReport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,9 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
     std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %llu scene loads, %zu scene objects\n",
                  frames, engine.Time().Time,
                  static_cast<unsigned long long>(manager.LoadCount() - loadsBefore), runtime.ObjectCount());
-    trace.Write(
-        engine.Time().FrameCount, "end",
-        {{"frames", int64_t{frames}}, {"timeMs", static_cast<int64_t>(engine.Time().Time * 1000.0 + 0.5)}});
+    trace.Write(engine.Time().FrameCount, "end",
+                {{"frames", int64_t{frames}},
+                 {"timeMs", static_cast<int64_t>(std::llround(engine.Time().Time * 1000.0))}});
     std::fflush(out);
     std::string traceError;
     if (!trace.Close(traceError)) {
