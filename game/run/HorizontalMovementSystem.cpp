@@ -3,7 +3,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/spline/Spline.h"
-#include "game/run/SpeedStage.h"
+#include "game/core/WealthLevel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@ namespace wh::game::run {
 
 void HorizontalMovementSystem::Run() {
     if (_play.IsEmpty()) return;
-    const int32_t stage = _players.IsEmpty() ? 0 : SpeedStage(_players.Get2(0).CurrentAppearance);
-    const float speed = _config->HorizontalMoveSpeed * StageFactor(_config->HorizontalSpeedMults, stage);
+    const int32_t stage = _players.IsEmpty() ? 0 : _players.Get2(0).CurrentAppearance;
+    const float speed = _config->HorizontalMoveSpeed * WealthFactor(_config->HorizontalSpeedMults, stage);
     // A negative width is an authoring slip; it must not turn the clamp's bounds around.
     const float halfWidth = std::max(_config->TrackWidth * 0.5f, 0.0f);
 

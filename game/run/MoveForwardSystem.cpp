@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/spline/Spline.h"
-#include "game/run/SpeedStage.h"
+#include "game/core/WealthLevel.h"
 
 namespace wh::game::run {
 
@@ -11,7 +11,7 @@ void MoveForwardSystem::Run() {
     const bool playBegins = !_playEntered.IsEmpty();
     if (playBegins) _unchosenStageReported = false;
 
-    const float speed = _config->ForwardMoveSpeed * StageFactor(_config->ForwardSpeedMults, Stage());
+    const float speed = _config->ForwardMoveSpeed * WealthFactor(_config->ForwardSpeedMults, Stage());
     if (playBegins) StartWalking(speed);
 
     const bool stopped = !_losers.IsEmpty() || !_injections.IsEmpty();
@@ -34,7 +34,7 @@ int32_t MoveForwardSystem::Stage() {
                             "are used",
                             appearance));
     }
-    return SpeedStage(appearance);
+    return appearance; // WealthFactor reads a stage not chosen yet as stage 0
 }
 
 // With more than one road every walker ends on the last one.
