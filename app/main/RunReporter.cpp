@@ -76,12 +76,13 @@ void RunReporter::Tell(const game::GameEvent& e) {
 void RunReporter::TellReadout(uint64_t frame) {
     const game::RunSnapshot& s = _report.Snapshot();
     if (_out)
-        std::fprintf(_out,
-                     "wrenhollow: frame %llu: readout offset %.3f, money %d, diamonds %d (total %d), wealth %d, "
-                     "state %s%s%s\n",
-                     static_cast<unsigned long long>(frame), static_cast<double>(s.OffsetX), s.Money,
-                     s.DiamondsOnLevel, s.DiamondsTotal, s.Wealth, game::ToString(s.State),
-                     s.Lost ? ", lost" : "", s.Injecting ? ", injecting" : "");
+        std::fprintf(
+            _out,
+            "wrenhollow: frame %llu: readout offset %.3f, money %d, diamonds %d (total %d), wealth %d, "
+            "state %s%s%s\n",
+            static_cast<unsigned long long>(frame), static_cast<double>(s.OffsetX), s.Money,
+            s.DiamondsOnLevel, s.DiamondsTotal, s.Wealth, game::ToString(s.State), s.Lost ? ", lost" : "",
+            s.Injecting ? ", injecting" : "");
     _trace.Write(frame, "readout",
                  {{"x", static_cast<double>(s.OffsetX)},
                   {"money", int64_t{s.Money}},
@@ -101,8 +102,10 @@ void RunReporter::Publish() {
     _publishedOnce = true;
     if (all || s.OffsetX != p.OffsetX) platform::Publish(ReadoutKeys::OffsetX, s.OffsetX);
     if (all || s.Money != p.Money) platform::Publish(ReadoutKeys::Money, s.Money);
-    if (all || s.DiamondsOnLevel != p.DiamondsOnLevel) platform::Publish(ReadoutKeys::Diamonds, s.DiamondsOnLevel);
-    if (all || s.DiamondsTotal != p.DiamondsTotal) platform::Publish(ReadoutKeys::DiamondsTotal, s.DiamondsTotal);
+    if (all || s.DiamondsOnLevel != p.DiamondsOnLevel)
+        platform::Publish(ReadoutKeys::Diamonds, s.DiamondsOnLevel);
+    if (all || s.DiamondsTotal != p.DiamondsTotal)
+        platform::Publish(ReadoutKeys::DiamondsTotal, s.DiamondsTotal);
     if (all || s.Wealth != p.Wealth) platform::Publish(ReadoutKeys::Wealth, s.Wealth);
     if (all || s.State != p.State) platform::Publish(ReadoutKeys::State, static_cast<double>(s.State));
     if (all || s.Lost != p.Lost) platform::Publish(ReadoutKeys::Lost, s.Lost ? 1 : 0);
