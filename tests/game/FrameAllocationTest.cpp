@@ -1,8 +1,8 @@
 // A steady frame of the first level's play, the whole engine frame with the shipped game, allocates
 // nothing: the run's systems, input, physics, followers, animation and the game report's reading.
 #include "game/GameReport.h"
+#include "game/PlayDriver.h"
 #include "tests/game/GameTestSupport.h"
-#include "tests/game/PlayDriver.h"
 #include "tests/support/CountAllocations.h"
 
 #include <gtest/gtest.h>

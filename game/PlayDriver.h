@@ -1,6 +1,6 @@
 // Drives the shipped game, headless, into the middle of the first level's play: frames until the level has
 // spawned, a tap that starts the run, then a finger held on the screen that sweeps left and right across
-// it, one move a frame. Used by the steady-frame allocation test and by bench_frame.
+// it, one move a frame. For measuring whole frames of play: the steady-frame allocation test and bench_frame.
 #pragma once
 
 #include "app/EcsStartup.h"
@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace wh::game::testing {
+namespace wh::game {
 
 class PlayDriver {
 public:
@@ -103,4 +103,4 @@ private:
     float _fingerX = 0;
 };
 
-} // namespace wh::game::testing
+} // namespace wh::game
