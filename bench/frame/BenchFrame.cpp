@@ -8,8 +8,8 @@
 #include "engine/platform/Modules.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/serial/Registry.h"
-#include "levels/ProgressionInfo.h"
 #include "game/PlayDriver.h"
+#include "levels/ProgressionInfo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +65,8 @@ void PlayFrame(benchmark::State& state) {
                 play.SteeringFrame();
                 ++frames;
             }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             state.counters["vs_empty"] = frames > 0 && empty > 0 ? seconds / frames / empty : 0;
             state.counters["tap_started_play"] = play.TapStartedPlay ? 1 : 0;
             const spline::SplineFollower* follower = play.PlayerFollower();
