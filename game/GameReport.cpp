@@ -5,6 +5,7 @@
 #include "engine/scene/Runtime.h"
 #include "flow/States.h"
 #include "game/core/GameStates.h"
+#include "game/core/LevelDataHolder.h"
 #include "levels/LevelComponents.h"
 
 #include <algorithm>
@@ -12,15 +13,15 @@
 namespace wh::game {
 namespace {
 
-const char* StateName(const ecs::Entity& e) {
-    if (e.Has<flow::NextLevelState>()) return "NextLevelState";
-    if (e.Has<flow::GamePlayState>()) return "GamePlayState";
-    if (e.Has<RoundBarrierState>()) return "RoundBarrierState";
-    if (e.Has<RoundFinishState>()) return "RoundFinishState";
-    if (e.Has<flow::RoundCompletedState>()) return "RoundCompletedState";
-    if (e.Has<flow::RoundFailedState>()) return "RoundFailedState";
-    if (e.Has<flow::RestartRoundState>()) return "RestartRoundState";
-    return "GameState";
+ReportedState StateOf(const ecs::Entity& e) {
+    if (e.Has<flow::NextLevelState>()) return ReportedState::NextLevel;
+    if (e.Has<flow::GamePlayState>()) return ReportedState::GamePlay;
+    if (e.Has<RoundBarrierState>()) return ReportedState::RoundBarrier;
+    if (e.Has<RoundFinishState>()) return ReportedState::RoundFinish;
+    if (e.Has<flow::RoundCompletedState>()) return ReportedState::RoundCompleted;
+    if (e.Has<flow::RoundFailedState>()) return ReportedState::RoundFailed;
+    if (e.Has<flow::RestartRoundState>()) return ReportedState::RestartRound;
+    return ReportedState::Other;
 }
 
 bool SameScenes(const std::vector<std::unique_ptr<scene::Scene>>& loaded,
@@ -32,6 +33,30 @@ bool SameScenes(const std::vector<std::unique_ptr<scene::Scene>>& loaded,
 }
 
 } // namespace
+
+const char* ToString(ReportedState state) {
+    switch (state) {
+    case ReportedState::None:
+        return "None";
+    case ReportedState::NextLevel:
+        return "NextLevelState";
+    case ReportedState::GamePlay:
+        return "GamePlayState";
+    case ReportedState::RoundBarrier:
+        return "RoundBarrierState";
+    case ReportedState::RoundFinish:
+        return "RoundFinishState";
+    case ReportedState::RoundCompleted:
+        return "RoundCompletedState";
+    case ReportedState::RoundFailed:
+        return "RoundFailedState";
+    case ReportedState::RestartRound:
+        return "RestartRoundState";
+    case ReportedState::Other:
+        break;
+    }
+    return "GameState";
+}
 
 bool GameReport::Known(std::vector<Seen>& list, ecs::Entity e, int stage) {
     for (Seen& s : list) {
@@ -71,37 +96,98 @@ app::EcsStartup* GameReport::Startup() {
 void GameReport::AfterFrame(uint64_t frame) {
     app::EcsStartup* startup = Startup();
     if (!startup || !startup->GetWorld()) {
-        _world = nullptr;
+        _worldSerial = 0;
         return;
     }
-    Observe(*startup->GetWorld(), frame);
+    Observe(*startup->GetWorld(), frame, startup->MainSystems());
 }
 
-void GameReport::Observe(ecs::World& world, uint64_t frame) {
-    if (_world != &world) {
-        _world = &world;
+void GameReport::Rebind(ecs::World& world, const ecs::Systems* systems) {
+    if (_worldSerial != world.Serial()) {
+        _worldSerial = world.Serial();
         _states.clear();
         _levels.clear();
+        _stateFilter = decltype(_stateFilter)(world);
+        _levelFilter = decltype(_levelFilter)(world);
+        _playerFilter = decltype(_playerFilter)(world);
+        _loserFilter = decltype(_loserFilter)(world);
+        _injectFilter = decltype(_injectFilter)(world);
+        _baselineTaken = false;
+        _systems = nullptr;
+        _holder = nullptr;
+        _now = {};
     }
+    // The holder belongs to the pipeline built with this world; it is looked for again only when the
+    // pipeline object changes (a world observed before its pipeline exists, say).
+    if (systems != _systems) {
+        _systems = systems;
+        _holder = systems ? systems->FindInjectedInTree<LevelDataHolder>() : nullptr;
+    }
+}
+
+void GameReport::Observe(ecs::World& world, uint64_t frame, const ecs::Systems* systems) {
+    Rebind(world, systems);
+    ObserveStates(frame);
+    ObserveRun(frame);
+}
+
+void GameReport::ObserveStates(uint64_t frame) {
     // Forget entities that are gone, so that a recycled index reads as new.
     auto gone = [](const Seen& s) { return !s.Entity.IsAlive(); };
     _states.erase(std::remove_if(_states.begin(), _states.end(), gone), _states.end());
     _levels.erase(std::remove_if(_levels.begin(), _levels.end(), gone), _levels.end());
 
-    ecs::Filter<ecs::Inc<flow::GameState>> states(world);
-    for (int i = 0; i < states.Count(); ++i) {
-        ecs::Entity e = states.GetEntity(i);
-        if (!Known(_states, e, 1)) _sink({frame, "state_entered", StateName(e)});
+    for (int i = 0; i < _stateFilter.Count(); ++i) {
+        ecs::Entity e = _stateFilter.GetEntity(i);
+        if (Known(_states, e, 1)) continue;
+        _now.State = StateOf(e);
+        _sink({frame, "state_entered", ToString(_now.State), {}});
     }
-    ecs::Filter<ecs::Inc<levels::AddressableLevelAsset>> assets(world);
-    for (int i = 0; i < assets.Count(); ++i) {
-        ecs::Entity e = assets.GetEntity(i);
-        const levels::AddressableLevelAsset& a = assets.Get1(i);
-        if (!Known(_levels, e, 1)) _sink({frame, "level_requested", a.TargetAddres});
+    if (_stateFilter.IsEmpty()) _now.State = ReportedState::None;
+    for (int i = 0; i < _levelFilter.Count(); ++i) {
+        ecs::Entity e = _levelFilter.GetEntity(i);
+        const levels::AddressableLevelAsset& a = _levelFilter.Get1(i);
+        if (!Known(_levels, e, 1)) _sink({frame, "level_requested", a.TargetAddres, {}});
         if (e.Has<levels::AssetSpawnedTag>() && !Known(_levels, e, 2))
-            _sink({frame, "level_spawned", a.TargetAddres});
-        if (a.ErrorReported && !Known(_levels, e, 2)) _sink({frame, "level_load_failed", a.TargetAddres});
+            _sink({frame, "level_spawned", a.TargetAddres, {}});
+        if (a.ErrorReported && !Known(_levels, e, 2)) _sink({frame, "level_load_failed", a.TargetAddres, {}});
     }
+}
+
+void GameReport::Tell(uint64_t frame, const char* kind,
+                      std::vector<std::pair<std::string, int64_t>> numbers) {
+    _sink({frame, kind, {}, std::move(numbers)});
+}
+
+void GameReport::ObserveRun(uint64_t frame) {
+    const RunSnapshot was = _now;
+    _now.HasHolder = _holder != nullptr;
+    if (_holder) {
+        _now.Money = _holder->CurrentHealth;
+        _now.DiamondsOnLevel = _holder->DiamondsCollectedOnThisLevel();
+        _now.DiamondsTotal = _holder->CurrentDiamonds();
+    }
+    _now.HasPlayer = !_playerFilter.IsEmpty();
+    if (_now.HasPlayer) {
+        _now.Wealth = _playerFilter.Get1(0).CurrentAppearance;
+        const spline::SplineFollower* follower = _playerFilter.Get2(0).Value.Get();
+        _now.OffsetX = follower ? follower->MotionOffset.x : 0.0f;
+    }
+    _now.Lost = !_loserFilter.IsEmpty();
+    _now.Injecting = !_injectFilter.IsEmpty();
+    if (!_baselineTaken) {
+        _baselineTaken = true;
+        return;
+    }
+    if (_now.Money != was.Money)
+        Tell(frame, "money", {{"value", _now.Money}, {"change", int64_t{_now.Money} - was.Money}});
+    if (_now.DiamondsOnLevel != was.DiamondsOnLevel || _now.DiamondsTotal != was.DiamondsTotal)
+        Tell(frame, "diamonds", {{"level", _now.DiamondsOnLevel}, {"total", _now.DiamondsTotal}});
+    // A new level's player has no wealth level until the appearance system first runs: not a change.
+    if (_now.Wealth != was.Wealth && _now.Wealth >= 0) Tell(frame, "wealth", {{"level", _now.Wealth}});
+    if (_now.Lost && !was.Lost) Tell(frame, "run_lost");
+    if (_now.Injecting != was.Injecting)
+        Tell(frame, _now.Injecting ? "injection_started" : "injection_ended");
 }
 
 } // namespace wh::game

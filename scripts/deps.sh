@@ -14,9 +14,10 @@ play=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libb
       libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0)
 # emscripten with the header-only libraries and the font it packages; node serves the page.
 web=(cmake ninja-build libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core emscripten node-acorn)
-# The test command on top of both: the format check, a virtual X server, a browser, npm for playwright-core.
+# The test command on top of both: the format check, a virtual X server and a mouse for it, a browser, npm
+# for playwright-core.
 # clang-tidy is for scripts/tidy.sh, which the test command does not run.
-test_only=(git clang-format clang-tidy xvfb xauth chromium)
+test_only=(git clang-format clang-tidy xvfb xauth xdotool chromium)
 
 case "$set_name" in
     play) packages=("${play[@]}") ;;

@@ -2,6 +2,8 @@
 
 #include "app/main/Headless.h"
 #include "app/main/Modules.h"
+#include "app/main/RunReporter.h"
+#include "app/main/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -40,6 +42,10 @@ struct Application {
     input::InputScript Script;
     bool HasScript = false;
     std::unique_ptr<Engine> Runner = std::make_unique<Engine>();
+    // A window or the page tells what the game did from a frame hook; the headless loop has its own.
+    // Declared after the engine, so that they go first.
+    Trace WindowTrace;
+    std::unique_ptr<RunReporter> Reporter;
 
     // Installs the modules for the backend, registers the types and plays the input script; loads build
     // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
@@ -54,6 +60,15 @@ struct Application {
         RegisterAllTypes(serial::Registry::Global());
         if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
         if (backend == platform::Backend::Headless) return true;
+        if (!Settings.TracePath.empty()) {
+            std::string error;
+            if (!WindowTrace.Open(Settings.TracePath, error)) {
+                std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+                return false;
+            }
+        }
+        Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
+        Reporter->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
     }
 };
@@ -61,6 +76,16 @@ struct Application {
 // The engine goes first, its services newest first (scenes, then modules), while the preferences store
 // still takes what they save; then the store is flushed and let go of.
 int Finish(std::unique_ptr<Application> app, int code) {
+    if (app->Reporter) {
+        app->Reporter->TellReadout(app->Runner->Time().FrameCount);
+        std::fflush(app->Out);
+        app->Reporter.reset();
+        std::string error;
+        if (!app->WindowTrace.Close(error)) {
+            std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+            if (code == 0) code = 1;
+        }
+    }
     app.reset();
     prefs::Prefs::Save();
     prefs::Prefs::ResetStore();

@@ -1,6 +1,7 @@
 #include "app/main/Headless.h"
 
 #include "app/EcsStartup.h"
+#include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,7 +9,6 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-#include "game/GameReport.h"
 
 #include <cmath>
 #include <string>
@@ -68,11 +68,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
     };
     const uint64_t loadsBefore = reportedLoads;
 
-    game::GameReport report([&](const game::GameEvent& e) {
-        std::fprintf(out, "wrenhollow: frame %llu: %s %s\n", static_cast<unsigned long long>(e.Frame),
-                     e.Kind.c_str(), e.Detail.c_str());
-        trace.Write(e.Frame, e.Kind, {{e.Kind == "state_entered" ? "state" : "address", e.Detail}});
-    });
+    RunReporter report(out, trace);
 
     bool loaded = false;
     auto error = platform::CallGame("loading the init scene", [&] { loaded = manager.LoadSceneNow(0); });
@@ -100,6 +96,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
         return 1;
     }
 
+    report.TellReadout(engine.Time().FrameCount);
     std::fprintf(out, "wrenhollow: ran %d frames, %.3f s of game time, %llu scene loads, %zu scene objects\n",
                  frames, engine.Time().Time,
                  static_cast<unsigned long long>(manager.LoadCount() - loadsBefore), runtime.ObjectCount());

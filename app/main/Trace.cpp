@@ -49,6 +49,8 @@ void Trace::Write(uint64_t frame, std::string_view event, const std::vector<Fiel
     for (const auto& [key, value] : fields) {
         if (const auto* number = std::get_if<int64_t>(&value))
             line[key] = *number;
+        else if (const auto* real = std::get_if<double>(&value))
+            line[key] = *real;
         else
             line[key] = std::get<std::string>(value);
     }

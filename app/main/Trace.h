@@ -22,7 +22,7 @@ public:
     bool Open(const std::string& path, std::string& error);
     bool IsOpen() const { return _file != nullptr; }
 
-    using Value = std::variant<int64_t, std::string>;
+    using Value = std::variant<int64_t, double, std::string>;
     using Field = std::pair<std::string, Value>;
     // {"frame": frame, "event": event, <fields...>}; nothing when not open.
     void Write(uint64_t frame, std::string_view event, const std::vector<Field>& fields = {});

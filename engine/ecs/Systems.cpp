@@ -63,6 +63,15 @@ void* Systems::FindInjection(uint32_t typeId) const {
     return nullptr;
 }
 
+void* Systems::FindInjectionInTree(uint32_t typeId) const {
+    for (const Injection& injection : _injections)
+        if (injection.TypeId == typeId) return injection.Object;
+    for (const auto& system : _systems)
+        if (const auto* group = dynamic_cast<const Systems*>(system.get()))
+            if (void* object = group->FindInjectionInTree(typeId)) return object;
+    return nullptr;
+}
+
 void Systems::Init() {
     WH_ASSERT(!_initialized, "a group is initialised once");
     InjectTree();

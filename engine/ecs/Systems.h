@@ -108,6 +108,12 @@ public:
     // Destroys the systems and nested groups (last added first); the group is empty afterwards.
     void Destroy();
 
+    // For observers outside the pipeline: the object injected under T into this group, else into the
+    // first nested group that has one (depth first, in run order); null when none has.
+    template <class T> T* FindInjectedInTree() const {
+        return static_cast<T*>(FindInjectionInTree(detail::TypeId<std::remove_cv_t<T>>()));
+    }
+
     World& GetWorld() const { return _world; }
     const std::string& GroupName() const { return _name; }
     std::string Name() const override;
@@ -118,6 +124,7 @@ private:
     void InjectTree();
     void InitTree();
     void* FindInjection(uint32_t typeId) const;
+    void* FindInjectionInTree(uint32_t typeId) const;
 
     struct Injection {
         uint32_t TypeId;

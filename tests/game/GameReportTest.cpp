@@ -4,6 +4,7 @@
 #include "engine/anim/Anim.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -12,6 +13,7 @@
 #include "flow/StateFactory.h"
 #include "game/GameMain.h"
 #include "game/core/GameStates.h"
+#include "game/core/LevelDataHolder.h"
 #include "levels/LevelComponents.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,95 @@ TEST(GameReport, FollowsTheStartupOfTheLoadedScenes) {
     runtime.UnloadScene(second);
     report.AfterFrame(5);
     const std::vector<std::string> expected{"2 NextLevelState", "3 GamePlayState", "4 RoundFailedState"};
+    EXPECT_EQ(events, expected);
+}
+
+std::string Line(const GameEvent& e) {
+    std::string line = std::to_string(e.Frame) + " " + e.Kind;
+    if (!e.Detail.empty()) line += " " + e.Detail;
+    for (const auto& [key, value] : e.Numbers) line += " " + key + "=" + std::to_string(value);
+    return line;
+}
+
+// The run's values as the pipeline leaves them: the holder injected into a nested group, the player's
+// follower in the scene. Each change is told once, in the frame it is seen; the first values are the
+// baseline.
+TEST(GameReport, TellsEachChangeOfTheRunOnceWithItsFrame) {
+    prefs::MemoryStore store;
+    prefs::Prefs::SetStore(store);
+    store.SetInt(LevelDataHolder::DiamondsKey, 4);
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    auto& follower = runtime.CreateObject("Player").AddComponent<spline::SplineFollower>();
+
+    ecs::World world;
+    ecs::Systems pipeline(world, "Main");
+    auto game = std::make_unique<ecs::Systems>(world, "WHGame");
+    LevelDataHolder holder;
+    game->Inject(holder);
+    pipeline.Add(std::move(game));
+    pipeline.Init();
+
+    std::vector<std::string> events;
+    GameReport report([&](const GameEvent& e) { events.push_back(Line(e)); });
+    report.Observe(world, 1, &pipeline);
+    EXPECT_TRUE(report.Snapshot().HasHolder);
+    EXPECT_FALSE(report.Snapshot().HasPlayer);
+    EXPECT_EQ(report.Snapshot().DiamondsTotal, 4);
+
+    ecs::Entity player = world.NewEntity();
+    player.Get<PlayerView>().CurrentAppearance = -1;
+    player.Get<SplineFollowerRef>().Value = &follower;
+    holder.CurrentHealth = 20;
+    report.Observe(world, 2, &pipeline);
+    player.Get<PlayerView>().CurrentAppearance = 0;
+    follower.MotionOffset.x = 1.25f;
+    report.Observe(world, 3, &pipeline);
+    EXPECT_FLOAT_EQ(report.Snapshot().OffsetX, 1.25f);
+    report.Observe(world, 4, &pipeline); // nothing changed
+    holder.CurrentHealth = 15;
+    holder.CollectedDiamondsOnThisLevel(2);
+    player.Get<PlayerView>().CurrentAppearance = 1;
+    ecs::Entity nurse = world.NewEntity();
+    nurse.Get<NurseInject>().InjectTime = 1;
+    report.Observe(world, 5, &pipeline);
+    nurse.Destroy();
+    player.Get<Loser>();
+    report.Observe(world, 6, &pipeline);
+    report.Observe(world, 7, &pipeline); // still lost: told once
+    EXPECT_TRUE(report.Snapshot().Lost);
+    EXPECT_EQ(report.Snapshot().Wealth, 1);
+
+    const std::vector<std::string> expected{"2 money value=20 change=20",
+                                            "3 wealth level=0",
+                                            "5 money value=15 change=-5",
+                                            "5 diamonds level=2 total=6",
+                                            "5 wealth level=1",
+                                            "5 injection_started",
+                                            "6 run_lost",
+                                            "6 injection_ended"};
+    EXPECT_EQ(events, expected);
+    pipeline.Destroy();
+    prefs::Prefs::ResetStore();
+}
+
+// A new world (a restarted game scene, perhaps at the same address) is a new baseline; without a pipeline
+// there is no holder to read and the money reads 0 without being told.
+TEST(GameReport, ANewWorldIsANewBaseline) {
+    std::vector<std::string> events;
+    GameReport report([&](const GameEvent& e) { events.push_back(Line(e)); });
+    {
+        ecs::World world;
+        world.NewEntity().Get<Loser>();
+        report.Observe(world, 1);
+        EXPECT_TRUE(report.Snapshot().Lost);
+    }
+    ecs::World world;
+    report.Observe(world, 2);
+    world.NewEntity().Get<Loser>();
+    report.Observe(world, 3);
+    EXPECT_FALSE(report.Snapshot().HasHolder);
+    const std::vector<std::string> expected{"3 run_lost"};
     EXPECT_EQ(events, expected);
 }
 

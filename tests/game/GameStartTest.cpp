@@ -176,9 +176,16 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
     std::vector<std::string> seen;
-    for (const GameEvent& e : events) seen.push_back(e.Kind + " " + e.Detail);
+    for (const GameEvent& e : events) {
+        std::string line = e.Kind + " " + e.Detail;
+        for (const auto& [key, value] : e.Numbers) line += key + "=" + std::to_string(value) + " ";
+        seen.push_back(line);
+    }
+    // The first level's data gives the run its money the frame after the spawn, and with it its wealth level
+    // (the second level's are taken after the last frame observed here).
     const std::vector<std::string> expected{"state_entered NextLevelState", "level_requested Levels/Level01",
                                             "level_spawned Levels/Level01", "level_requested Levels/Level02",
+                                            "money value=20 change=20 ",    "wealth level=0 ",
                                             "level_spawned Levels/Level02"};
     EXPECT_EQ(seen, expected);
 }

@@ -1,10 +1,12 @@
 // A steady frame of play allocates nothing on the C++ heap: the player and the crowd walking and steered
 // by a drag, a girl walking to the crowd, and girls following it. Only the frames in which a girl enters a
-// new phase may allocate (her first record of that kind, her animator's first parameter of a name).
+// new phase may allocate (her first record of that kind, her animator's first parameter of a name), and
+// the frames of a pickup or an injection (the first contact of a kind sizes its pools).
 #include "GameTestSupport.h"
 #include "engine/core/Engine.h"
 
 #include "flow/States.h"
+#include "game/GameReport.h"
 #include "game/core/RunComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/run/GirlComponents.h"
@@ -49,13 +51,15 @@ TEST_F(PlayAllocationTest, SteadyFramesOfPlayAllocateNothing) {
     };
     join(first, true);
     float x = 500;
+    int events = 0;
+    GameReport report([&](const GameEvent&) { ++events; });
     auto steadyFrame = [&](int i) {
         x += (i / 20) % 2 == 0 ? 4.0f : -4.0f; // drags back and forth
         input.PushPointer(input::PointerAction::Move, {x, 150});
         Frame();
+        report.AfterFrame(engine->Time().FrameCount);
     };
-    // Long enough for the first pickups of each kind, whose first use sizes their pools and filters.
-    for (int i = 0; i < 360; ++i) steadyFrame(i);
+    for (int i = 0; i < 120; ++i) steadyFrame(i);
     ASSERT_TRUE(first.Has<run::FollowingTag>());
 
     join(second, false);
@@ -70,10 +74,11 @@ TEST_F(PlayAllocationTest, SteadyFramesOfPlayAllocateNothing) {
     int phase = -1;
     for (int i = 0; i < 240; ++i) {
         const int before = phaseOf();
+        const int eventsBefore = events;
         testsupport::AllocationCount count;
         steadyFrame(i);
         const long allocations = count.Stop();
-        if (before == phase && phaseOf() == before) {
+        if (before == phase && phaseOf() == before && events == eventsBefore) {
             ++steadyFrames[before];
             steadyAllocations += allocations;
         }

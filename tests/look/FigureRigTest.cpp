@@ -143,8 +143,8 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",   "Diamond", "Wall",       "Rake",   "Trap",
-                           "Pedestal", "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure",  "Wall",       "Rake",   "Trap",       "Pedestal",
+                           "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);

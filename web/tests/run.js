@@ -2,7 +2,8 @@
 // Browser tests of the web build: `node web/tests/run.js SITE_DIR`. Serves the build on 127.0.0.1 (a free
 // port), drives Debian's Chromium headless through playwright-core, and checks that the first frame comes
 // quickly, that the canvas shows a picture, that real touch taps and a sideways drag reach the game, and
-// that a preference written by the game survives a reload and a browser restart.
+// that a tap starts the run and a drag steers the player by the steering formula, and that a preference
+// written by the game survives a reload and a browser restart.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -11,6 +12,7 @@ const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
 const { serve } = require('../serve');
 const png = require('./png');
+const steering = require('./steering');
 
 const FIRST_FRAME_LIMIT_MS = 2000;
 // Waits on game state, not on fixed frame counts: generous for a slow 2-core machine under software
@@ -180,6 +182,45 @@ async function main() {
       expect(s.dragMaxDx >= 280, `the game saw a drag of ${s.dragMaxDx} px, 300 were dragged`);
       expect(Math.abs(s.pointerX - 400) <= 1 && Math.abs(s.pointerY - 300) <= 1, `released at ${s.pointerX},${s.pointerY}`);
       return `dragged ${s.dragMaxDx} px`;
+    });
+
+    await check('a tap starts the run and a touch drag steers the player by the steering formula', async () => {
+      const ctx = await browser.newContext(contextOptions);
+      const p = await ctx.newPage();
+      watchConsole(p, log);
+      try {
+        await p.goto(url);
+        // The level has spawned once the player exists.
+        await p.waitForFunction(() => window.whState.game && window.whState.game.player === 1, null, { timeout: LEVEL_LIMIT_MS });
+        const cdp = await ctx.newCDPSession(p);
+        const point = (x, y) => [{ x, y, id: 3, radiusX: 4, radiusY: 4, force: 1 }];
+        const downs = (await state(p)).pointerDowns;
+        await p.touchscreen.tap(195, 350);
+        const started = await p.waitForFunction((n) => window.whState.game.state === n, steering.playState, { timeout: STEP_LIMIT_MS })
+          .then(() => true, () => false);
+        await p.waitForFunction((n) => window.whState.pointerUps > n, downs, { timeout: STEP_LIMIT_MS });
+        const before = await state(p);
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(steering.fromCss, 450) });
+        // The press must be taken before the finger moves, or the first move is lost with it.
+        await p.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: STEP_LIMIT_MS });
+        for (let x = steering.fromCss + 15; x <= steering.toCss; x += 15) {
+          await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 450) });
+          await p.waitForTimeout(20);
+        }
+        await p.waitForFunction((x) => window.whState.pointerHeld && Math.abs(window.whState.pointerX - x) <= 1,
+                                steering.toCss * contextOptions.deviceScaleFactor, { timeout: STEP_LIMIT_MS });
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+        await p.waitForFunction((n) => window.whState.pointerUps > n, before.pointerUps, { timeout: STEP_LIMIT_MS });
+        await waitFrames(p, (await state(p)).frames + 2, STEP_LIMIT_MS);
+        const after = await state(p);
+        const dragDevicePx = (steering.toCss - steering.fromCss) * contextOptions.deviceScaleFactor;
+        const r = steering.expect(before.game, after.game, dragDevicePx, after.width);
+        expect(started, `the tap did not start play: state ${after.game.state} (${steering.playState} is play); ${r.text}`);
+        expect(r.ok, r.text);
+        return r.text;
+      } finally {
+        await ctx.close();
+      }
     });
 
     await check('a wiring fault in the content shows its message on the page and stops the game', async () => {

@@ -104,6 +104,10 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
         << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
     EXPECT_NE(printed.find("level_spawned Levels/Level01"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("money 20 (+20)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("frame 120: readout offset 0.000, money 20, diamonds 0 (total 0)"),
+              std::string::npos)
+        << printed;
     EXPECT_NE(printed.find("ran 120 frames, 2.000 s of game time"), std::string::npos) << printed;
     // The application container is gone with the engine: nothing dangles for the next run.
     EXPECT_EQ(AppContainer::Instance(), nullptr);
@@ -119,12 +123,18 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     std::vector<std::string> events;
     for (const auto& j : lines) events.push_back(j["event"].get<std::string>());
     const std::vector<std::string> expected{
-        "start", "scene_loaded", "scene_loaded", "state_entered", "level_requested", "level_spawned", "end"};
+        "start",         "scene_loaded", "scene_loaded", "state_entered", "level_requested",
+        "level_spawned", "money",        "wealth",       "readout",       "end"};
     ASSERT_EQ(events, expected);
     EXPECT_EQ(lines[2]["frame"], 55);
     EXPECT_EQ(lines[2]["buildIndex"], 1);
     EXPECT_EQ(lines[5]["address"], "Levels/Level01");
-    EXPECT_EQ(lines[6]["frames"], 120);
+    // The level's data gives the run its starting money.
+    EXPECT_EQ(lines[6]["value"], 20);
+    EXPECT_EQ(lines[6]["change"], 20);
+    EXPECT_EQ(lines[8]["money"], 20);
+    EXPECT_EQ(lines[8]["state"], "NextLevelState");
+    EXPECT_EQ(lines[9]["frames"], 120);
 }
 
 TEST(Headless, SameRunTwiceGivesTheSameTrace) {

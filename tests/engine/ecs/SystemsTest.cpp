@@ -114,6 +114,30 @@ struct NeedsTime : IInitSystem, IRunSystem {
     static inline int Inits = 0;
 };
 
+// An observer outside the pipeline finds what a nested group was given: its own group first, then the
+// nested groups in run order; a type nobody was given reads as null.
+TEST(Systems, FindInjectedInTreeLooksIntoNestedGroupsInRunOrder) {
+    World world;
+    Systems root(world, "Root");
+    auto first = std::make_unique<Systems>(world, "First");
+    auto second = std::make_unique<Systems>(world, "Second");
+    auto inner = std::make_unique<Systems>(world, "Inner");
+    Time rootTime, innerTime;
+    Journal firstJournal, innerJournal;
+    Signal innerSignal;
+    inner->Inject(innerJournal).Inject(innerSignal).Inject(innerTime);
+    first->Inject(firstJournal);
+    second->Add(std::move(inner));
+    root.Add(std::move(first)).Add(std::move(second)).Inject(rootTime);
+
+    EXPECT_EQ(root.FindInjectedInTree<Time>(), &rootTime) << "the group's own before its nested ones";
+    EXPECT_EQ(root.FindInjectedInTree<Journal>(), &firstJournal) << "the first nested group in run order";
+    EXPECT_EQ(root.FindInjectedInTree<Signal>(), &innerSignal) << "two levels down";
+    EXPECT_EQ(root.FindInjectedInTree<Body>(), nullptr);
+    root.Destroy();
+    EXPECT_EQ(root.FindInjectedInTree<Signal>(), nullptr) << "gone with the tree";
+}
+
 TEST(Systems, AMissingInjectionFailsAtInitNamingTheSystemAndTheType) {
     World world;
     Journal journal;
