@@ -47,11 +47,11 @@ function levelObjectColours(levelFile) {
   return colours;
 }
 
-// Counts, inside the road area (the lower 60 % of the picture, its middle 70 %), the road's pixels and
+// Counts, inside the road area (the lower 85 % of the picture, its middle 70 %), the road's pixels and
 // those of each object colour on the road or at its edges, row by row, leaving out the centre stripe.
 function inspect(image, colours) {
   const { width, height, pixels } = image;
-  const x0 = Math.floor(width * 0.15), x1 = Math.ceil(width * 0.85), y0 = Math.floor(height * 0.4);
+  const x0 = Math.floor(width * 0.15), x1 = Math.ceil(width * 0.85), y0 = Math.floor(height * 0.15);
   let roadPixels = 0, area = 0;
   const counts = colours.map(() => 0);
   const at = (x, y) => { const i = (y * width + x) * 4; return [pixels[i], pixels[i + 1], pixels[i + 2]]; };
