@@ -10,7 +10,7 @@ const path = require('path');
 const config = JSON.parse(fs.readFileSync(path.join(__dirname, '../../assets/config/GameConfig.json'), 'utf8'));
 // game::ReportedState's number for the play state (the page's whState.game.state).
 const playState = 2;
-const fromCss = 120, toCss = 270; // the browser test's drag, in CSS pixels
+const fromCss = 150, toCss = 210; // the browser test's drag, in CSS pixels: short enough to stay inside the track
 // The sum of a drag's frames is the drag, so frame splitting only costs rounding; the pointer's pixel
 // rounding and the trace's 0.01 steps give the rest.
 const absoluteTolerance = 0.03, relativeTolerance = 0.03;
