@@ -78,10 +78,17 @@ protected:
 
     // Reads `objects` (the text of an "objects" list) as a scene. Fails the test on a read error.
     scene::Scene& ReadScene(const std::string& objects) {
+        TryReadScene(objects);
+        return scene;
+    }
+
+    // As ReadScene; false on a read error.
+    bool TryReadScene(const std::string& objects) {
         Write("levels/Case.json", "{\"objects\": [" + objects + "]}");
         std::string error;
-        EXPECT_TRUE(store->ReadScene("levels/Case.json", scene, error)) << error;
-        return scene;
+        const bool read = store->ReadScene("levels/Case.json", scene, error);
+        EXPECT_TRUE(read) << error;
+        return read;
     }
 
     scene::SceneObject& Object(const std::string& name) {
@@ -105,7 +112,8 @@ protected:
                                    const std::string& moreObjects = "") {
         std::string objects = moreObjects;
         for (const ComponentCase& c : cases) objects += (objects.empty() ? "" : ",") + c.Object;
-        ReadScene(objects);
+        // After a read error the scene holds only part of the file: the error is the one failure to see.
+        if (!TryReadScene(objects)) return;
         for (const ComponentCase& c : cases) {
             SCOPED_TRACE(c.Name);
             c.Check(Object(c.Name));
@@ -172,6 +180,14 @@ template <class T> T* PeerComponent(const scene::SceneObject& peer, std::string_
     scene::SceneObject* o = peer.GetScene() ? peer.GetScene()->Find(name) : nullptr;
     EXPECT_NE(o, nullptr) << "no object " << name;
     return o ? o->GetComponent<T>() : nullptr;
+}
+
+// The addresses of the assets a list of asset references points to, in order: "" for an empty one.
+template <class T> std::vector<std::string> AddressesOf(const std::vector<serial::AssetRef<T>>& refs) {
+    std::vector<std::string> addresses;
+    for (const serial::AssetRef<T>& ref : refs)
+        addresses.push_back(ref.Get() ? ref->Address() : std::string());
+    return addresses;
 }
 
 inline void ExpectVec(const Vector2& v, float x, float y, const char* what) {

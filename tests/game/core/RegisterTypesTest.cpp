@@ -5,6 +5,7 @@
 #include "engine/ecs/Ecs.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/Spline.h"
 #include "game/core/BridgeProviders.h"
@@ -41,6 +42,7 @@ protected:
 };
 
 TEST_F(GameCoreTypes, StoredAssetFieldsLandInTheirMembers) {
+    Write("config/Physics.json", R"({"type": "PhysicsSettings"})");
     ExpectEveryAssetLands({
         {"GameConfig",
          R"({"type": "GameConfig", "ForwardMoveSpeed": 9.5, "ForwardSpeedMults": [1.1, 1.2, 1.3],
@@ -67,8 +69,13 @@ TEST_F(GameCoreTypes, StoredAssetFieldsLandInTheirMembers) {
              EXPECT_FLOAT_EQ(c->TimeBeforeFailedScreen, 2.25f);
              EXPECT_FLOAT_EQ(c->TimeBeforeComplitedScreen, 3.25f);
          }},
-        {"UPhysicsProvider", R"({"type": "UPhysicsProvider"})",
-         [](serial::StoredAsset& a) { EXPECT_NE(testsupport::As<UPhysicsProvider>(a), nullptr); }},
+        {"UPhysicsProvider", R"({"type": "UPhysicsProvider", "Settings": {"asset": "config/Physics"}})",
+         [](serial::StoredAsset& a) {
+             auto* p = testsupport::As<UPhysicsProvider>(a);
+             ASSERT_NE(p, nullptr);
+             ASSERT_NE(p->Settings.Get(), nullptr);
+             EXPECT_EQ(p->Settings->Address(), "config/Physics");
+         }},
         {"ViewHubProvider", R"({"type": "ViewHubProvider"})",
          [](serial::StoredAsset& a) { EXPECT_NE(testsupport::As<ViewHubProvider>(a), nullptr); }},
     });
