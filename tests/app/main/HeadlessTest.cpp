@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -214,6 +215,88 @@ TEST(Headless, InjectionFaultInTheContentEndsTheRunWithItsMessage) {
     out = std::tmpfile();
     EXPECT_EQ(RunApplication(options, out), 0);
     std::fclose(out);
+}
+
+// The pickups of a shipped level: a money object's Health is its template's unless the level overrides it.
+struct LevelPickups {
+    int Gains = 0;
+    int Losses = 0;
+    int Diamonds = 0;
+};
+
+nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+LevelPickups CountPickups(const std::string& assets, const std::string& level) {
+    LevelPickups pickups;
+    const nlohmann::json objects =
+        ReadJson(assets + "/" + level + ".json").value("objects", nlohmann::json::array());
+    for (const nlohmann::json& object : objects) {
+        if (!object.contains("template")) continue;
+        const nlohmann::json templ = ReadJson(assets + "/" + object["template"].get<std::string>() + ".json");
+        std::optional<int> health;
+        bool diamond = false;
+        for (const nlohmann::json& component :
+             templ["objects"][0].value("components", nlohmann::json::array())) {
+            if (component["type"] == "MoneyViewComponent") health = component.value("Health", 0);
+            if (component["type"] == "DiamondViewComponent") diamond = true;
+        }
+        for (const nlohmann::json& o : object.value("overrides", nlohmann::json::array()))
+            if (o.value("component", "") == "MoneyViewComponent" && o["fields"].contains("Health"))
+                health = o["fields"]["Health"].get<int>();
+        if (health && *health > 0) ++pickups.Gains;
+        if (health && *health < 0) ++pickups.Losses;
+        if (diamond) ++pickups.Diamonds;
+    }
+    return pickups;
+}
+
+// The drag script the README shows plays the first level well: every gain and every diamond, one nurse's
+// injection, no loss, and no walker or car knocks the player out before the end of the road (frame 1190).
+TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
+    const std::string assets = std::string(WH_SOURCE_DIR) + "/assets";
+    const LevelPickups level = CountPickups(assets, "levels/Level01");
+    ASSERT_GT(level.Gains, 0);
+    ASSERT_GT(level.Losses, 0);
+    ASSERT_GT(level.Diamonds, 0);
+
+    TempFolder dir;
+    Options options;
+    options.Frames = 1260;
+    options.PrefsDir = dir.Path;
+    options.TracePath = dir.Path + "/trace.jsonl";
+    options.InputScriptPath = std::string(WH_SOURCE_DIR) + "/scripts/input/level1-drag.jsonl";
+    std::FILE* out = std::tmpfile();
+    ASSERT_EQ(RunApplication(options, out), 0);
+    std::fclose(out);
+
+    int gains = 0, losses = 0, injections = 0, injectionsEnded = 0, lost = 0, diamonds = 0;
+    nlohmann::json readout;
+    std::ifstream trace(options.TracePath);
+    for (std::string line; std::getline(trace, line);) {
+        const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(e.is_discarded()) << line;
+        const std::string event = e["event"];
+        if (event == "money") (e["change"].get<int>() > 0 ? gains : losses) += 1;
+        if (event == "diamonds") diamonds = e["level"];
+        if (event == "injection_started") ++injections;
+        if (event == "injection_ended") ++injectionsEnded;
+        if (event == "run_lost") ++lost;
+        if (event == "readout") readout = e;
+    }
+    // The level's starting money and the injection come as gains too.
+    EXPECT_EQ(gains, level.Gains + 2);
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(diamonds, level.Diamonds);
+    EXPECT_EQ(injections, 1);
+    EXPECT_EQ(injectionsEnded, 1);
+    EXPECT_EQ(lost, 0);
+    ASSERT_FALSE(readout.is_null());
+    EXPECT_GE(readout["wealth"].get<int>(), 2);
+    EXPECT_EQ(readout["lost"], 0);
+    EXPECT_EQ(readout["state"], "GamePlayState");
 }
 
 } // namespace
