@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the game: in a window where a display exists, else headless (the program says which).
-#   scripts/run.sh [options]                 options go to the program; see README.md
+#   scripts/run.sh [options]                 options go to the program; see README.md. A headless run
+#                                            without --input plays the shipped drag script of the first
+#                                            level (scripts/input/level1-drag.jsonl) to its end.
 #   scripts/run.sh --web [--host ADDR] [--port N]
 #                                            builds the web version and serves it on 127.0.0.1:8080 (or ADDR,
 #                                            e.g. 0.0.0.0 so that a phone on the same network can play)
@@ -26,4 +28,19 @@ fi
 scripts/deps.sh play
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target wrenhollow
-exec build/release/wrenhollow "$@"
+
+# With nobody to steer, a headless run plays the first level with the shipped finger.
+args=("$@")
+headless=0 input=0 frames=0
+for a in "$@"; do
+    case "$a" in
+        --headless) headless=1 ;;
+        --input|--input=*) input=1 ;;
+        --frames|--frames=*) frames=1 ;;
+    esac
+done
+if [[ $headless -eq 1 && $input -eq 0 ]]; then
+    args+=(--input scripts/input/level1-drag.jsonl)
+    [[ $frames -eq 1 ]] || args+=(--frames 1260)
+fi
+exec build/release/wrenhollow "${args[@]}"
