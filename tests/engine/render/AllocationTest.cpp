@@ -11,55 +11,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Ui.h"
 
+#include "tests/support/CountAllocations.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
-    return operator new(size, t);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace wh::render {
 namespace {
@@ -125,11 +81,9 @@ TEST(RendererAllocation, SteadyFramesAllocateNothing) {
     text.AddComponent<ui::TextLabel>().Text = "Money 120, a label that wraps onto two lines";
 
     for (int i = 0; i < 60; ++i) engine.Frame(1.0f / 60); // warm-up: buffers reach their sizes
-    g_allocations = 0;
-    g_counting = true;
+    testsupport::AllocationCount count;
     for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(count.Stop(), 0);
     EXPECT_GT(renderer.Stats().MeshInstances, 20);
     EXPECT_GT(renderer.Stats().Shadows, 0);
     EXPECT_GT(renderer.Stats().Particles, 0);

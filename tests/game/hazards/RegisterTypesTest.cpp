@@ -160,7 +160,9 @@ TEST_F(HazardTypes, EveryComponentFieldLandsInItsMember) {
             {"PlayerColliderViewComponent",
              R"({"id": 57, "name": "PlayerColliderViewComponent", "active": false,
                  "components": [{"type": "PlayerColliderViewComponent"}]})",
-             [](scene::SceneObject& o) { EXPECT_NE(o.GetComponent<PlayerColliderViewComponent>(), nullptr); }},
+             [](scene::SceneObject& o) {
+                 EXPECT_NE(o.GetComponent<PlayerColliderViewComponent>(), nullptr);
+             }},
             {"RagdollTilt",
              R"({"id": 58, "name": "RagdollTilt", "active": false, "components": [
                  {"type": "RagdollTilt", "Figure": {"ref": 17}, "Head": {"ref": 18}}]})",
