@@ -24,6 +24,7 @@
 #include "game/run/HorizontalMovementSystem.h"
 #include "game/run/LevelDataFillingSystem.h"
 #include "game/run/MoveForwardSystem.h"
+#include "game/run/PedestalSystem.h"
 #include "game/run/PressToPlaySystem.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<run::HealthCollisionSystem>();    //  8
     g.Add<run::DiamondCollisionSystem>();   //  9
     g.Add<run::AppearanceChangeSystem>();   // 10
-                                            // 11 PedestalSystem
+    g.Add<run::PedestalSystem>();           // 11
     g.Add<HighwaySystem>();                 // 12
     g.Add<CarDamageSystem>();               // 13
     g.Add<StunEffectSystem>();              // 14

@@ -6,6 +6,8 @@
 #include "game/run/GirlViewComponent.h"
 #include "game/run/GirlsCrowdTemplate.h"
 #include "game/run/MoneyViewComponent.h"
+#include "game/run/PedestalViewComponent.h"
+#include "game/run/PriceLabel.h"
 #include "game/run/SubtractorVisualsSwitcher.h"
 #include "game/run/UPointerListener.h"
 #include "game/run/UserInputSystems.h"
@@ -33,6 +35,9 @@ void RegisterTypes(serial::Registry& r) {
         .Field("ClothesMaterials", &SkinColorMaterials::ClothesMaterials);
     r.Behaviour<GirlViewComponent>("GirlViewComponent");
     r.Behaviour<GirlsCrowdTemplate>("GirlsCrowdTemplate");
+    r.Behaviour<PriceLabel>("PriceLabel");
+    r.Behaviour<PedestalPack>("PedestalPack");
+    r.Behaviour<PedestalViewComponent>("PedestalViewComponent");
 }
 
 } // namespace wh::game::run
