@@ -55,8 +55,8 @@ void PedestalSystem::Run() {
             continue;
         }
         if (pedestal.CurrentCost >= pedestal.MoneyToThrow) {
-            for (int w : _walkers) _walkers.GetEntity(w).Get<SpeedModeComponent>().Value =
-                _config->ThrowMoneySpeedMultiplier;
+            for (int w : _walkers)
+                _walkers.GetEntity(w).Get<SpeedModeComponent>().Value = _config->ThrowMoneySpeedMultiplier;
             Pay(thrower, pedestalEntity, pedestal, pedestal.MoneyToThrow);
         } else {
             Pay(thrower, pedestalEntity, pedestal, pedestal.CurrentCost);
@@ -71,7 +71,8 @@ void PedestalSystem::Pay(ecs::Entity thrower, ecs::Entity pedestalEntity, Pedest
     pedestal.CurrentCost -= amount;
     if (pedestal.CurrentCost == 0 && pedestalEntity.Has<PedestalViewRef>())
         pedestalEntity.Get<PedestalViewRef>().PaidOff = true;
-    if (PriceLabel* label = pedestal.Number.Get()) label->UpdateNumberGradually(pedestal.CurrentCost, LabelCountSeconds);
+    if (PriceLabel* label = pedestal.Number.Get())
+        label->UpdateNumberGradually(pedestal.CurrentCost, LabelCountSeconds);
     thrower.Get<Cooldown>().Value = GameConfig::MoneyThrowCooldown;
 }
 

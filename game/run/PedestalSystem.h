@@ -7,12 +7,12 @@
 
 #include "engine/ecs/Ecs.h"
 #include "flow/States.h"
+#include "game/core/EntityComponents.h"
 #include "game/core/GameConfig.h"
 #include "game/core/LevelDataHolder.h"
 #include "game/core/PedestalComponents.h"
 #include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
-#include "game/core/EntityComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/run/PedestalComponent.h"
 

@@ -8,7 +8,9 @@
 
 namespace wh::game::run {
 
-void PriceLabel::Reflect(serial::TypeInfo<PriceLabel>& t) { t.Field("Label", &PriceLabel::Label); }
+void PriceLabel::Reflect(serial::TypeInfo<PriceLabel>& t) {
+    t.Field("Label", &PriceLabel::Label);
+}
 
 void PriceLabel::UpdateNumber(int32_t value, std::string_view suffix) {
     _suffix.assign(suffix);
