@@ -6,6 +6,7 @@
 #include "flow/States.h"
 #include "game/GameReport.h"
 #include "game/core/EntityComponents.h"
+#include "game/core/PedestalComponents.h"
 #include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
@@ -111,8 +112,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
     // The level's entities: its root, its data, the road, the player and the camera target, its hazards, one
-    // for each pickup, the girls crowd and the girls.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world));
+    // for each pickup, the girls crowd, the girls and the pedestals.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
+              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -167,7 +169,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
+              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

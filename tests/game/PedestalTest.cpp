@@ -151,7 +151,9 @@ void PedestalTest::PayOff(int32_t cost, const std::vector<int32_t>& expected) {
     EXPECT_EQ(p.Text->Text, "0");
 }
 
-TEST_F(PedestalTest, ACostOf100TakesTwentyThrowsOfFive) { PayOff(100, std::vector<int32_t>(20, 5)); }
+TEST_F(PedestalTest, ACostOf100TakesTwentyThrowsOfFive) {
+    PayOff(100, std::vector<int32_t>(20, 5));
+}
 
 TEST_F(PedestalTest, ACostOf110TakesEighteenThrowsOfSixAndALastOfTwo) {
     std::vector<int32_t> expected(18, 6);

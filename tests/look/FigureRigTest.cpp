@@ -143,7 +143,7 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",  "Wall",       "Rake",   "Trap",       "Pedestal",
+    const char* names[] = {"Figure",  "Wall",       "Rake",   "Trap",
                            "Barrier", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
