@@ -10,8 +10,9 @@ namespace wh::services {
 void CurrencyInstaller::Install(app::IContainer& container) {
     int32_t total = _totalWallets;
     if (total < WalletsFacade::NamedWallets) {
-        Log::Error(Format("CurrencyInstaller: _totalWallets is %d, fewer than the %d named wallets; %d are made",
-                          total, WalletsFacade::NamedWallets, WalletsFacade::NamedWallets));
+        Log::Error(
+            Format("CurrencyInstaller: _totalWallets is %d, fewer than the %d named wallets; %d are made",
+                   total, WalletsFacade::NamedWallets, WalletsFacade::NamedWallets));
         total = WalletsFacade::NamedWallets;
     }
     // The binding owns the facade, so it lives as long as the application's container.

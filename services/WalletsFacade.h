@@ -20,6 +20,9 @@ public:
     // `amount` wallets, unbound or bound to `world`. `amount` below NamedWallets is a caller error.
     explicit WalletsFacade(int32_t amount);
     WalletsFacade(int32_t amount, ecs::World& world);
+    // One facade per set of keys: a copy would write the same keys behind the other's back.
+    WalletsFacade(const WalletsFacade&) = delete;
+    WalletsFacade& operator=(const WalletsFacade&) = delete;
 
     Wallet& Player() { return Get(WalletType::Player); }
     Wallet& RoundReward() { return Get(WalletType::RoundReward); }

@@ -58,7 +58,8 @@ TEST_F(WalletsFacadeTest, ConstructionLoadsAllButTheRoundRewardAndTheOfflineEarn
         std::unique_ptr<WalletsFacade> wallets =
             bound ? std::make_unique<WalletsFacade>(5, world) : std::make_unique<WalletsFacade>(5);
         const std::vector<int32_t> expected{100, 0, 0, 103, 104};
-        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wallets->Wallets()[i].Amount(), expected[i]) << i;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(wallets->Wallets()[i].Amount(), expected[i]) << i;
         EXPECT_EQ(Signals(), 0u) << "loading announces nothing";
         wallets->Load();
         for (size_t i = 0; i < expected.size(); ++i)
@@ -187,8 +188,8 @@ TEST_F(WalletsFacadeTest, SumsWrapAroundLikeThirtyTwoBitIntegers) {
         int32_t Sum;
     };
     const std::vector<Case> cases{
-        {Max, 1, Min},   {Min, -1, Max},  {Max, Max, -2}, {Min, Min, 0},
-        {-5, 3, -2},     {Max, Min, -1},  {0, Min, Min},  {1'500'000'000, 1'000'000'000, -1'794'967'296},
+        {Max, 1, Min}, {Min, -1, Max}, {Max, Max, -2}, {Min, Min, 0},
+        {-5, 3, -2},   {Max, Min, -1}, {0, Min, Min},  {1'500'000'000, 1'000'000'000, -1'794'967'296},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Player) + " + " + std::to_string(c.Added));
