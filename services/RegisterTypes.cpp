@@ -2,6 +2,8 @@
 
 #include "services/CameraBindings.h"
 #include "services/CameraSystems.h"
+#include "services/CurrencyInstaller.h"
+#include "services/CurrencyProvider.h"
 #include "services/VibroSettingsInstaller.h"
 #include "services/VibroSwitchButton.h"
 
@@ -13,6 +15,8 @@ void RegisterTypes(serial::Registry& r) {
         .Field("Camera", &CameraIDEntry::Camera);
     r.Behaviour<CameraBindings>("CameraBindings").Field("Cameras", &CameraBindings::Cameras);
     r.Behaviour<CameraUtilsProvider>("CameraUtilsProvider");
+    r.Asset<CurrencyInstaller>("CurrencyInstaller");
+    r.Asset<CurrencyProvider>("CurrencyProvider");
     r.Asset<VibroSettingsInstaller>("VibroSettingsInstaller");
     r.Behaviour<VibroSwitchButton>("VibroSwitchButton");
 }

@@ -16,6 +16,7 @@
 #include "levels/LevelComponents.h"
 #include "levels/LevelLoadingView.h"
 #include "services/CameraBindings.h"
+#include "services/WalletsFacade.h"
 
 #include <string>
 #include <vector>
@@ -72,10 +73,15 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_LT(gameLoadedAt, 0.89 + 2 * FrameDelta);
     ASSERT_NE(World(), nullptr);
     ecs::World& world = *World();
-    const std::vector<std::string> layout{"UnityTimeSystem", "UserInputSystems", "WHGame",
-                                          "LevelSpawner",    "CameraUtils",      "UPhysicsProvider",
-                                          "ViewHubProvider", "EndFrame"};
+    const std::vector<std::string> layout{"UnityTimeSystem",  "UserInputSystems", "WHGame",
+                                          "currency",         "LevelSpawner",     "CameraUtils",
+                                          "UPhysicsProvider", "ViewHubProvider",  "EndFrame"};
     EXPECT_EQ(Startup()->MainLayout(), layout);
+    // The application's wallets reach the main pipeline, bound to the game's world.
+    services::WalletsFacade* wallets = nullptr;
+    ASSERT_TRUE(app::AppContainer::Instance()->SafeGetComponent(wallets));
+    EXPECT_EQ(Startup()->MainSystems()->FindInjectedInTree<services::WalletsFacade>(), wallets);
+    EXPECT_EQ(wallets->Player().BoundWorld(), &world);
 
     // Before the first run: the saved level number is loaded and NextLevelState was entered.
     ASSERT_EQ(Count<flow::NextLevelState>(world), 1);

@@ -3,6 +3,8 @@
 #include "engine/camera/Camera.h"
 #include "services/CameraBindings.h"
 #include "services/CameraSystems.h"
+#include "services/CurrencyInstaller.h"
+#include "services/CurrencyProvider.h"
 #include "services/VibroSettingsInstaller.h"
 #include "services/VibroSwitchButton.h"
 #include "tests/support/RegistrationFixture.h"
@@ -25,6 +27,14 @@ protected:
 
 TEST_F(ServiceTypes, StoredInstallerIsOfItsType) {
     ExpectEveryAssetLands({
+        {"CurrencyInstaller", R"({"type": "CurrencyInstaller", "_totalWallets": 5})",
+         [](serial::StoredAsset& a) {
+             auto* installer = testsupport::As<CurrencyInstaller>(a);
+             ASSERT_NE(installer, nullptr);
+             EXPECT_EQ(installer->_totalWallets, 5);
+         }},
+        {"CurrencyProvider", R"({"type": "CurrencyProvider"})",
+         [](serial::StoredAsset& a) { EXPECT_NE(testsupport::As<CurrencyProvider>(a), nullptr); }},
         {"VibroSettingsInstaller", R"({"type": "VibroSettingsInstaller"})",
          [](serial::StoredAsset& a) { EXPECT_NE(testsupport::As<VibroSettingsInstaller>(a), nullptr); }},
     });

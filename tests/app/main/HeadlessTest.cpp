@@ -100,8 +100,9 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     EXPECT_NE(printed.find("frame 0: scene 0 \"Init\" loaded"), std::string::npos) << printed;
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, UserInputSystems, WHGame, LevelSpawner"),
-              std::string::npos)
+    EXPECT_NE(
+        printed.find("main pipeline: UnityTimeSystem, UserInputSystems, WHGame, currency, LevelSpawner"),
+        std::string::npos)
         << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
     EXPECT_NE(printed.find("level_spawned Levels/Level01"), std::string::npos) << printed;
