@@ -4,9 +4,13 @@
 
 namespace wh::uicore {
 
-void AScreenSwitcher::Init(ECSUIScreen& screen) { _uiScreen = &screen; }
+void AScreenSwitcher::Init(ECSUIScreen& screen) {
+    _uiScreen = &screen;
+}
 
-ECSUIScreen* AScreenSwitcher::UiScreen() const { return _uiScreen.Get(); }
+ECSUIScreen* AScreenSwitcher::UiScreen() const {
+    return _uiScreen.Get();
+}
 
 void AScreenSwitcher::ShowNext(int current) {
     ECSUIScreen* screen = _uiScreen.Get();

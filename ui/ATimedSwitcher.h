@@ -22,7 +22,7 @@ protected:
     // Gives the lock back and continues the chain in the routine's direction.
     void Continue(bool show);
 
-    int _current = 0;            // run time: the position in the chain being walked
+    int _current = 0;              // run time: the position in the chain being walked
     routines::Routine _enumerator; // run time: the running routine
 
 private:

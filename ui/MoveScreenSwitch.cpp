@@ -15,8 +15,10 @@ std::function<routines::Wait()> MoveScreenSwitch::MakeRoutine(bool show) {
             started = true;
             LockChain();
             start = clock.Time;
-            if (scene::Transform* origin = (show ? _hidepoint : _showPoint).Get()) from = origin->Position();
-            else if (moved) from = moved->Position();
+            if (scene::Transform* origin = (show ? _hidepoint : _showPoint).Get())
+                from = origin->Position();
+            else if (moved)
+                from = moved->Position();
         }
         const float elapsed = static_cast<float>(clock.Time - start);
         scene::Transform* target = (show ? _showPoint : _hidepoint).Get();

@@ -27,7 +27,9 @@ void RegisterTypes(serial::Registry& r) {
         .Field("_hideSwitchersChain", &ECSUIScreen::_hideSwitchersChain)
         .Field("_onShow", &ECSUIScreen::_onShow)
         .Field("_onHide", &ECSUIScreen::_onHide);
-    r.Behaviour<ActiveSwitcher>("ActiveSwitcher").Base<AScreenSwitcher>().Field("_screen", &ActiveSwitcher::_screen);
+    r.Behaviour<ActiveSwitcher>("ActiveSwitcher")
+        .Base<AScreenSwitcher>()
+        .Field("_screen", &ActiveSwitcher::_screen);
     r.Behaviour<CanvasSwitcher>("CanvasSwitcher")
         .Base<AScreenSwitcher>()
         .Field("_canvas", &CanvasSwitcher::_canvas)
@@ -65,13 +67,17 @@ void RegisterTypes(serial::Registry& r) {
         .Field("_button", &defaultentities::ShowScreenButton::_button)
         .Field("_targetID", &defaultentities::ShowScreenButton::_targetID)
         .Field("_targetLayer", &defaultentities::ShowScreenButton::_targetLayer);
-    r.Behaviour<WordEventButton>("WordEventButton").Base<AUIEntity>().Field("_button", &WordEventButton::_button);
+    r.Behaviour<WordEventButton>("WordEventButton")
+        .Base<AUIEntity>()
+        .Field("_button", &WordEventButton::_button);
     r.Behaviour<SafeAreaExtension>("SafeAreaExtension")
         .Base<AUIEntity>()
         .Field("_panel", &SafeAreaExtension::_panel)
         .Field("_conformX", &SafeAreaExtension::_conformX)
         .Field("_conformY", &SafeAreaExtension::_conformY);
-    r.Record<ScreenIDEntry>("ScreenIDEntry").Field("ID", &ScreenIDEntry::ID).Field("Screen", &ScreenIDEntry::Screen);
+    r.Record<ScreenIDEntry>("ScreenIDEntry")
+        .Field("ID", &ScreenIDEntry::ID)
+        .Field("Screen", &ScreenIDEntry::Screen);
     r.Record<ScreenCollectionLayer>("ScreenCollectionLayer")
         .Field("LayerID", &ScreenCollectionLayer::LayerID)
         .Field("Screens", &ScreenCollectionLayer::Screens);

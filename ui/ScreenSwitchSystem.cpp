@@ -54,12 +54,14 @@ void ScreenSwitchSystem::CreateScreen(ShowScreenTag request) {
         return;
     }
     scene::Transform* root = _screensRoot.Get();
-    scene::SceneObject& instance = scene::Instantiate(*screenTemplate->Root(), root ? &root->Object() : nullptr);
+    scene::SceneObject& instance =
+        scene::Instantiate(*screenTemplate->Root(), root ? &root->Object() : nullptr);
     ECSUIScreen* screen = instance.GetComponent<ECSUIScreen>();
     if (!screen) {
-        Log::Error(Format("ScreenSwitchSystem: the template %s of layer %d, id %d has no ECSUIScreen on its root; "
-                          "nothing shown",
-                          screenTemplate->Address().c_str(), request.Layer, request.ID));
+        Log::Error(
+            Format("ScreenSwitchSystem: the template %s of layer %d, id %d has no ECSUIScreen on its root; "
+                   "nothing shown",
+                   screenTemplate->Address().c_str(), request.Layer, request.ID));
         Engine::CurrentService<scene::Runtime>().Destroy(instance);
         return;
     }

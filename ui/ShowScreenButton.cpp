@@ -4,7 +4,9 @@
 
 namespace wh::uicore::defaultentities {
 
-void ShowScreenButton::Init(ecs::World& world, ecs::Entity) { _world = world; }
+void ShowScreenButton::Init(ecs::World& world, ecs::Entity) {
+    _world = world;
+}
 
 void ShowScreenButton::OnCreated() {
     if (ui::Button* button = _button.Get()) _listener = button->OnClick.AddListener([this] { Click(); });

@@ -71,9 +71,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_LT(gameLoadedAt, 0.89 + 2 * FrameDelta);
     ASSERT_NE(World(), nullptr);
     ecs::World& world = *World();
-    const std::vector<std::string> layout{"UnityTimeSystem", "UserInputSystems", "WHGame",
-                                          "LevelSpawner",    "CameraUtils",      "UPhysicsProvider",
-                                          "ViewHubProvider", "EndFrame"};
+    const std::vector<std::string> layout{"UnityTimeSystem",  "UserInputSystems", "WHGame",
+                                          "LevelSpawner",     "UICore",           "CameraUtils",
+                                          "UPhysicsProvider", "ViewHubProvider",  "EndFrame"};
     EXPECT_EQ(Startup()->MainLayout(), layout);
 
     // Before the first run: the saved level number is loaded and NextLevelState was entered.
