@@ -80,16 +80,18 @@ TEST_F(ScreenChainTest, ExtensionsReceiveTheWorldAndTheScreensEntityInListOrderA
 // The moving screen: a panel moved from the hide point (x 0) to the show point (x 100) over one second,
 // then "After"; the hide chain starts with "H".
 std::string MovingScreen(float seconds) {
-    const std::string move = "{\"type\": \"MoveScreenSwitch\", \"_hidepoint\": {\"ref\": 10}, \"_showPoint\": "
-                             "{\"ref\": 11}, \"_screenTransform\": {\"ref\": 12}, \"_transitionTime\": " +
-                             std::to_string(seconds) + "}";
-    std::string objects =
-        ScreenObjects({"After", "H"}, "[{\"ref\": 1, \"component\": \"MoveScreenSwitch\"}, {\"ref\": 2, "
-                                      "\"component\": \"RecordingSwitcher\"}]",
-                      Chain({3}),
-                      "{\"id\": 10, \"name\": \"HidePoint\", \"parent\": 1},"
-                      "{\"id\": 11, \"name\": \"ShowPoint\", \"parent\": 1, \"transform\": {\"position\": [100, 0, 0]}},"
-                      "{\"id\": 12, \"name\": \"Panel\", \"parent\": 1}");
+    const std::string move =
+        "{\"type\": \"MoveScreenSwitch\", \"_hidepoint\": {\"ref\": 10}, \"_showPoint\": "
+        "{\"ref\": 11}, \"_screenTransform\": {\"ref\": 12}, \"_transitionTime\": " +
+        std::to_string(seconds) + "}";
+    std::string objects = ScreenObjects(
+        {"After", "H"},
+        "[{\"ref\": 1, \"component\": \"MoveScreenSwitch\"}, {\"ref\": 2, "
+        "\"component\": \"RecordingSwitcher\"}]",
+        Chain({3}),
+        "{\"id\": 10, \"name\": \"HidePoint\", \"parent\": 1},"
+        "{\"id\": 11, \"name\": \"ShowPoint\", \"parent\": 1, \"transform\": {\"position\": [100, 0, 0]}},"
+        "{\"id\": 12, \"name\": \"Panel\", \"parent\": 1}");
     const std::string screenKey = "{\"type\": \"ECSUIScreen\"";
     objects.insert(objects.find(screenKey), move + ", ");
     return objects;
@@ -150,8 +152,9 @@ TEST_F(ScreenChainTest, MoveReadsItsTargetAnewEveryFrame) {
 }
 
 std::string SleepingScreen(const char* sleep) {
-    std::string objects = ScreenObjects({"After"}, "[{\"ref\": 1, \"component\": \"SleepSwithcer\"}, {\"ref\": 2, "
-                                                   "\"component\": \"RecordingSwitcher\"}]",
+    std::string objects = ScreenObjects({"After"},
+                                        "[{\"ref\": 1, \"component\": \"SleepSwithcer\"}, {\"ref\": 2, "
+                                        "\"component\": \"RecordingSwitcher\"}]",
                                         "[]");
     const std::string screenKey = "{\"type\": \"ECSUIScreen\"";
     objects.insert(objects.find(screenKey), std::string(sleep) + ", ");
@@ -170,7 +173,8 @@ TEST_F(ScreenChainTest, SleepWaitsHalfASecondOfRealTimeByDefaultAlsoWhenTheGameI
 }
 
 TEST_F(ScreenChainTest, SleepInScaledTimeWaitsForTheGame) {
-    StartWithScreen(SleepingScreen("{\"type\": \"SleepSwithcer\", \"_unscaledTime\": false, \"_sleepTime\": 0.2}"));
+    StartWithScreen(
+        SleepingScreen("{\"type\": \"SleepSwithcer\", \"_unscaledTime\": false, \"_sleepTime\": 0.2}"));
     engine->Time().TimeScale = 0;
     Request(0, 1);
     Frames(10);
@@ -181,9 +185,10 @@ TEST_F(ScreenChainTest, SleepInScaledTimeWaitsForTheGame) {
 }
 
 TEST_F(ScreenChainTest, AnimationSwitchWithoutHideAnimationPassesHidingStraightOn) {
-    std::string objects = ScreenObjects({"S", "After"}, Chain({2}),
-                                        "[{\"ref\": 1, \"component\": \"UnityAnimScreenSwitch\"}, {\"ref\": 3, "
-                                        "\"component\": \"RecordingSwitcher\"}]");
+    std::string objects =
+        ScreenObjects({"S", "After"}, Chain({2}),
+                      "[{\"ref\": 1, \"component\": \"UnityAnimScreenSwitch\"}, {\"ref\": 3, "
+                      "\"component\": \"RecordingSwitcher\"}]");
     const std::string screenKey = "{\"type\": \"ECSUIScreen\"";
     objects.insert(objects.find(screenKey), "{\"type\": \"UnityAnimScreenSwitch\", \"_hideTime\": 2}, ");
     StartWithScreen(objects);

@@ -154,7 +154,8 @@ TEST_F(ScreenSwitchSystemTest, RequestForAPairTheCollectionLacksLogsBothAndShows
 
 TEST_F(ScreenSwitchSystemTest, TheFirstLayerWithTheRequestedIdAnswersAlone) {
     ScreensCollection twice;
-    twice.Layers = {{0, {{1, collection->Layers[0].Screens[0].Screen}}}, {0, {{2, collection->Layers[1].Screens[0].Screen}}}};
+    twice.Layers = {{0, {{1, collection->Layers[0].Screens[0].Screen}}},
+                    {0, {{2, collection->Layers[1].Screens[0].Screen}}}};
     EXPECT_NE(twice.GetScreen(1, 0), nullptr);
     EXPECT_EQ(twice.GetScreen(2, 0), nullptr);
     EXPECT_EQ(twice.GetScreen(1, 3), nullptr);

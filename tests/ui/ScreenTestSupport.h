@@ -112,10 +112,12 @@ protected:
         // One layer record per layer id, in the order first named: only the first with an id is searched.
         std::vector<std::pair<int32_t, std::string>> byLayer;
         for (const Entry& e : entries) {
-            auto it = std::find_if(byLayer.begin(), byLayer.end(), [&](const auto& l) { return l.first == e.Layer; });
+            auto it = std::find_if(byLayer.begin(), byLayer.end(),
+                                   [&](const auto& l) { return l.first == e.Layer; });
             if (it == byLayer.end()) it = byLayer.insert(byLayer.end(), {e.Layer, ""});
             if (!it->second.empty()) it->second += ", ";
-            it->second += "{\"ID\": " + std::to_string(e.ID) + ", \"Screen\": {\"asset\": \"screens/" + e.Screen + "\"}}";
+            it->second += "{\"ID\": " + std::to_string(e.ID) + ", \"Screen\": {\"asset\": \"screens/" +
+                          e.Screen + "\"}}";
         }
         std::string layers;
         for (const auto& [layer, screens] : byLayer) {
@@ -195,11 +197,12 @@ protected:
 // recording switchers on child objects 2.. named after the given names.
 inline std::string ScreenObjects(const std::vector<std::string>& switchers, const std::string& showChain,
                                  const std::string& hideChain, const std::string& extras = "") {
-    std::string objects = "{\"id\": 1, \"name\": \"Screen\", \"parent\": null, \"components\": ["
-                          "{\"type\": \"RectTransform\", \"AnchorMin\": [0.2, 0.2], \"AnchorMax\": [0.3, 0.3],"
-                          " \"Pivot\": [0, 1], \"SizeDelta\": [10, 20]},"
-                          "{\"type\": \"ECSUIScreen\", \"ID\": 42, \"Layer\": 42, \"_showSwitchersChain\": " +
-                          showChain + ", \"_hideSwitchersChain\": " + hideChain + "}]}";
+    std::string objects =
+        "{\"id\": 1, \"name\": \"Screen\", \"parent\": null, \"components\": ["
+        "{\"type\": \"RectTransform\", \"AnchorMin\": [0.2, 0.2], \"AnchorMax\": [0.3, 0.3],"
+        " \"Pivot\": [0, 1], \"SizeDelta\": [10, 20]},"
+        "{\"type\": \"ECSUIScreen\", \"ID\": 42, \"Layer\": 42, \"_showSwitchersChain\": " +
+        showChain + ", \"_hideSwitchersChain\": " + hideChain + "}]}";
     for (size_t i = 0; i < switchers.size(); ++i)
         objects += ", {\"id\": " + std::to_string(i + 2) + ", \"name\": \"" + switchers[i] +
                    "\", \"parent\": 1, \"components\": [{\"type\": \"RecordingSwitcher\", \"Name\": \"" +
@@ -212,7 +215,8 @@ inline std::string ScreenObjects(const std::vector<std::string>& switchers, cons
 inline std::string Chain(const std::vector<int>& ids) {
     std::string chain = "[";
     for (size_t i = 0; i < ids.size(); ++i)
-        chain += (i ? ", " : "") + std::string("{\"ref\": ") + std::to_string(ids[i]) + ", \"component\": \"RecordingSwitcher\"}";
+        chain += (i ? ", " : "") + std::string("{\"ref\": ") + std::to_string(ids[i]) +
+                 ", \"component\": \"RecordingSwitcher\"}";
     return chain + "]";
 }
 
