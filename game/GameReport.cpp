@@ -107,6 +107,8 @@ void GameReport::Rebind(ecs::World& world, const ecs::Systems* systems) {
         _worldSerial = world.Serial();
         _states.clear();
         _levels.clear();
+        _screens.clear();
+        _screenFilter = decltype(_screenFilter)(world);
         _stateFilter = decltype(_stateFilter)(world);
         _levelFilter = decltype(_levelFilter)(world);
         _playerFilter = decltype(_playerFilter)(world);
@@ -129,6 +131,7 @@ void GameReport::Observe(ecs::World& world, uint64_t frame, const ecs::Systems* 
     Rebind(world, systems);
     ObserveStates(frame);
     ObserveRun(frame);
+    ObserveScreens(frame);
 }
 
 void GameReport::ObserveStates(uint64_t frame) {
@@ -188,6 +191,23 @@ void GameReport::ObserveRun(uint64_t frame) {
     if (_now.Lost && !was.Lost) Tell(frame, "run_lost");
     if (_now.Injecting != was.Injecting)
         Tell(frame, _now.Injecting ? "injection_started" : "injection_ended");
+}
+
+void GameReport::ObserveScreens(uint64_t frame) {
+    auto gone = [](const SeenScreen& s) { return !s.Entity.IsAlive(); };
+    _screens.erase(std::remove_if(_screens.begin(), _screens.end(), gone), _screens.end());
+    for (int i = 0; i < _screenFilter.Count(); ++i) {
+        const ecs::Entity e = _screenFilter.GetEntity(i);
+        const uicore::UIScreen& screen = _screenFilter.Get1(i);
+        auto seen = std::find_if(_screens.begin(), _screens.end(),
+                                 [&](const SeenScreen& s) { return s.Entity == e; });
+        if (seen == _screens.end()) seen = _screens.insert(_screens.end(), {e, false});
+        const bool shown = e.Has<uicore::ScreenUpdateTag>();
+        const bool hidden = !screen.Active && (seen->Active || shown);
+        seen->Active = screen.Active;
+        if (shown) Tell(frame, "screen_shown", {{"layer", screen.Layer}, {"id", screen.ID}});
+        if (hidden) Tell(frame, "screen_hidden", {{"layer", screen.Layer}, {"id", screen.ID}});
+    }
 }
 
 } // namespace wh::game

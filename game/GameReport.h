@@ -1,6 +1,7 @@
 // A report of what the game did, read from the running world after each frame, for the headless run, its
 // traces and the page's read-out: the states entered, the levels requested, spawned or failed, and the
-// player's run (money, diamonds, wealth level, a lost run, injections, the sideways offset).
+// player's run (money, diamonds, wealth level, a lost run, injections, the sideways offset), and the screens
+// shown and hidden.
 #pragma once
 
 #include "engine/ecs/Ecs.h"
@@ -10,6 +11,7 @@
 #include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "levels/LevelComponents.h"
+#include "ui/ScreenComponents.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +34,8 @@ struct GameEvent {
     uint64_t Frame = 0;
     // "state_entered", "level_requested", "level_spawned", "level_load_failed" (Detail: the state's name
     // or the level's address); "money", "diamonds", "wealth" (Numbers: the new values, and for money the
-    // change); "run_lost", "injection_started", "injection_ended".
+    // change); "run_lost", "injection_started", "injection_ended"; "screen_shown", "screen_hidden"
+    // (Numbers: the screen's layer and id).
     std::string Kind;
     std::string Detail;
     std::vector<std::pair<std::string, int64_t>> Numbers;
@@ -95,6 +98,7 @@ private:
     void Rebind(ecs::World& world, const ecs::Systems* systems);
     void ObserveStates(uint64_t frame);
     void ObserveRun(uint64_t frame);
+    void ObserveScreens(uint64_t frame);
     void Tell(uint64_t frame, const char* kind, std::vector<std::pair<std::string, int64_t>> numbers = {});
 
     Sink _sink;
@@ -108,6 +112,14 @@ private:
     ecs::Filter<ecs::Inc<NurseInject>> _injectFilter;
     std::vector<Seen> _states;
     std::vector<Seen> _levels;
+    // A screen is shown in a frame when it carries ScreenUpdateTag after it (the tag lives until the next
+    // run of the screen switch); it was hidden when it was active, or shown, and is no longer active.
+    struct SeenScreen {
+        ecs::Entity Entity;
+        bool Active = false;
+    };
+    ecs::Filter<ecs::Inc<uicore::UIScreen>> _screenFilter;
+    std::vector<SeenScreen> _screens;
     RunSnapshot _now;
     bool _baselineTaken = false;
     // The startup found by the last search, and the serials of the scenes that were loaded then.

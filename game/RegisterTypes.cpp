@@ -5,6 +5,7 @@
 #include "game/core/RegisterCoreTypes.h"
 #include "game/hazards/RegisterTypes.h"
 #include "game/run/RegisterTypes.h"
+#include "ui/RegisterTypes.h"
 
 namespace wh::game {
 
@@ -14,6 +15,7 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);
     hazards::RegisterTypes(r);
+    uicore::RegisterTypes(r);
 }
 
 } // namespace wh::game

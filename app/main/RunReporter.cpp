@@ -67,6 +67,8 @@ void RunReporter::Tell(const game::GameEvent& e) {
         text = std::to_string(NumberOf(e, "level")) + " (total " + std::to_string(NumberOf(e, "total")) + ")";
     else if (e.Kind == "wealth")
         text = std::to_string(NumberOf(e, "level"));
+    else if (e.Kind == "screen_shown" || e.Kind == "screen_hidden")
+        text = "layer " + std::to_string(NumberOf(e, "layer")) + " id " + std::to_string(NumberOf(e, "id"));
     if (_out)
         std::fprintf(_out, "wrenhollow: frame %llu: %s%s%s\n", frame, e.Kind.c_str(), text.empty() ? "" : " ",
                      text.c_str());

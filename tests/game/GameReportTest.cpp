@@ -15,6 +15,7 @@
 #include "game/core/GameStates.h"
 #include "game/core/LevelDataHolder.h"
 #include "levels/LevelComponents.h"
+#include "ui/ScreenComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,47 @@
 
 namespace wh::game {
 namespace {
+
+TEST(GameReport, TellsEachScreenShownAndHiddenWithItsLayerAndId) {
+    std::vector<std::string> events;
+    GameReport report([&](const GameEvent& e) {
+        std::string line = std::to_string(e.Frame) + " " + e.Kind;
+        for (const auto& [key, value] : e.Numbers) line += " " + key + " " + std::to_string(value);
+        events.push_back(line);
+    });
+    ecs::World world;
+    // As the screen switch leaves them: a shown screen carries ScreenUpdateTag until the next switch run.
+    auto show = [](ecs::Entity e, bool active) {
+        e.Get<uicore::UIScreen>().Active = active;
+        e.Get<uicore::ScreenUpdateTag>();
+    };
+    ecs::Entity tts = world.NewEntity();
+    tts.Get<uicore::UIScreen>() = {0, 0, true, {}};
+    tts.Get<uicore::ScreenUpdateTag>();
+    report.Observe(world, 1);
+    tts.Del<uicore::ScreenUpdateTag>();
+    report.Observe(world, 2); // nothing new
+    // The active screen requested again: shown again.
+    show(tts, true);
+    report.Observe(world, 3);
+    tts.Del<uicore::ScreenUpdateTag>();
+    // Another screen of the layer: the first is hidden.
+    ecs::Entity play = world.NewEntity();
+    play.Get<uicore::UIScreen>() = {0, 1, true, {}};
+    play.Get<uicore::ScreenUpdateTag>();
+    tts.Get<uicore::UIScreen>().Active = false;
+    report.Observe(world, 4);
+    play.Del<uicore::ScreenUpdateTag>();
+    // Shown and hidden again in one frame (two requests of the layer).
+    show(tts, false);
+    report.Observe(world, 5);
+    tts.Del<uicore::ScreenUpdateTag>();
+    report.Observe(world, 6);
+    const std::vector<std::string> expected{"1 screen_shown layer 0 id 0",  "3 screen_shown layer 0 id 0",
+                                            "4 screen_hidden layer 0 id 0", "4 screen_shown layer 0 id 1",
+                                            "5 screen_shown layer 0 id 0",  "5 screen_hidden layer 0 id 0"};
+    EXPECT_EQ(events, expected);
+}
 
 TEST(GameReport, TellsEachNewStateAndEachStageOfALevelOnce) {
     std::vector<std::string> events;
