@@ -34,6 +34,7 @@
 #include "look/FigureRig.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "tests/game/HolderProbe.h"
 #include "tests/support/AllocationCounter.h"
 
 #include "tests/game/GameTestSupport.h"
@@ -48,11 +49,7 @@
 namespace wh::game {
 namespace {
 
-struct HolderProbe : ecs::IInitSystem {
-    void Inject(ecs::Injector& in) override { in(Holder); }
-    void Init() override {}
-    LevelDataHolder* Holder = nullptr;
-};
+using testsupport::HolderProbe;
 
 // A shipped level spawned into the game's own group, the physics bridge and the end group, as the game
 // scene runs them, with the shipped physics settings; each frame is a frame of the engine (physics,

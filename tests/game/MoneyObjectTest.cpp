@@ -33,6 +33,7 @@
 #include "levels/ProgressionInfo.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "tests/game/HolderProbe.h"
 
 #include "tests/game/GameTestSupport.h"
 
@@ -48,11 +49,7 @@
 namespace wh::game::run {
 namespace {
 
-struct HolderProbe : ecs::IInitSystem {
-    void Inject(ecs::Injector& in) override { in(Holder); }
-    void Init() override {}
-    LevelDataHolder* Holder = nullptr;
-};
+using testsupport::HolderProbe;
 
 class MoneyObjectTest : public ::testing::Test {
 protected:

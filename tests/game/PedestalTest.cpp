@@ -8,6 +8,7 @@
 #include "game/run/PedestalComponent.h"
 #include "game/run/PedestalViewComponent.h"
 #include "game/run/PriceLabel.h"
+#include "tests/game/HolderProbe.h"
 #include "tests/game/RunTestSupport.h"
 #include "tests/support/AllocationCounter.h" // the counting operator new is defined once, in PlayAllocationTest
 
@@ -70,11 +71,7 @@ protected:
         p.Entity = Spawn(element);
         return p;
     }
-    struct HolderProbe : ecs::IInitSystem {
-        void Inject(ecs::Injector& in) override { in(Holder); }
-        void Init() override {}
-        LevelDataHolder* Holder = nullptr;
-    };
+    using HolderProbe = testsupport::HolderProbe;
     // Builds the pipeline with a probe in the game's group to reach its LevelDataHolder; enters play unless
     // told otherwise.
     void Start(int32_t money, bool play = true) {

@@ -20,6 +20,7 @@
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 #include "services/VibroSettings.h"
+#include "tests/game/HolderProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,7 @@ namespace {
 using haptics::HapticPattern;
 constexpr int32_t IntMax = std::numeric_limits<int32_t>::max();
 
-struct HolderProbe : ecs::IInitSystem {
-    void Inject(ecs::Injector& in) override { in(Holder); }
-    void Init() override {}
-    LevelDataHolder* Holder = nullptr;
-};
+using testsupport::HolderProbe;
 
 // The game's own group ("WHGame") and the end group, in a world with the application container present, as
 // the game scene runs them; vibration is switched on unless a test says otherwise.
