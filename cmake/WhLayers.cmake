@@ -30,14 +30,15 @@ set(WH_LAYER_TABLE
     "ui             3   game/core app"
     "look           3   game/core app"
     "flow           4   services levels ui look game/core app"
-    "game/run       5   flow services levels ui look game/core app"
-    "game/hazards   5   flow services levels ui look game/core app"
-    "game/roundend  5   flow services levels ui look game/core app"
-    "game           6   game/run game/hazards game/roundend flow services levels ui look game/core app"
-    "app/main       7   *"
-    "web            7   *"
-    "tools          7   *"
-    "bench          7   *")
+    "ui/hud         5   flow services levels ui look game/core app"
+    "game/run       6   ui/hud flow services levels ui look game/core app"
+    "game/hazards   6   ui/hud flow services levels ui look game/core app"
+    "game/roundend  6   ui/hud flow services levels ui look game/core app"
+    "game           7   game/run game/hazards game/roundend ui/hud flow services levels ui look game/core app"
+    "app/main       8   *"
+    "web            8   *"
+    "tools          8   *"
+    "bench          8   *")
 
 set(WH_GRAPHICS_HEADER_REGEX "^(GLFW|GL|GLES[0-9]*|EGL|KHR|AL)/|^emscripten(\\.h$|/)")
 set(WH_GRAPHICS_FOLDERS engine/platform engine/render)

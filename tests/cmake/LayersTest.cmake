@@ -19,11 +19,11 @@ endif()
 # file of the planted include | the include | what the report must say about it
 set(cases
     "levels/Planted.cpp|#include \"flow/States.h\"|runs up the layer order: levels (layer 3) may not include flow (layer 4)"
-    "game/core/Planted.h|#include \"game/Provider.h\"|runs up the layer order: game/core (layer 2) may not include game (layer 6)"
+    "game/core/Planted.h|#include \"game/Provider.h\"|runs up the layer order: game/core (layer 2) may not include game (layer 7)"
     "app/Planted.cpp|#include \"game/core/Config.h\"|runs up the layer order: app (layer 1) may not include game/core"
     "flow/Planted.cpp|#include \"game/run/Move.h\"|runs up the layer order: flow (layer 4) may not include game/run"
     "services/Planted.cpp|#include \"levels/Spawner.h\"|runs sideways: services (layer 3) may not include levels (layer 3)"
-    "game/run/Planted.cpp|#include \"game/hazards/Hit.h\"|runs sideways: game/run (layer 5) may not include game/hazards"
+    "game/run/Planted.cpp|#include \"game/hazards/Hit.h\"|runs sideways: game/run (layer 6) may not include game/hazards"
     "tests/levels/PlantedTest.cpp|#include \"flow/States.h\"|runs up the layer order: levels (layer 3) may not include flow (layer 4)"
     "engine/scene/Planted.cpp|#include \"app/Container.h\"|the engine includes no application or game folder"
     "engine/core/Planted.cpp|#include \"engine/ecs/Ecs.h\"|engine/core depends on nothing"
