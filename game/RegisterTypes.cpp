@@ -6,6 +6,7 @@
 #include "game/hazards/RegisterTypes.h"
 #include "game/run/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
+#include "ui/hud/RegisterTypes.h"
 
 namespace wh::game {
 
@@ -16,6 +17,7 @@ void RegisterTypes(serial::Registry& r) {
     run::RegisterTypes(r);
     hazards::RegisterTypes(r);
     uicore::RegisterTypes(r);
+    hud::RegisterTypes(r);
 }
 
 } // namespace wh::game
