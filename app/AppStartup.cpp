@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 
 namespace wh::app {
@@ -25,7 +26,18 @@ void AppStartup::OnFrame() {
 
 void AppStartup::LoadGame() {
     _loadDone = true;
-    Engine::CurrentService<scene::SceneManager>().LoadScene(GameSceneBuildIndex);
+    scene::SceneManager& scenes = Engine::CurrentService<scene::SceneManager>();
+    const std::string& chosen = ChosenGameScene();
+    if (chosen.empty()) {
+        scenes.LoadScene(GameSceneBuildIndex);
+        return;
+    }
+    const int index = scenes.BuildIndexOf(chosen);
+    if (index < 0) {
+        Log::Error("AppStartup: no scene named \"" + chosen + "\" in the build list to start the game with");
+        return;
+    }
+    scenes.LoadScene(index);
 }
 
 } // namespace wh::app

@@ -1,7 +1,10 @@
-// The init scene's starter: loads the game scene (build index 1) a fixed delay after its first frame.
+// The init scene's starter: loads the game scene (build index 1, or the scene chosen at launch) a fixed
+// delay after its first frame.
 #pragma once
 
 #include "app/Installers.h"
+
+#include <string>
 
 namespace wh::app {
 
@@ -11,6 +14,8 @@ public:
     static constexpr int GameSceneBuildIndex = 1;
 
     static void Reflect(serial::TypeInfo<AppStartup>& t);
+    // The build list's scene of this name replaces build index 1 as the game scene; empty restores it.
+    static void ChooseGameScene(std::string name) { ChosenGameScene() = std::move(name); }
 
     void Install(IContainer&) override {}
     void OnStart() override;
@@ -22,6 +27,10 @@ public:
 
 private:
     void LoadGame();
+    static std::string& ChosenGameScene() {
+        static std::string name;
+        return name;
+    }
 
     bool _loadStarted = false;
     bool _loadDone = false;

@@ -5,6 +5,7 @@
 #include "app/ISystemsProvider.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/serial/Registry.h"
+#include "levels/AdditiveSceneModeSpawnConfig.h"
 #include "levels/LevelLoadingView.h"
 #include "levels/LevelsCollection.h"
 
@@ -23,6 +24,7 @@ public:
                                              ecs::Systems& mainSystems) override;
 
     LevelSpawnerMode _spawnerMode = LevelSpawnerMode::addresable;
+    serial::AssetRef<AdditiveSceneModeSpawnConfig> _additiveSceneSpawnerConfig;
     serial::AssetRef<LevelsCollection> _levels;
     scene::Ref<LevelLoadingView> _levelLoadingView; // optional
 };

@@ -1,5 +1,6 @@
 #include "levels/RegisterTypes.h"
 
+#include "levels/AdditiveSceneModeSpawnConfig.h"
 #include "levels/LevelLoadingView.h"
 #include "levels/LevelSpawnerProvider.h"
 #include "levels/LevelsCollection.h"
@@ -20,6 +21,13 @@ void RegisterTypes(serial::Registry& r) {
         "LevelSpawnerMode", {{"addresable", LevelSpawnerProvider::LevelSpawnerMode::addresable},
                              {"sceneAdditive", LevelSpawnerProvider::LevelSpawnerMode::sceneAdditive}});
     r.Behaviour<LevelSpawnerProvider>("LevelSpawnerProvider");
+    r.Enum<SceneSwitchMode>("SceneSwitchMode",
+                            {{"KeepMainSceneAsActive", SceneSwitchMode::KeepMainSceneAsActive},
+                             {"SetLevelSceneAsActive", SceneSwitchMode::SetLevelSceneAsActive}});
+    r.Asset<AdditiveSceneModeSpawnConfig>("AdditiveSceneModeSpawnConfig")
+        .Field("SwitchMode", &AdditiveSceneModeSpawnConfig::SwitchMode)
+        .Field("_shuffleStartId", &AdditiveSceneModeSpawnConfig::_shuffleStartId)
+        .Field("SceneNames", &AdditiveSceneModeSpawnConfig::SceneNames);
     r.Behaviour<AnimatedLevelLoadingView>("AnimatedLevelLoadingView");
 }
 

@@ -7,15 +7,21 @@
 namespace wh::services {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string Quote(std::string_view item) {
     constexpr size_t shown = 40;
     std::string quoted = "\"";
     for (char c : item.substr(0, shown)) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) quoted += '?';
-        else quoted += c;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            quoted += '?';
+        else
+            quoted += c;
     }
     if (item.size() > shown) quoted += "...";
     return quoted + "\"";

@@ -27,7 +27,8 @@ void TapAnimTrigger::OnCreated() {
 }
 
 void TapAnimTrigger::OnPointerDown(const scene::PointerEvent&) {
-    if (anim::Animator* animator = _animator.Get()) animator->SetTrigger(_triggerKey); // presses are rare: hashed here
+    if (anim::Animator* animator = _animator.Get())
+        animator->SetTrigger(_triggerKey); // presses are rare: hashed here
 }
 
 } // namespace wh::services

@@ -19,6 +19,8 @@ void UpgradableValue::DeleteValue(int32_t index) {
     _values.erase(_values.begin() + index);
 }
 
-bool UpgradableValue::ValuesFromString(NumberTextError& error) { return ParseNumberList(_valuesRange, _values, error); }
+bool UpgradableValue::ValuesFromString(NumberTextError& error) {
+    return ParseNumberList(_valuesRange, _values, error);
+}
 
 } // namespace wh::services

@@ -7,7 +7,8 @@
 namespace wh::services {
 
 Vector3 UpgradableVector::Value(int32_t level) const {
-    if (level < 0) throw std::out_of_range("UpgradableVector: level " + std::to_string(level) + " is below 0");
+    if (level < 0)
+        throw std::out_of_range("UpgradableVector: level " + std::to_string(level) + " is below 0");
     if (_values.empty()) throw std::out_of_range("UpgradableVector: no values listed");
     const auto n = static_cast<int64_t>(_values.size());
     if (level < n) return _values[static_cast<size_t>(level)];

@@ -1,5 +1,6 @@
 #include "app/main/Application.h"
 
+#include "app/AppStartup.h"
 #include "app/main/Headless.h"
 #include "app/main/Modules.h"
 #include "app/main/RunReporter.h"
@@ -107,6 +108,7 @@ int RunApplication(const Options& options, std::FILE* out) {
         app->HasScript = true;
     }
     Random::Seed(options.Seed);
+    AppStartup::ChooseGameScene(options.GameScene);
     // The store outlives the engine, so that anything saved while scenes tear down still lands.
     // A file under the data folder natively, the browser's local storage on the web.
     prefs::Prefs::SetStore(platform::PlatformPrefs(options.PrefsDir));

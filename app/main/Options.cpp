@@ -32,6 +32,8 @@ std::string Usage() {
            "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
            "  --assets DIR      the game's asset folder (default ./assets, else the source tree's)\n"
            "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
+           "  --level-mode M    how levels load: \"address\" (templates by address, the default) or\n"
+           "                    \"additive\" (each level a scene loaded on top of the game scene)\n"
            "  --help            show this text\n";
 }
 
@@ -89,6 +91,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             (arg == "--assets" ? out.AssetRoot : out.InputScriptPath) = v;
+        } else if (arg == "--level-mode") {
+            if (!value(v)) return false;
+            if (v == "address")
+                out.GameScene.clear();
+            else if (v == "additive")
+                out.GameScene = "GameAdditive";
+            else {
+                error = "--level-mode: expected \"address\" or \"additive\", got \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (arg == "--trace") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -18,6 +18,7 @@ struct Options {
     std::string ScreenshotPath;  // windowed: a PNG of the last frame (with --frames)
     std::string AssetRoot;       // empty: ./assets, else the source tree's assets folder
     std::string InputScriptPath; // headless: pointer and key events by frame (JSON lines)
+    std::string GameScene;       // --level-mode: the game scene the init scene loads; empty: build index 1
     bool ShowHelp = false;
 };
 

@@ -30,7 +30,8 @@ TEST(TimedDestructorSystem, EachEntityGoesInTheFirstRunAfterItsTimeIsUsedUp) {
     pipeline.Inject(time);
     pipeline.Init();
 
-    const DestroyCase cases[] = {{0, 1}, {-1, 1}, {0.05f, 1}, {0.25f, 3}, {0.35f, 4}, {0.35f, 4}, {0.95f, 10}};
+    const DestroyCase cases[] = {{0, 1},     {-1, 1},    {0.05f, 1}, {0.25f, 3},
+                                 {0.35f, 4}, {0.35f, 4}, {0.95f, 10}};
     std::vector<ecs::Entity> entities;
     for (const DestroyCase& c : cases) {
         ecs::Entity e = world.NewEntity();

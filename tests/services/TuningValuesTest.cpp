@@ -18,17 +18,19 @@ struct NumberCase {
 
 TEST(NumberText, ReadsCommaAsTheDecimalAndDotAsTheGroupSeparator) {
     const NumberCase cases[] = {
-        {"0,5", true, 0.5f},   {"1,25", true, 1.25f},  {"0.5", true, 5.0f},    {"1.000", true, 1000.0f},
-        {"-2,5", true, -2.5f}, {"+3", true, 3.0f},     {"1,5e2", true, 150.0f}, {"2E-1", true, 0.2f},
-        {",5", true, 0.5f},    {"7,", true, 7.0f},     {"", false, 0},         {"abc", false, 0},
-        {".5", false, 0},      {"1,2,3", false, 0},    {"1e", false, 0},       {"1e400", false, 0},
-        {"-", false, 0},       {"1,000.5", false, 0},  {"0x10", false, 0},     {"1 ", false, 0},
+        {"0,5", true, 0.5f},   {"1,25", true, 1.25f}, {"0.5", true, 5.0f},     {"1.000", true, 1000.0f},
+        {"-2,5", true, -2.5f}, {"+3", true, 3.0f},    {"1,5e2", true, 150.0f}, {"2E-1", true, 0.2f},
+        {",5", true, 0.5f},    {"7,", true, 7.0f},    {"", false, 0},          {"abc", false, 0},
+        {".5", false, 0},      {"1,2,3", false, 0},   {"1e", false, 0},        {"1e400", false, 0},
+        {"-", false, 0},       {"1,000.5", false, 0}, {"0x10", false, 0},      {"1 ", false, 0},
     };
     for (const NumberCase& c : cases) {
         float value = -99;
         EXPECT_EQ(ParseDesignerFloat(c.Text, value), c.Ok) << '"' << c.Text << '"';
-        if (c.Ok) EXPECT_FLOAT_EQ(value, c.Value) << '"' << c.Text << '"';
-        else EXPECT_EQ(value, -99) << "a failed parse leaves the output alone: \"" << c.Text << '"';
+        if (c.Ok)
+            EXPECT_FLOAT_EQ(value, c.Value) << '"' << c.Text << '"';
+        else
+            EXPECT_EQ(value, -99) << "a failed parse leaves the output alone: \"" << c.Text << '"';
     }
 }
 
