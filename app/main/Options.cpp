@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace wh::app {
@@ -38,8 +39,14 @@ std::string Usage() {
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
     out.Headless = false; // a window where a display exists
+    std::set<std::string_view> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // A second value would silently win over the first: say so instead.
+        if (arg.substr(0, 2) == "--" && !seen.insert(arg).second) {
+            error = std::string(arg) + " is given twice";
+            return false;
+        }
         auto value = [&](std::string_view& v) {
             if (i + 1 >= argc) {
                 error = std::string(arg) + " needs a value";
@@ -100,6 +107,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             error = "unknown option \"" + std::string(arg) + "\"";
             return false;
         }
+    }
+    // The picture is of the last frame of a window; without either it would never be written.
+    if (!out.ScreenshotPath.empty() && out.Headless) {
+        error = "--screenshot needs a window; it cannot be used with --headless";
+        return false;
+    }
+    if (!out.ScreenshotPath.empty() && !out.FramesGiven) {
+        error = "--screenshot needs --frames N: the picture is of the last frame";
+        return false;
     }
     return true;
 }

@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -94,7 +94,8 @@ TEST(FileStore, KilledAtRandomDuringSavesReadsBackThePreviousOrTheNewState) {
         FileStore store(folder);
         ASSERT_EQ(log.Count(LogLevel::Warning), 0) << "kill " << kills << ": " << log.Lines()[0].Text;
         const int n = store.GetInt("n", 0);
-        ASSERT_TRUE(n == saved || n == saved + 1) << "kill " << kills << ": read " << n << ", saved " << saved;
+        ASSERT_TRUE(n == saved || n == saved + 1)
+            << "kill " << kills << ": read " << n << ", saved " << saved;
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(store.GetInt("key" + std::to_string(k), 0), n * (k + 1)) << "kill " << kills;
         acknowledged = n;
