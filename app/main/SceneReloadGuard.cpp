@@ -26,7 +26,8 @@ void SceneReloadGuard::Check(Engine& engine) {
     if (_quickLoads < kLoopLoads) return;
     const scene::Scene* active = engine.Service<scene::Runtime>().ActiveScene();
     throw std::runtime_error(Format(
-        "%s: the build list reloads itself: scene %d \"%s\" was loaded %d times in a row within %llu frames of "
+        "%s: the build list reloads itself: scene %d \"%s\" was loaded %d times in a row within %llu frames "
+        "of "
         "each other, each asking for a new load as it started; the first scene of the build list must be "
         "the init scene",
         _buildList.c_str(), active ? active->BuildIndex() : -1, active ? active->Name().c_str() : "?",
