@@ -433,6 +433,11 @@ bool SceneLoader::LoadBuildList(std::string& error) {
         }
         build.push_back(std::move(entry));
     }
+    if (build.empty()) {
+        error = file->Display +
+                ": /scenes: the build list names no scenes; the first is the one the game starts in";
+        return false;
+    }
     _build = std::move(build);
     for (size_t i = 0; i < _build.size(); ++i) {
         const std::string path = _build[i].Path;
