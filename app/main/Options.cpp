@@ -30,10 +30,13 @@ std::string Usage() {
            "  --prefs-dir DIR   folder of the preferences file (default $XDG_DATA_HOME/wrenhollow)\n"
            "  --trace FILE      write what the game did as JSON lines to FILE\n"
            "  --headless        run without a window (also the case where no display exists)\n"
-           "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
+           "  --screenshot FILE windowed: write a PNG of the last frame (needs --frames)\n"
            "  --assets DIR      the game's asset folder (default ./assets, else the source tree's)\n"
            "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
-           "  --help            show this text\n";
+           "  --help            show this text\n"
+           "An option may be given once. Exit code 0: a clean run; 1: an error (a headless run that logged\n"
+           "any, such as content that failed to load); 2: a bad command line, input script or asset "
+           "folder.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {

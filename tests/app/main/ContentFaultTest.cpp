@@ -80,7 +80,8 @@ TEST(AuthoredRanges, ValuesOutsideTheirRangeAreRejectedNamingFilePointerAndRange
          c + "Points/1/2: expected a coordinate from -100000 to 100000, got 1000000000.0"},
         {"spline point far below", Component("SplinePath", R"("Points": [[-100001, 0, 0], [0, 0, 1]])"),
          c + "Points/0/0: expected a coordinate from -100000 to 100000, got -100001"},
-        {"samples per segment at the int limit", Component("SplinePath", R"("SamplesPerSegment": 2147483647)"),
+        {"samples per segment at the int limit",
+         Component("SplinePath", R"("SamplesPerSegment": 2147483647)"),
          c + "SamplesPerSegment: expected a sample count from 1 to 1024, got 2147483647"},
         {"no samples per segment", Component("SplinePath", R"("SamplesPerSegment": 0)"),
          c + "SamplesPerSegment: expected a sample count from 1 to 1024, got 0"},
@@ -137,12 +138,14 @@ TEST(AuthoredRanges, ValuesOutsideTheirRangeAreRejectedNamingFilePointerAndRange
         WriteText(root / "levels/Bad.json", row.Json);
         std::string error;
         EXPECT_EQ(store.Load("levels/Bad", error), nullptr);
-        EXPECT_EQ(error, "cannot load \"levels/Bad\": " + (root / "levels/Bad.json").string() + ": " + row.Message);
+        EXPECT_EQ(error,
+                  "cannot load \"levels/Bad\": " + (root / "levels/Bad.json").string() + ": " + row.Message);
         EXPECT_EQ(store.Find("levels/Bad"), nullptr);
     }
     // The bounds themselves are values a file may give.
-    WriteText(root / "levels/Edge.json",
-              Component("SplinePath", R"("Points": [[-100000, 0, 0], [100000, 0, 0]], "SamplesPerSegment": 1024)"));
+    WriteText(
+        root / "levels/Edge.json",
+        Component("SplinePath", R"("Points": [[-100000, 0, 0], [100000, 0, 0]], "SamplesPerSegment": 1024)"));
     std::string error;
     EXPECT_NE(store.Load("levels/Edge", error), nullptr) << error;
 }
@@ -200,15 +203,17 @@ TEST(Headless, ContentFaultsEndTheRunNonZeroNamingTheFault) {
              WriteText(assetsAt(dir) / "build.json",
                        R"({"scenes": ["scenes/Game.scene.json", "scenes/Init.scene.json"]})");
          },
-         1, "{assets}/build.json: the build list reloads itself: scene 0 \"Game\" was loaded 11 times in a row"},
+         1,
+         "{assets}/build.json: the build list reloads itself: scene 0 \"Game\" was loaded 11 times in a row"},
         {"game scene damaged",
          [&](const fs::path& dir, Options&) {
              std::string text = ReadText(assetsAt(dir) / "scenes/Game.scene.json");
              WriteText(assetsAt(dir) / "scenes/Game.scene.json", text.substr(0, text.size() / 2));
          },
          1, "loading scene 1 failed: {assets}/scenes/Game.scene.json: malformed JSON"},
-        {"level file missing", [&](const fs::path& dir, Options&) { fs::remove(assetsAt(dir) / "levels/Level01.json"); },
-         1, "Reason: cannot load \"Levels/Level01\": {assets}/levels/Level01.json: does not exist"},
+        {"level file missing",
+         [&](const fs::path& dir, Options&) { fs::remove(assetsAt(dir) / "levels/Level01.json"); }, 1,
+         "Reason: cannot load \"Levels/Level01\": {assets}/levels/Level01.json: does not exist"},
         {"level is a folder",
          [&](const fs::path& dir, Options&) {
              fs::remove(assetsAt(dir) / "levels/Level01.json");
@@ -225,25 +230,37 @@ TEST(Headless, ContentFaultsEndTheRunNonZeroNamingTheFault) {
          [&](const fs::path& dir, Options&) {
              Edit(assetsAt(dir) / "catalog.json", "\"levels/Level01.json\"", "\"../Level01.json\"");
          },
-         1, "Reason: cannot load \"Levels/Level01\": its catalog path \"../Level01.json\" leaves the asset folder"},
+         1,
+         "Reason: cannot load \"Levels/Level01\": its catalog path \"../Level01.json\" leaves the asset "
+         "folder"},
         {"level not in the catalog",
-         [&](const fs::path& dir, Options&) { Edit(assetsAt(dir) / "catalog.json", "\"Levels/Level01\"", "\"X\""); },
+         [&](const fs::path& dir, Options&) {
+             Edit(assetsAt(dir) / "catalog.json", "\"Levels/Level01\"", "\"X\"");
+         },
          1, "Reason: cannot load \"Levels/Level01\": the address is not in the catalog"},
         {"road point far away",
-         [&](const fs::path& dir, Options&) { Edit(assetsAt(dir) / "levels/Level01.json", "[0, 0, 120]", "[0, 0, 1e9]"); },
-         1, "{assets}/levels/Level01.json: /objects/2/components/0/Points/3/2: expected a coordinate from -100000 to "
-            "100000, got 1000000000.0"},
+         [&](const fs::path& dir, Options&) {
+             Edit(assetsAt(dir) / "levels/Level01.json", "[0, 0, 120]", "[0, 0, 1e9]");
+         },
+         1,
+         "{assets}/levels/Level01.json: /objects/2/components/0/Points/3/2: expected a coordinate from "
+         "-100000 to "
+         "100000, got 1000000000.0"},
         {"samples per segment at the int limit",
          [&](const fs::path& dir, Options&) {
-             Edit(assetsAt(dir) / "levels/Level01.json", "\"SamplesPerSegment\": 16", "\"SamplesPerSegment\": 2147483647");
+             Edit(assetsAt(dir) / "levels/Level01.json", "\"SamplesPerSegment\": 16",
+                  "\"SamplesPerSegment\": 2147483647");
          },
          1, "/SamplesPerSegment: expected a sample count from 1 to 1024, got 2147483647"},
         {"template asks for too many particles",
          [&](const fs::path& dir, Options&) {
-             Edit(assetsAt(dir) / "templates/Coin.json", "\"MaxParticles\": 24", "\"MaxParticles\": 2147483647");
+             Edit(assetsAt(dir) / "templates/Coin.json", "\"MaxParticles\": 24",
+                  "\"MaxParticles\": 2147483647");
          },
-         1, "{assets}/templates/Coin.json: /objects/5/components/0/MaxParticles: expected a particle count from 0 "
-            "to 10000, got 2147483647"},
+         1,
+         "{assets}/templates/Coin.json: /objects/5/components/0/MaxParticles: expected a particle count from "
+         "0 "
+         "to 10000, got 2147483647"},
         {"input script is a folder",
          [](const fs::path& dir, Options& o) { o.InputScriptPath = dir.string(); }, 2,
          "{dir}: is a folder, not a file"},
@@ -280,12 +297,28 @@ TEST(Headless, ContentFaultsEndTheRunNonZeroNamingTheFault) {
     }
 }
 
+// Without a display a windowed run falls back to headless: the screenshot it cannot take is warned about.
+TEST(Headless, AScreenshotWithoutAWindowIsWarnedAbout) {
+    TempFolder dir;
+    Options options;
+    options.Frames = 5;
+    options.FramesGiven = true;
+    options.PrefsDir = dir.Path;
+    options.ScreenshotPath = dir.Path + "/shot.png";
+    LogCapture log;
+    std::FILE* out = std::tmpfile();
+    EXPECT_EQ(RunApplication(options, out), 0);
+    std::fclose(out);
+    EXPECT_TRUE(log.Contains("no window: the screenshot " + options.ScreenshotPath + " is not written"));
+}
+
 // Warnings of the preferences' load are logged before the trace opens; they reach it all the same, and
 // the well-formed entries of the damaged file are kept.
 TEST(Headless, DamagedPreferencesAreSalvagedAndWarnedInTheTrace) {
     TempFolder dir;
     fs::create_directories(dir.Path + "/prefs");
-    WriteText(dir.Path + "/prefs/prefs.txt", "# wrenhollow preferences\nWH_diamondsNumber=7\nls_current_level=abc\n");
+    WriteText(dir.Path + "/prefs/prefs.txt",
+              "# wrenhollow preferences\nWH_diamondsNumber=7\nls_current_level=abc\n");
     Options options;
     options.Frames = 30;
     options.PrefsDir = dir.Path + "/prefs";
