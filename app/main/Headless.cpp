@@ -40,7 +40,9 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
     auto logged = [&](uint64_t frame, LogLevel level, std::string_view text) {
         if (level < LogLevel::Warning) return;
         trace.Write(frame, "log", {{"level", ToString(level)}, {"text", std::string(text)}});
-        if (level == LogLevel::Error && errors++ == 0) firstError = text;
+        // The summary line quotes the first error, bounded: the log and the trace hold it whole.
+        if (level == LogLevel::Error && errors++ == 0)
+            firstError = text.size() > 300 ? std::string(text.substr(0, 300)) + "..." : std::string(text);
     };
     for (const LogLine& line : earlier) logged(0, line.Level, line.Text);
     const int sink = Log::AddSink(
