@@ -207,6 +207,17 @@ TEST(FileStore, KeepsTheLastFewDamagedCopiesUnderDistinctNames) {
         EXPECT_EQ(ReadFile(copies[i]), "damage " + std::to_string(i + 3));
     }
     EXPECT_FALSE(fs::exists(path + ".damaged-6.tmp"));
+
+    // A copy that cannot be written whole (here its temporary name is taken by a folder, as a full disk
+    // would fail the write) is not made, and the kept ones stay as they were.
+    fs::create_directory(path + ".damaged-6.tmp");
+    WriteFile(path, "damage 6");
+    LogCapture log;
+    FileStore failed(dir.Path);
+    EXPECT_TRUE(log.Contains("the damaged file is kept as nothing (the copy failed)")) << log.Lines()[0].Text;
+    EXPECT_EQ(failed.DamagedCopies(), copies);
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(ReadFile(copies[i]), "damage " + std::to_string(i + 3));
 }
 
 TEST(FileStore, PathsThatCannotHoldPreferencesAreWarnedAbout) {
