@@ -6,7 +6,9 @@
 namespace wh::app {
 
 void FPSLocker::Reflect(serial::TypeInfo<FPSLocker>& t) {
-    t.Field("_targetFPS", &FPSLocker::_targetFPS).Field("_lockInEditor", &FPSLocker::_lockInEditor);
+    t.Field("_targetFPS", &FPSLocker::_targetFPS,
+            serial::IntegerRange{-1, 1000, "frames per second (0 or -1: not limited)"})
+        .Field("_lockInEditor", &FPSLocker::_lockInEditor);
 }
 
 void FPSLocker::OnCreated() {

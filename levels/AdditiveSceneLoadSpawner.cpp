@@ -10,7 +10,8 @@
 
 namespace wh::levels {
 
-AdditiveSceneLoadSpawner::AdditiveSceneLoadSpawner(AdditiveSceneModeSpawnConfig* config, LevelLoadingView* view)
+AdditiveSceneLoadSpawner::AdditiveSceneLoadSpawner(AdditiveSceneModeSpawnConfig* config,
+                                                   LevelLoadingView* view)
     : _config(config), _loadingView(view), _loadingViewPresents(view != nullptr),
       _sceneSwitchMode(config ? config->SwitchMode : SceneSwitchMode::KeepMainSceneAsActive) {
     if (scene::Runtime* runtime = Engine::FindCurrentService<scene::Runtime>())
@@ -21,8 +22,10 @@ void AdditiveSceneLoadSpawner::Run() {
     HandleLoadingOp();
     for (int i : _signal) {
         const int32_t level = _signal.Get1(i).LevelID;
-        if (_op.IsEmpty()) StartLevelSpawn(level);
-        else _queuedLevel = level;
+        if (_op.IsEmpty())
+            StartLevelSpawn(level);
+        else
+            _queuedLevel = level;
     }
 }
 
@@ -47,7 +50,8 @@ void AdditiveSceneLoadSpawner::HandleLoadingOp() {
                 for (int j : _levelEntities) _levelEntities.GetEntity(j).Destroy();
                 op.EntitiesCleared = true;
                 if (!lastLoadedScene.empty()) {
-                    op.CurrentOp = Engine::CurrentService<assets::SceneLoader>().UnloadSceneAsync(lastLoadedScene);
+                    op.CurrentOp =
+                        Engine::CurrentService<assets::SceneLoader>().UnloadSceneAsync(lastLoadedScene);
                 } else {
                     op.IsPrevSceneUnloaded = true;
                     op.CurrentOp = LoadTargetScene(op.TargetSceneName);

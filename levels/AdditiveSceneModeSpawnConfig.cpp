@@ -5,7 +5,9 @@
 namespace wh::levels {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -19,9 +21,10 @@ void AdditiveSceneModeSpawnConfig::Init() {
     const int32_t count = Count();
     if (count == 0) {
         const std::string where = Address().empty() ? AssetName() : "assets/" + Address() + ".json";
-        Log::Error(Format("%s: AdditiveSceneModeSpawnConfig '%s': SceneNames is empty; add at least one level "
-                          "scene",
-                          where.c_str(), AssetName().c_str()));
+        Log::Error(
+            Format("%s: AdditiveSceneModeSpawnConfig '%s': SceneNames is empty; add at least one level "
+                   "scene",
+                   where.c_str(), AssetName().c_str()));
         randomIDShuffle.reset();
         return;
     }

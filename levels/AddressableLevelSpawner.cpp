@@ -13,11 +13,15 @@ namespace wh::levels {
 AddressableLevelSpawner::AddressableLevelSpawner(LevelsCollection* levelsCollection, LevelLoadingView* view)
     : _loadingView(view), _levelsCollection(levelsCollection), _loadingViewPresents(view != nullptr) {}
 
-std::string AddressableLevelSpawner::FailedLoadMessage(const std::string& address) {
+std::string AddressableLevelSpawner::FailedLoadMessage(const std::string& address,
+                                                       const std::string& reason) {
     return "<color=darkblue>LevelSpawner:</color> Addresables load operation failed "
            "<color=red>FailedAdress: " +
            address +
            "</color>\n"
+           "Reason: " +
+           (reason.empty() ? std::string("the loaded level is gone (its handle was released)") : reason) +
+           "\n"
            "Knowledge base: \"Level load failed\" (wiki/level-spawner/failed-load): check that the address "
            "is in "
            "assets/catalog.json and that its file reads without errors.\n\n";
@@ -33,7 +37,7 @@ void AddressableLevelSpawner::Run() {
         if (asset.Handle.Status() == assets::LoadStatus::Failed || lost) {
             // Reported once: the load never completes, and repeating the line every frame buries the log.
             if (!asset.ErrorReported) {
-                Log::Error(FailedLoadMessage(asset.TargetAddres));
+                Log::Error(FailedLoadMessage(asset.TargetAddres, asset.Handle.Error()));
                 asset.ErrorReported = true;
             }
         } else if (asset.Handle.IsDone() && elapsed > MinimumLoadSeconds) {

@@ -23,7 +23,7 @@ public:
     std::string Name() const override { return "AddressableLevelSpawner"; }
 
     // "<color=darkblue>LevelSpawner:</color> Addresables load operation failed <color=red>FailedAdress: ..."
-    static std::string FailedLoadMessage(const std::string& address);
+    static std::string FailedLoadMessage(const std::string& address, const std::string& reason);
 
 private:
     void Spawn(ecs::Entity assetEntity, AddressableLevelAsset& asset);

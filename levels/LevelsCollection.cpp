@@ -15,8 +15,8 @@ void LevelsCollection::Init() {
         randomIDShuffle.reset();
         return;
     }
-    if (count - _shuffleStartId <= 0) _shuffleStartId = 0;
-    if (_shuffleStartId < 0) _shuffleStartId = 0;
+    // In a wider type: a start set in code (files are bounded) must not overflow the difference.
+    if (int64_t{count} - _shuffleStartId <= 0 || _shuffleStartId < 0) _shuffleStartId = 0;
     randomIDShuffle = std::make_unique<RandomIDShuffle>(ShuffleSaveKey, count - _shuffleStartId);
 }
 
@@ -60,7 +60,8 @@ std::string LevelsCollection::GetRandom() const {
 
 void LevelsCollection::Reflect(serial::TypeInfo<LevelsCollection>& t) {
     t.Field("_overfillStrategy", &LevelsCollection::_overfillStrategy);
-    t.Field("_shuffleStartId", &LevelsCollection::_shuffleStartId);
+    t.Field("_shuffleStartId", &LevelsCollection::_shuffleStartId,
+            serial::IntegerRange{0, kMaxLevelIndex, "a level index"});
     t.Field("Levels", &LevelsCollection::Levels);
 }
 

@@ -33,7 +33,8 @@ public:
     static void Reflect(serial::TypeInfo<LevelsCollection>& t);
 
     OverfillStrategy _overfillStrategy = OverfillStrategy::Loop;
-    int32_t _shuffleStartId = 0; // entries before it are played once only
+    int32_t _shuffleStartId = 0; // entries before it are played once only; 0 to kMaxLevelIndex
+    static constexpr int32_t kMaxLevelIndex = 100000;
     std::vector<std::string> Levels;
     std::unique_ptr<RandomIDShuffle> randomIDShuffle; // run-time only
 

@@ -1,5 +1,6 @@
 #include "look/RoadLook.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Runtime.h"
@@ -25,14 +26,15 @@ float Hash01(uint32_t x) {
 } // namespace
 
 void RoadLook::Reflect(serial::TypeInfo<RoadLook>& t) {
+    using serial::NumberRange;
     t.Field("Path", &RoadLook::Path)
-        .Field("Width", &RoadLook::Width)
-        .Field("SegmentLength", &RoadLook::SegmentLength)
-        .Field("Thickness", &RoadLook::Thickness)
-        .Field("SideWidth", &RoadLook::SideWidth)
-        .Field("ExtendStart", &RoadLook::ExtendStart)
-        .Field("ExtendEnd", &RoadLook::ExtendEnd)
-        .Field("TreeSpacing", &RoadLook::TreeSpacing)
+        .Field("Width", &RoadLook::Width, NumberRange{0, 1000, "a width in metres"})
+        .Field("SegmentLength", &RoadLook::SegmentLength, NumberRange{0.1, 1000, "a length in metres"})
+        .Field("Thickness", &RoadLook::Thickness, NumberRange{0, 100, "a thickness in metres"})
+        .Field("SideWidth", &RoadLook::SideWidth, NumberRange{0, 10000, "a width in metres"})
+        .Field("ExtendStart", &RoadLook::ExtendStart, NumberRange{0, 10000, "a length in metres"})
+        .Field("ExtendEnd", &RoadLook::ExtendEnd, NumberRange{0, 10000, "a length in metres"})
+        .Field("TreeSpacing", &RoadLook::TreeSpacing, NumberRange{0, 10000, "a spacing in metres"})
         .Field("RoadColor", &RoadLook::RoadColor)
         .Field("LineColor", &RoadLook::LineColor)
         .Field("StripeColor", &RoadLook::StripeColor)
@@ -51,6 +53,20 @@ void RoadLook::Build() {
     if (!path || path->Points.size() < 2) return;
     const float length = path->Length();
     if (length <= 0 || SegmentLength <= 0.01f) return;
+    // Counted before anything is made, in doubles: a road thousands of kilometres long (or a tiny segment
+    // length set in code) would otherwise create objects without end.
+    const double before = std::max(0.0f, ExtendStart), after = std::max(0.0f, ExtendEnd);
+    const double segmentCount = std::ceil((before + length + after) / SegmentLength);
+    const double treeCount = TreeSpacing > 0.5f ? std::floor(length / TreeSpacing) : 0;
+    const double pieceCount = 1 + 3.5 * segmentCount + 4 * treeCount;
+    if (!(pieceCount <= kMaxPieces)) {
+        Log::Error(
+            Format("RoadLook on \"%s\": the road would take %.0f pieces (%.0f m long, SegmentLength %g, "
+                   "TreeSpacing %g), more than the %d allowed; it is not built",
+                   Object().Name().c_str(), pieceCount, static_cast<double>(length),
+                   static_cast<double>(SegmentLength), static_cast<double>(TreeSpacing), kMaxPieces));
+        return;
+    }
 
     scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     scene::SceneObject& holder = runtime.CreateObject("RoadLook", &Object());
@@ -106,13 +122,12 @@ void RoadLook::Build() {
             position = path->PositionAtDistance(d);
         }
     };
-    const float before = std::max(0.0f, ExtendStart), after = std::max(0.0f, ExtendEnd);
-    const float total = before + length + after;
-    const int segments = std::max(1, static_cast<int>(std::ceil(total / SegmentLength)));
+    const float total = static_cast<float>(before + after) + length;
+    const int segments = std::max(1, static_cast<int>(segmentCount));
     const float step = total / static_cast<float>(segments);
     for (int i = 0; i < segments; ++i) {
         Vector3 centre, tangent;
-        at((static_cast<float>(i) + 0.5f) * step - before, centre, tangent);
+        at((static_cast<float>(i) + 0.5f) * step - static_cast<float>(before), centre, tangent);
         const Vector3 flat =
             glm::length(Vector3(tangent.x, 0, tangent.z)) > 1e-4f ? tangent : Vector3(0, 0, 1);
         const Quaternion rot = math::LookRotation(flat);
@@ -129,7 +144,7 @@ void RoadLook::Build() {
     }
 
     if (TreeSpacing <= 0.5f) return;
-    const int trees = static_cast<int>(length / TreeSpacing);
+    const int trees = static_cast<int>(treeCount);
     for (int i = 0; i < trees; ++i)
         for (int s = 0; s < 2; ++s) {
             const uint32_t seed = static_cast<uint32_t>(i * 2 + s);

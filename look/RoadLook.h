@@ -28,6 +28,8 @@ public:
     float ExtendStart = 12; // straight road before the path's start and after its end, so that the
     float ExtendEnd = 12;   // camera behind the start or past the finish sees road, not the road's end
     float TreeSpacing = 9;  // along the road, per side; 0 for none
+    // A road needing more pieces than this is reported and not built.
+    static constexpr int kMaxPieces = 200000;
     wh::Color RoadColor{0.36f, 0.38f, 0.44f, 1};
     wh::Color LineColor{0.96f, 0.96f, 0.96f, 1};
     wh::Color StripeColor{1.0f, 0.85f, 0.3f, 1};

@@ -20,7 +20,8 @@ void CurrencyInstaller::Install(app::IContainer& container) {
 }
 
 void CurrencyInstaller::Reflect(serial::TypeInfo<CurrencyInstaller>& t) {
-    t.Field("_totalWallets", &CurrencyInstaller::_totalWallets);
+    t.Field("_totalWallets", &CurrencyInstaller::_totalWallets,
+            serial::IntegerRange{0, 256, "a wallet count"});
 }
 
 } // namespace wh::services

@@ -1,10 +1,13 @@
 #include "app/main/Application.h"
 
 #include "app/AppStartup.h"
+#include "app/main/AssetFolder.h"
 #include "app/main/Headless.h"
 #include "app/main/Modules.h"
 #include "app/main/RunReporter.h"
+#include "app/main/SceneReloadGuard.h"
 #include "app/main/Trace.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -20,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace wh::app {
 namespace {
@@ -42,6 +46,13 @@ struct Application {
     std::FILE* Out = stdout;
     input::InputScript Script;
     bool HasScript = false;
+    std::string AssetRoot;
+    // Warnings and errors logged before the run's trace opens (the preferences' load, the catalog and
+    // the build list at start-up), handed to it when it does.
+    std::vector<LogLine> Early;
+    int EarlySink = -1;
+    // Before the engine: its hook calls it until the engine is gone.
+    std::unique_ptr<SceneReloadGuard> ReloadGuard;
     std::unique_ptr<Engine> Runner = std::make_unique<Engine>();
     // A window or the page tells what the game did from a frame hook; the headless loop has its own.
     // Declared after the engine, so that they go first.
@@ -55,23 +66,45 @@ struct Application {
         // Headless runs load on the main thread so that the same script gives the same frames.
         platform::ModuleSetup setup;
         setup.Target = backend;
-        setup.AssetRoot = ResolveAssetRoot(Settings);
+        setup.AssetRoot = AssetRoot;
+        setup.AssetDisplayRoot = Settings.AssetRoot; // as the user gave it; empty: "assets"
         setup.ThreadedLoading = backend != platform::Backend::Headless;
         platform::InstallModules(engine, setup);
         RegisterAllTypes(serial::Registry::Global());
+        ReloadGuard = std::make_unique<SceneReloadGuard>(
+            engine.Service<assets::AssetManager>().Store().DisplayPath("build.json"));
+        ReloadGuard->Install(engine);
         if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
-        if (backend == platform::Backend::Headless) return true;
+        if (backend == platform::Backend::Headless) {
+            if (!Settings.ScreenshotPath.empty())
+                Log::Warning("no window: the screenshot " + Settings.ScreenshotPath + " is not written");
+            return true;
+        }
+        StopEarlyLog();
         if (!Settings.TracePath.empty()) {
             std::string error;
             if (!WindowTrace.Open(Settings.TracePath, error)) {
                 std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
                 return false;
             }
+            for (const LogLine& line : Early)
+                WindowTrace.Write(0, "log", {{"level", ToString(line.Level)}, {"text", line.Text}});
         }
         Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
         Reporter->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
     }
+
+    void StartEarlyLog() {
+        EarlySink = Log::AddSink([this](LogLevel level, std::string_view text) {
+            if (level >= LogLevel::Warning) Early.push_back({level, std::string(text)});
+        });
+    }
+    void StopEarlyLog() {
+        if (EarlySink >= 0) Log::RemoveSink(EarlySink);
+        EarlySink = -1;
+    }
+    ~Application() { StopEarlyLog(); }
 };
 
 // The engine goes first, its services newest first (scenes, then modules), while the preferences store
@@ -99,6 +132,15 @@ int RunApplication(const Options& options, std::FILE* out) {
     auto app = std::make_unique<Application>();
     app->Settings = options;
     app->Out = out;
+    app->AssetRoot = ResolveAssetRoot(options);
+    {
+        std::string error;
+        if (!CheckAssetFolder(app->AssetRoot, options.AssetRoot.empty() ? "the asset folder" : "--assets",
+                              error)) {
+            std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!options.InputScriptPath.empty()) {
         std::string error;
         if (!input::InputScript::LoadFile(options.InputScriptPath, app->Script, error)) {
@@ -109,6 +151,7 @@ int RunApplication(const Options& options, std::FILE* out) {
     }
     Random::Seed(options.Seed);
     AppStartup::ChooseGameScene(options.GameScene);
+    app->StartEarlyLog();
     // The store outlives the engine, so that anything saved while scenes tear down still lands.
     // A file under the data folder natively, the browser's local storage on the web.
     prefs::Prefs::SetStore(platform::PlatformPrefs(options.PrefsDir));
@@ -119,7 +162,10 @@ int RunApplication(const Options& options, std::FILE* out) {
     run.MaxFrames = options.FramesGiven ? static_cast<uint64_t>(options.Frames) : 0;
     run.ScreenshotPath = options.ScreenshotPath;
     run.Start = [running](platform::Backend backend) { return running->Start(backend); };
-    run.HeadlessLoop = [running] { return RunHeadless(*running->Runner, running->Settings, running->Out); };
+    run.HeadlessLoop = [running] {
+        running->StopEarlyLog();
+        return RunHeadless(*running->Runner, running->Settings, running->Out, running->Early);
+    };
     run.Finished = [running](int code) { Finish(std::unique_ptr<Application>(running), code); };
     const int code = platform::Run(*running->Runner, run);
     if (code == platform::LoopContinues) {

@@ -26,7 +26,7 @@ std::string Join(const std::vector<std::string>& names) {
 
 } // namespace
 
-int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
+int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const std::vector<LogLine>& earlier) {
     Trace trace;
     if (!options.TracePath.empty()) {
         std::string error;
@@ -35,11 +35,18 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
             return 1;
         }
     }
-    const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
-        if (level >= LogLevel::Warning)
-            trace.Write(engine.Time().FrameCount, "log",
-                        {{"level", ToString(level)}, {"text", std::string(text)}});
-    });
+    int errors = 0;
+    std::string firstError;
+    auto logged = [&](uint64_t frame, LogLevel level, std::string_view text) {
+        if (level < LogLevel::Warning) return;
+        trace.Write(frame, "log", {{"level", ToString(level)}, {"text", std::string(text)}});
+        // The summary line quotes the first error, bounded: the log and the trace hold it whole.
+        if (level == LogLevel::Error && errors++ == 0)
+            firstError = text.size() > 300 ? std::string(text.substr(0, 300)) + "..." : std::string(text);
+    };
+    for (const LogLine& line : earlier) logged(0, line.Level, line.Text);
+    const int sink = Log::AddSink(
+        [&](LogLevel level, std::string_view text) { logged(engine.Time().FrameCount, level, text); });
     struct SinkGuard {
         int Id;
         ~SinkGuard() { Log::RemoveSink(Id); }
@@ -107,6 +114,11 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out) {
     std::string traceError;
     if (!trace.Close(traceError)) {
         std::fprintf(stderr, "wrenhollow: %s\n", traceError.c_str());
+        return 1;
+    }
+    if (errors > 0) {
+        std::fprintf(stderr, "wrenhollow: the run logged %d error%s; the first: %s\n", errors,
+                     errors == 1 ? "" : "s", firstError.c_str());
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace wh::app {
@@ -29,19 +30,28 @@ std::string Usage() {
            "  --prefs-dir DIR   folder of the preferences file (default $XDG_DATA_HOME/wrenhollow)\n"
            "  --trace FILE      write what the game did as JSON lines to FILE\n"
            "  --headless        run without a window (also the case where no display exists)\n"
-           "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
+           "  --screenshot FILE windowed: write a PNG of the last frame (needs --frames)\n"
            "  --assets DIR      the game's asset folder (default ./assets, else the source tree's)\n"
            "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
            "  --level-mode M    how levels load: \"address\" (templates by address, the default) or\n"
            "                    \"additive\" (each level a scene loaded on top of the game scene)\n"
-           "  --help            show this text\n";
+           "  --help            show this text\n"
+           "An option may be given once. Exit code 0: a clean run; 1: an error (a headless run that logged\n"
+           "any, such as content that failed to load); 2: a bad command line, input script or asset "
+           "folder.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
     out.Headless = false; // a window where a display exists
+    std::set<std::string_view> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // A second value would silently win over the first: say so instead.
+        if (arg.substr(0, 2) == "--" && !seen.insert(arg).second) {
+            error = std::string(arg) + " is given twice";
+            return false;
+        }
         auto value = [&](std::string_view& v) {
             if (i + 1 >= argc) {
                 error = std::string(arg) + " needs a value";
@@ -112,6 +122,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             error = "unknown option \"" + std::string(arg) + "\"";
             return false;
         }
+    }
+    // The picture is of the last frame of a window; without either it would never be written.
+    if (!out.ScreenshotPath.empty() && out.Headless) {
+        error = "--screenshot needs a window; it cannot be used with --headless";
+        return false;
+    }
+    if (!out.ScreenshotPath.empty() && !out.FramesGiven) {
+        error = "--screenshot needs --frames N: the picture is of the last frame";
+        return false;
     }
     return true;
 }

@@ -8,19 +8,22 @@
 namespace wh::anim {
 
 void ParticleEffect::Reflect(serial::TypeInfo<ParticleEffect>& t) {
-    t.Field("Duration", &ParticleEffect::Duration)
+    using serial::IntegerRange;
+    using serial::NumberRange;
+    t.Field("Duration", &ParticleEffect::Duration, NumberRange{0, 3600, "seconds"})
         .Field("Loop", &ParticleEffect::Loop)
         .Field("PlayOnAwake", &ParticleEffect::PlayOnAwake)
-        .Field("EmissionRate", &ParticleEffect::EmissionRate)
-        .Field("Burst", &ParticleEffect::Burst)
-        .Field("Lifetime", &ParticleEffect::Lifetime)
-        .Field("StartSpeed", &ParticleEffect::StartSpeed)
-        .Field("StartSize", &ParticleEffect::StartSize)
-        .Field("SpreadAngle", &ParticleEffect::SpreadAngle)
-        .Field("Gravity", &ParticleEffect::Gravity)
+        .Field("EmissionRate", &ParticleEffect::EmissionRate, NumberRange{0, 100000, "particles per second"})
+        .Field("Burst", &ParticleEffect::Burst, IntegerRange{0, kMaxParticleCount, "a particle count"})
+        .Field("Lifetime", &ParticleEffect::Lifetime, NumberRange{0, 3600, "seconds"})
+        .Field("StartSpeed", &ParticleEffect::StartSpeed, NumberRange{-10000, 10000, "a speed"})
+        .Field("StartSize", &ParticleEffect::StartSize, NumberRange{0, 1000, "a size"})
+        .Field("SpreadAngle", &ParticleEffect::SpreadAngle, NumberRange{0, 180, "an angle in degrees"})
+        .Field("Gravity", &ParticleEffect::Gravity, NumberRange{-10000, 10000, "an acceleration"})
         .Field("StartColor", &ParticleEffect::StartColor)
         .Field("EndColor", &ParticleEffect::EndColor)
-        .Field("MaxParticles", &ParticleEffect::MaxParticles)
+        .Field("MaxParticles", &ParticleEffect::MaxParticles,
+               IntegerRange{0, kMaxParticleCount, "a particle count"})
         .Field("Seed", &ParticleEffect::Seed);
 }
 

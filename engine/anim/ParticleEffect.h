@@ -40,7 +40,8 @@ public:
     float Gravity = 0;      // units per second squared, downwards
     Color StartColor{1, 1, 1, 1};
     Color EndColor{1, 1, 1, 0};
-    int MaxParticles = 64;
+    int MaxParticles = 64; // at most kMaxParticleCount, like Burst
+    static constexpr int kMaxParticleCount = 10000;
     uint32_t Seed = 1;
 
     std::string_view TypeName() const override { return "ParticleEffect"; }

@@ -3,6 +3,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
@@ -124,9 +125,10 @@ AssetManager::~AssetManager() {
 }
 
 AssetManager& AssetManager::Install(Engine& engine, std::string root, serial::Registry& registry,
-                                    bool useThread) {
+                                    bool useThread, std::string displayRoot) {
     WH_ASSERT(engine.FindService<scene::Runtime>() != nullptr, "install the scene runtime first");
     AssetManager& assets = engine.AddService<AssetManager>(std::move(root), registry, useThread);
+    assets._store.SetDisplayRoot(std::move(displayRoot));
     std::string error;
     if (!assets._store.LoadCatalog(error)) Log::Error(error);
     engine.AddHook(FrameOrder::AssetLoads, [&assets] { assets.Update(); });
@@ -392,8 +394,10 @@ SceneLoader& SceneLoader::Install(Engine& engine) {
 
 bool SceneLoader::LoadBuildList(std::string& error) {
     serial::AssetStore& store = _assets.Store();
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(store.Root()) / "build.json", ec)) return true;
+    std::string why;
+    if (RegularFile::Check((std::filesystem::path(store.Root()) / "build.json").string(), why) ==
+        RegularFile::Kind::Missing)
+        return true;
     std::shared_ptr<const serial::ParsedFile> file = store.ReadFile("build.json", error);
     if (!file) return false;
     const serial::Json& doc = file->Document;
@@ -429,6 +433,11 @@ bool SceneLoader::LoadBuildList(std::string& error) {
         }
         build.push_back(std::move(entry));
     }
+    if (build.empty()) {
+        error = file->Display +
+                ": /scenes: the build list names no scenes; the first is the one the game starts in";
+        return false;
+    }
     _build = std::move(build);
     for (size_t i = 0; i < _build.size(); ++i) {
         const std::string path = _build[i].Path;
@@ -449,14 +458,24 @@ bool SceneLoader::ScenePath(const std::string& name, std::string& path, int& bui
     }
     buildIndex = -1;
     path = "scenes/" + name + ".scene.json";
-    std::string why;
-    std::error_code ec;
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !std::filesystem::is_regular_file(std::filesystem::path(_assets.Store().Root()) / path, ec)) {
-        error = "no scene named \"" + name + "\" in the build list, and no file assets/" + path;
+    const std::string shown = _assets.Store().DisplayPath(path);
+    const std::string prefix = "no scene named \"" + name + "\" in the build list, and ";
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        error = prefix + "no file " + shown;
         return false;
     }
-    return true;
+    std::string why;
+    switch (RegularFile::Check((std::filesystem::path(_assets.Store().Root()) / path).string(), why)) {
+    case RegularFile::Kind::Regular:
+        return true;
+    case RegularFile::Kind::Missing:
+        error = prefix + "no file " + shown;
+        return false;
+    case RegularFile::Kind::NotAFile:
+        error = prefix + shown + " " + why;
+        return false;
+    }
+    return false;
 }
 
 SceneOperation SceneLoader::LoadSceneAdditiveAsync(const std::string& name) {

@@ -88,9 +88,10 @@ public:
 
     // Adds the service, reads the catalog (errors go to the log) and hooks the main-thread step into the
     // Input step and the collection step into the Destruction step. Install after scene::Runtime.
+    // `displayRoot` is how messages name the folder (the folder as the user gave it); empty: "assets".
     static AssetManager& Install(Engine& engine, std::string root = "assets",
                                  serial::Registry& registry = serial::Registry::Global(),
-                                 bool useThread = true);
+                                 bool useThread = true, std::string displayRoot = {});
 
     serial::AssetStore& Store() { return _store; }
     bool Threaded() const { return _threaded; }

@@ -1,12 +1,11 @@
 #include "engine/input/InputScript.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace wh::input {
 namespace {
@@ -211,14 +210,12 @@ bool InputScript::Parse(std::string_view text, std::string_view source, InputScr
 }
 
 bool InputScript::LoadFile(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open the file";
+    std::string text, why;
+    if (!RegularFile::Read(path, text, why)) {
+        error = path + ": " + why;
         return false;
     }
-    std::stringstream buffer;
-    buffer << file.rdbuf();
-    return Parse(buffer.str(), path, out, error);
+    return Parse(text, path, out, error);
 }
 
 } // namespace wh::input

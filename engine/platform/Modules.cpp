@@ -24,7 +24,8 @@ void InstallModules(Engine& engine, const ModuleSetup& setup) {
     input::Input::Install(engine);
     scene::Runtime::Install(engine);
     scene::SceneManager::Install(engine);
-    assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(), setup.ThreadedLoading);
+    assets::AssetManager::Install(engine, setup.AssetRoot, serial::Registry::Global(), setup.ThreadedLoading,
+                                  setup.AssetDisplayRoot);
     // The build list of the asset folder replaces any scene of the same build index set up before.
     assets::SceneLoader::Install(engine);
     physics::Install(engine);

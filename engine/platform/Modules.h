@@ -19,6 +19,7 @@ struct ModuleSetup {
     // Which backend runs the engine: desktop and web also get the renderer (their GL context must exist).
     Backend Target = Backend::Headless;
     std::string AssetRoot = "assets";
+    std::string AssetDisplayRoot; // how messages name the folder; empty: "assets"
     // Parse files on the loader thread. Headless runs that must replay exactly load on the main thread.
     bool ThreadedLoading = false;
     render::RendererOptions Render;

@@ -1,15 +1,15 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view kHeader = "# wrenhollow preferences";
 constexpr std::string_view kEndPrefix = "# end ";
 constexpr const char* kFileName = "prefs.txt";
+constexpr const char* kDamagedSuffix = ".damaged-";
 
 Store* g_store = nullptr;
 
@@ -58,6 +59,29 @@ bool ParseInt(std::string_view text, int& out) {
     return true;
 }
 
+// A key as a message shows it: at most 40 characters, control bytes escaped.
+std::string Quote(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= 40) return out + "...";
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\')
+            out += Format("\\x%02X", c);
+        else
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// The first few problems in one line; a file damaged on every line does not flood the log.
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    constexpr size_t kShown = 5;
+    std::string out;
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i) out += (i ? "; " : "") + problems[i];
+    if (problems.size() > kShown) out += Format("; and %zu more", problems.size() - kShown);
+    return out;
+}
+
 std::string ErrnoText() {
     return std::strerror(errno);
 }
@@ -90,6 +114,24 @@ bool WriteSynced(const std::string& path, const std::string& text, std::string& 
         return false;
     }
     return true;
+}
+
+// What keeps `folder` from holding the preferences, or "" when it is a folder or does not exist yet (a
+// save creates it).
+std::string FolderProblem(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::string() : "is a file, not a folder (saves will fail)";
+    const int error = errno;
+    if (error == ENOENT) {
+        struct stat link {};
+        if (::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "is a symbolic link to a folder that does not exist";
+        return {};
+    }
+    if (error == ELOOP) return "is a symbolic link loop";
+    if (error == ENOTDIR) return "is under a file, not a folder (saves will fail)";
+    return std::string("cannot be reached: ") + std::strerror(error);
 }
 
 // Makes a rename durable; best effort, some file systems refuse to sync a folder.
@@ -157,45 +199,54 @@ std::string Serialize(const std::map<std::string, int, std::less<>>& values) {
     return out;
 }
 
-bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values, std::string& error) {
+bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values,
+           std::vector<std::string>& problems) {
     values.clear();
-    std::map<std::string, int, std::less<>> read;
+    problems.clear();
+    if (text.empty()) {
+        problems.push_back("the file is empty");
+        return false;
+    }
+    std::map<std::string, size_t, std::less<>> lineOf; // where each key was read
     size_t lineNumber = 0;
     size_t pos = 0;
-    bool ended = false;
+    bool ended = false, truncated = false;
     size_t entries = 0;
     while (pos < text.size()) {
-        const size_t eol = text.find('\n', pos);
-        if (eol == std::string_view::npos) {
-            if (lineNumber == 0 && text.substr(0, kHeader.size()) != kHeader) {
-                error = "line 1: not a preferences file (missing header)";
-                return false;
-            }
-            error = Format("line %zu is cut off (no line end): the file is truncated", lineNumber + 1);
-            return false;
-        }
+        size_t eol = text.find('\n', pos);
+        const bool cut = eol == std::string_view::npos;
+        if (cut) eol = text.size();
         std::string_view line = text.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (ended) {
-            error = Format("line %zu: text after the end line", lineNumber);
-            return false;
-        }
         if (lineNumber == 1) {
-            if (line != kHeader) {
-                error = "line 1: not a preferences file (missing header)";
-                return false;
+            if (line == kHeader && !cut) continue;
+            if (line == kHeader) {
+                problems.push_back("line 1 is cut off (no line end): the file is truncated");
+                truncated = true;
+                break;
             }
-            continue;
+            problems.push_back("line 1: not a preferences file (missing header)");
+            if (line.substr(0, 1) == "#" || line.find('=') == std::string_view::npos) continue;
+        }
+        // A line without its end may have lost digits: nothing on it is trusted.
+        if (cut) {
+            problems.push_back(
+                Format("line %zu is cut off (no line end): the file is truncated", lineNumber));
+            truncated = true;
+            break;
+        }
+        if (ended) {
+            problems.push_back(Format("line %zu: text after the end line", lineNumber));
+            ended = false; // the lines after it are read like any others, and a later end line counts them
         }
         if (line.substr(0, kEndPrefix.size()) == kEndPrefix) {
             int count = -1;
             if (!ParseInt(line.substr(kEndPrefix.size()), count) || count < 0 ||
-                static_cast<size_t>(count) != entries) {
-                error = Format("line %zu: end line does not match the %zu entries read", lineNumber, entries);
-                return false;
-            }
+                static_cast<size_t>(count) != entries)
+                problems.push_back(
+                    Format("line %zu: end line does not match the %zu entries read", lineNumber, entries));
             ended = true;
             continue;
         }
@@ -203,27 +254,33 @@ bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& value
         std::string key;
         int value = 0;
         if (eq == std::string_view::npos || !UnescapeKey(line.substr(0, eq), key)) {
-            error = Format("line %zu: expected key=value", lineNumber);
-            return false;
+            problems.push_back(Format("line %zu: expected key=value", lineNumber));
+            continue;
         }
-        if (!ParseInt(line.substr(eq + 1), value)) {
-            error = Format("line %zu: value of \"%s\" is not a 32-bit integer", lineNumber,
-                           std::string(line.substr(0, eq)).c_str());
-            return false;
-        }
-        read[key] = value;
         ++entries;
+        if (!ParseInt(line.substr(eq + 1), value)) {
+            problems.push_back(
+                Format("line %zu: value of \"%s\" is not a 32-bit integer; the key is left out", lineNumber,
+                       Quote(line.substr(0, eq)).c_str()));
+            continue;
+        }
+        if (auto it = lineOf.find(key); it != lineOf.end()) {
+            problems.push_back(Format("line %zu: \"%s\" repeats line %zu; the first value is kept",
+                                      lineNumber, Quote(line.substr(0, eq)).c_str(), it->second));
+            continue;
+        }
+        lineOf.emplace(key, lineNumber);
+        values[key] = value;
     }
-    if (lineNumber == 0) {
-        error = "the file is empty";
-        return false;
-    }
-    if (!ended) {
-        error = "the end line is missing: the file is truncated";
-        return false;
-    }
-    values = std::move(read);
-    return true;
+    if (!ended && !truncated) problems.push_back("the end line is missing: the file is truncated");
+    return problems.empty();
+}
+
+bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values, std::string& error) {
+    std::vector<std::string> problems;
+    if (Parse(text, values, problems)) return true;
+    error = JoinProblems(problems);
+    return false;
 }
 
 Store::~Store() {
@@ -271,30 +328,78 @@ FileStore::FileStore(std::string folder) : _folder(folder.empty() ? std::string(
 
 void FileStore::Load() {
     namespace fs = std::filesystem;
+    _loadProblems.clear();
+    auto warn = [&](const std::string& text) {
+        _loadProblems.push_back(text);
+        Log::Warning(text);
+    };
+    if (const std::string problem = FolderProblem(_folder); !problem.empty()) {
+        warn(Format("preferences folder %s %s; starting with empty preferences", _folder.c_str(),
+                    problem.c_str()));
+        return;
+    }
+    std::string why;
+    std::string text;
+    const RegularFile::Kind kind = RegularFile::Check(_path, why);
+    if (kind == RegularFile::Kind::Missing) return; // first start: nothing saved yet
+    if (kind != RegularFile::Kind::Regular || !RegularFile::Read(_path, text, why)) {
+        warn(Format("preferences %s %s; starting with empty preferences", _path.c_str(), why.c_str()));
+        return;
+    }
+    std::vector<std::string> problems;
+    if (Parse(text, _values, problems)) return;
+    const std::string kept = KeepDamagedCopy(text);
+    warn(Format("preferences %s is damaged (%s); kept the %zu well-formed entr%s, left out the rest; the "
+                "damaged file is kept as %s",
+                _path.c_str(), JoinProblems(problems).c_str(), _values.size(),
+                _values.size() == 1 ? "y" : "ies",
+                kept.empty() ? "nothing (the copy failed)" : kept.c_str()));
+    // The next save writes the salvaged entries back as a whole file.
+    _dirty = true;
+}
+
+std::vector<std::string> FileStore::DamagedCopies() const {
+    std::vector<std::pair<unsigned long, std::string>> found;
+    const std::string prefix = std::string(kFileName) + kDamagedSuffix;
     std::error_code ec;
-    const fs::file_status status = fs::status(_path, ec);
-    if (ec || status.type() == fs::file_type::not_found) return; // first start: nothing saved yet
-    if (status.type() != fs::file_type::regular) {
-        Log::Warning(
-            Format("preferences %s: not a regular file; starting with empty preferences", _path.c_str()));
-        return;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size()) continue;
+        const std::string number = name.substr(prefix.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) continue;
+        found.emplace_back(std::stoul(number), entry.path().string());
     }
-    std::ifstream in(_path, std::ios::binary);
-    std::stringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in || in.bad()) {
-        Log::Warning(Format("preferences %s: cannot be read (%s); starting with empty preferences",
-                            _path.c_str(), ErrnoText().c_str()));
-        return;
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto& [n, path] : found) paths.push_back(std::move(path));
+    return paths;
+}
+
+std::string FileStore::KeepDamagedCopy(const std::string& text) {
+    std::vector<std::string> copies = DamagedCopies();
+    unsigned long next = 1;
+    if (!copies.empty()) {
+        const std::string& newest = copies.back();
+        std::string kept, why;
+        // The same damage read again (no save in between) is already kept.
+        if (RegularFile::Read(newest, kept, why) && kept == text) return newest;
+        next = std::stoul(newest.substr(newest.rfind(kDamagedSuffix) + std::strlen(kDamagedSuffix))) + 1;
     }
+    const std::string name = _path + kDamagedSuffix + std::to_string(next);
+    const std::string temp = name + ".tmp";
     std::string error;
-    if (!Parse(buffer.str(), _values, error)) {
-        const std::string aside = _path + ".corrupt";
-        fs::copy_file(_path, aside, fs::copy_options::overwrite_existing, ec);
-        Log::Warning(Format("preferences %s: %s; starting with empty preferences (damaged file kept as %s)",
-                            _path.c_str(), error.c_str(), ec ? "nothing, copy failed" : aside.c_str()));
-        _values.clear();
+    // Written whole under a temporary name first: a full disk leaves no partial copy under a kept name.
+    if (!WriteSynced(temp, text, error) || ::rename(temp.c_str(), name.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return {};
     }
+    SyncFolder(_folder);
+    copies.push_back(name);
+    while (copies.size() > kKeptDamagedCopies) {
+        ::unlink(copies.front().c_str());
+        copies.erase(copies.begin());
+    }
+    return name;
 }
 
 void FileStore::SetInt(std::string_view key, int value) {

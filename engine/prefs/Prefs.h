@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wh::prefs {
 
@@ -41,8 +42,11 @@ private:
 
 // Values kept in `<folder>/prefs.txt`, one `key=value` line each, keys percent-escaped. The file is read
 // once at construction; Save writes a temporary file, syncs it and renames it over the old one, so a crash
-// at any point leaves either the old or the new file whole. A file that cannot be read or is damaged is
-// reported in the log (path and what was wrong), kept aside as `prefs.txt.corrupt`, and read as empty.
+// at any point leaves either the old or the new file whole. A damaged file keeps every well-formed line
+// (a line with a value that is not an integer leaves that key alone out); the damage is logged as one
+// warning (path and what was wrong) and the damaged text is kept as `prefs.txt.damaged-<n>`, the last
+// three copies under increasing numbers. A path that is not a regular file (a folder, a pipe, a dangling
+// link, a link loop) or a folder that is a file is logged and read as empty.
 class FileStore : public MemoryStore {
 public:
     explicit FileStore(std::string folder);
@@ -54,6 +58,11 @@ public:
     void Save() override;
 
     const std::string& FilePath() const { return _path; }
+    // The warnings the load logged, for a run's trace (the store is made before the trace opens).
+    const std::vector<std::string>& LoadProblems() const { return _loadProblems; }
+    // The kept damaged copies, oldest first.
+    std::vector<std::string> DamagedCopies() const;
+    static constexpr size_t kKeptDamagedCopies = 3;
     const std::string& Folder() const { return _folder; }
 
     // `$XDG_DATA_HOME/wrenhollow`, else `$HOME/.local/share/wrenhollow`, else `./wrenhollow-data`.
@@ -64,16 +73,24 @@ public:
 
 private:
     void Load();
+    // Keeps `text` as the next numbered damaged copy and drops the oldest beyond the kept count; returns
+    // the copy's path, or "" when it could not be written whole.
+    std::string KeepDamagedCopy(const std::string& text);
 
     std::string _folder;
     std::string _path;
     bool _dirty = false;
+    std::vector<std::string> _loadProblems;
 };
 
-// The file format, exposed for tests and tools. Parse returns false and says why for a damaged text.
+// The file format, exposed for tests and tools. Parse reads every well-formed entry of `text` into
+// `values`; for a damaged text it returns false and lists each problem (a line and what is wrong with it),
+// or, in the second form, the first few joined in one line.
 std::string EscapeKey(std::string_view key);
 bool UnescapeKey(std::string_view text, std::string& key);
 std::string Serialize(const std::map<std::string, int, std::less<>>& values);
+bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values,
+           std::vector<std::string>& problems);
 bool Parse(std::string_view text, std::map<std::string, int, std::less<>>& values, std::string& error);
 
 // The store the game uses. Until SetStore is called, a process-wide MemoryStore serves.

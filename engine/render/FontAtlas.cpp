@@ -1,8 +1,7 @@
 #include "engine/render/FontAtlas.h"
 
 #include "engine/core/Log.h"
-
-#include <cstdio>
+#include "engine/core/RegularFile.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
@@ -13,16 +12,12 @@
 namespace wh::render {
 
 bool FontAtlas::LoadFile(const std::string& path, float pixelHeight, int atlasSize) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        Log::Error(Format("render: cannot open font %s", path.c_str()));
+    std::string text, why;
+    if (!RegularFile::Read(path, text, why)) {
+        Log::Error(Format("render: cannot open font %s: it %s", path.c_str(), why.c_str()));
         return false;
     }
-    std::vector<uint8_t> data;
-    uint8_t chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-    std::fclose(f);
+    std::vector<uint8_t> data(text.begin(), text.end());
     if (!LoadMemory(std::move(data), pixelHeight, atlasSize)) {
         Log::Error(Format("render: %s is not a usable TrueType font", path.c_str()));
         return false;
@@ -135,9 +130,9 @@ bool FontAtlas::LoadDefault(const std::string& path, float pixelHeight) {
     candidates.insert(candidates.end(), {"assets/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans.ttf",
                                          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     for (const auto& c : candidates) {
-        std::FILE* f = std::fopen(c.c_str(), "rb");
-        if (!f) continue;
-        std::fclose(f);
+        // The fallbacks are tried quietly; a font asked for by name says why it cannot be used.
+        std::string why;
+        if (c != path && RegularFile::Check(c, why) != RegularFile::Kind::Regular) continue;
         if (DefaultAtlas().LoadFile(c, pixelHeight)) return true;
     }
     Log::Warning("render: no font found (fonts-dejavu-core); text is not drawn or measured");

@@ -1,5 +1,6 @@
 #include "engine/serial/AssetStore.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RegularFile.h"
 
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
@@ -7,8 +8,6 @@
 #include "engine/serial/TreeReader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace wh::serial {
 namespace fs = std::filesystem;
@@ -54,6 +53,11 @@ AssetStore::AssetStore(std::string root, Registry& registry) : _registry(&regist
     scene::AddBehaviourCopier(_copier.get());
 }
 
+void AssetStore::SetDisplayRoot(std::string root) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    _displayRoot = root.empty() ? std::string("assets") : std::move(root);
+}
+
 AssetStore::~AssetStore() {
     // Templates destroy their trees while the template scene still exists.
     while (!_cache.empty()) _cache.erase(std::prev(_cache.end()));
@@ -62,8 +66,8 @@ AssetStore::~AssetStore() {
 
 bool AssetStore::LoadCatalog(std::string& error) {
     const std::string path = "catalog.json";
-    std::error_code ec;
-    if (!fs::exists(fs::path(_root) / path, ec)) return true;
+    std::string why;
+    if (RegularFile::Check((fs::path(_root) / path).string(), why) == RegularFile::Kind::Missing) return true;
     std::shared_ptr<const ParsedFile> file = ReadFile(path, error);
     if (!file) return false;
     const Json& doc = file->Document;
@@ -124,9 +128,14 @@ bool AssetStore::Resolve(const std::string& address, bool catalogOnly, std::stri
     }
     path = address;
     if (path.size() < 5 || path.compare(path.size() - 5, 5, ".json") != 0) path += ".json";
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(_root) / path, ec)) {
+    std::string why;
+    const RegularFile::Kind kind = RegularFile::Check((fs::path(_root) / path).string(), why);
+    if (kind == RegularFile::Kind::Missing) {
         error = "no catalog entry, and no file " + DisplayPath(path);
+        return false;
+    }
+    if (kind != RegularFile::Kind::Regular) {
+        error = "no catalog entry, and " + DisplayPath(path) + " " + why;
         return false;
     }
     return true;
@@ -138,6 +147,11 @@ std::shared_ptr<const ParsedFile> AssetStore::ReadFile(const std::string& path, 
         error = display + ": the path leaves the asset folder";
         return nullptr;
     }
+    std::string why;
+    if (RegularFile::Check((fs::path(_root) / path).string(), why) != RegularFile::Kind::Regular) {
+        error = display + ": " + why;
+        return nullptr;
+    }
     // A symbolic link inside the folder may still point out of it.
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(fs::path(_root), ec);
@@ -146,21 +160,9 @@ std::shared_ptr<const ParsedFile> AssetStore::ReadFile(const std::string& path, 
         error = display + ": the path leaves the asset folder";
         return nullptr;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        error = display + ": the file cannot be read";
-        return nullptr;
-    }
     std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.read(text.data(), size);
-    }
-    if (!in && size > 0) {
-        error = display + ": the file cannot be read";
+    if (!RegularFile::Read(full.string(), text, why)) {
+        error = display + ": " + why;
         return nullptr;
     }
     auto file = std::make_shared<ParsedFile>();

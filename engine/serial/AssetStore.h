@@ -109,8 +109,10 @@ public:
     std::shared_ptr<const ParsedFile> ReadFile(const std::string& path, std::string& error) const;
     // The addresses a parsed file names (templates it instances, assets it references).
     static void Dependencies(const ParsedFile& file, std::vector<std::string>& addresses);
-    // How messages name a file under the root.
-    static std::string DisplayPath(const std::string& path) { return "assets/" + path; }
+    // How messages name a file under the root: the folder as the user gave it (default "assets"), then
+    // the path.
+    std::string DisplayPath(const std::string& path) const { return _displayRoot + "/" + path; }
+    void SetDisplayRoot(std::string root);
 
     // Loads (or finds in the cache) what an address names: a Template for object-tree files, the stored
     // asset otherwise. Main thread. On failure returns null with the error, and leaves nothing loaded by
@@ -159,6 +161,7 @@ private:
 
     Registry* _registry;
     std::string _root;
+    std::string _displayRoot = "assets";
     std::map<std::string, std::string> _catalog;
     std::map<std::string, std::unique_ptr<StoredAsset>> _cache;
     scene::Scene _templateScene{"Templates", -1};

@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 // One file read and parsed, as handed from a loader thread to the main thread.
 struct ParsedFile {
     std::string Path;    // relative to the asset root, with "/" separators
-    std::string Display; // how messages name it: "assets/" + Path
+    std::string Display; // how messages name it: the asset folder as given, then Path
     Json Document;
 };
 

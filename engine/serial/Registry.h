@@ -253,6 +253,16 @@ template <class M> ValueType MakeValueType() {
     return t;
 }
 
+// The member types a NumberRange can bound.
+template <class M> struct HoldsNumbers {
+    static constexpr bool value = std::is_same_v<M, float> || std::is_same_v<M, double> ||
+                                  std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                                  std::is_same_v<M, Vector4>;
+};
+template <class E> struct HoldsNumbers<std::vector<E>> {
+    static constexpr bool value = HoldsNumbers<E>::value;
+};
+
 } // namespace detail
 
 // ---- Registered types
@@ -269,10 +279,21 @@ struct IntegerRange {
     bool operator==(const IntegerRange&) const = default;
 };
 
+// The values a file may give a number field, or each number of a vector field or of a list of numbers or
+// vectors (a coordinate, a size, a rate). Readers reject others, naming the number's own pointer, with
+// "expected <What> from <Min> to <Max>".
+struct NumberRange {
+    double Min = 0;
+    double Max = 0;
+    std::string What = "a number";
+    bool operator==(const NumberRange&) const = default;
+};
+
 struct FieldInfo {
     std::string Name;
     const ValueType* Type = nullptr;
-    std::shared_ptr<const IntegerRange> Range; // null: any value of the type
+    std::shared_ptr<const IntegerRange> Range;  // null: any value of the type
+    std::shared_ptr<const NumberRange> Numbers; // null: any number the type holds
     // From a pointer to the registered type that owns the field (as void*) to the member.
     void* (*Address)(void* owner, const void* member) = nullptr;
     // The member pointer (of the declaring type), type-erased; passed back to Address.
@@ -371,12 +392,20 @@ public:
     template <class M> TypeInfo& Field(std::string name, M T::*member) {
         return AddField(std::move(name), member, {});
     }
-    // An integer field whose file values must lie in `range`.
-    template <class M> TypeInfo& Field(std::string name, M T::*member, IntegerRange range) {
-        static_assert(std::is_same_v<M, int32_t> || std::is_same_v<M, uint32_t>,
-                      "Field(name, member, range): a range needs an int32_t or uint32_t field");
+    // An integer field (int32_t or uint32_t) whose file values must lie in `range`.
+    template <class M>
+    requires(std::is_same_v<M, int32_t> || std::is_same_v<M, uint32_t>) TypeInfo& Field(std::string name,
+                                                                                        M T::*member,
+                                                                                        IntegerRange range) {
         WH_ASSERT(range.Min <= range.Max, "Field(name, member, range): the range is empty");
         return AddField(std::move(name), member, std::make_shared<const IntegerRange>(std::move(range)));
+    }
+    // A number field, a vector field or a list of either, whose every number in a file must lie in `range`.
+    template <class M>
+    requires(detail::HoldsNumbers<M>::value) TypeInfo& Field(std::string name, M T::*member,
+                                                             NumberRange range) {
+        WH_ASSERT(range.Min <= range.Max, "Field(name, member, range): the range is empty");
+        return AddField(std::move(name), member, {}, std::make_shared<const NumberRange>(std::move(range)));
     }
 
     template <class B> TypeInfo& Base() {
@@ -393,20 +422,24 @@ public:
 
 private:
     template <class M>
-    TypeInfo& AddField(std::string name, M T::*member, std::shared_ptr<const IntegerRange> range) {
+    TypeInfo& AddField(std::string name, M T::*member, std::shared_ptr<const IntegerRange> range,
+                       std::shared_ptr<const NumberRange> numbers = {}) {
         if (const FieldInfo* existing = _record->FindOwnField(name)) {
             // Own fields of T were all made here, so a field of the same value type holds an `M T::*`.
             const bool sameMember = existing->Type == ValueTypeOf<M>() &&
                                     *static_cast<M T::*const*>(existing->Member.get()) == member;
             const bool sameRange =
                 existing->Range == range || (existing->Range && range && *existing->Range == *range);
-            WH_ASSERT(sameMember && sameRange, "field registered twice");
+            const bool sameNumbers = existing->Numbers == numbers ||
+                                     (existing->Numbers && numbers && *existing->Numbers == *numbers);
+            WH_ASSERT(sameMember && sameRange && sameNumbers, "field registered twice");
             return *this;
         }
         FieldInfo f;
         f.Name = std::move(name);
         f.Type = ValueTypeOf<M>();
         f.Range = std::move(range);
+        f.Numbers = std::move(numbers);
         f.Member = std::make_shared<M T::*>(member);
         f.Address = [](void* owner, const void* m) -> void* {
             M T::*const* mp = static_cast<M T::*const*>(m);

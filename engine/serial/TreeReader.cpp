@@ -1,5 +1,7 @@
 #include "engine/serial/TreeReader.h"
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Runtime.h"
@@ -516,8 +518,38 @@ bool TreeReader::ReadFields(const TypeRecord& record, void* self, const Json& ob
                                             .c_str(),
                                         *it));
         }
+        if (const NumberRange* numbers = field->Numbers.get())
+            if (!CheckNumbers(*numbers, *it, p)) return false;
         if (!ReadValue(*field->Type, *it, field->In(self), p)) return false;
         p.resize(base);
+    }
+    return true;
+}
+
+bool TreeReader::CheckNumbers(const NumberRange& range, const Json& v, std::string& p) {
+    const std::string expected =
+        range.What + " from " + Format("%.10g", range.Min) + " to " + Format("%.10g", range.Max);
+    auto outside = [&](const Json& x) {
+        if (!x.is_number()) return false; // a value of the wrong type is the value reader's to report
+        const double d = x.get<double>();
+        return !(d >= range.Min && d <= range.Max);
+    };
+    if (outside(v)) return Fail(p, Expected(expected.c_str(), v));
+    if (!v.is_array()) return true;
+    // A number, a vector, a list of numbers or a list of vectors: two levels at most.
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Json& e = v[i];
+        if (outside(e)) {
+            AppendPointer(p, i);
+            return Fail(p, Expected(expected.c_str(), e));
+        }
+        if (!e.is_array()) continue;
+        for (size_t j = 0; j < e.size(); ++j)
+            if (outside(e[j])) {
+                AppendPointer(p, i);
+                AppendPointer(p, j);
+                return Fail(p, Expected(expected.c_str(), e[j]));
+            }
     }
     return true;
 }

@@ -56,6 +56,8 @@ private:
     bool ReadFields(const TypeRecord& record, void* self, const Json& object, std::string& pointer,
                     const char* const* reserved);
     bool ReadValue(const ValueType& type, const Json& value, void* out, std::string& pointer);
+    // Fails at the first number of `value` (itself, or inside a vector or a list) outside `range`.
+    bool CheckNumbers(const NumberRange& range, const Json& value, std::string& pointer);
     bool ReadTransform(scene::SceneObject& object, const Json& value, std::string& pointer);
     bool ReadVector(const Json& value, float* out, size_t n, const char* expected, std::string& pointer);
     bool ReadIdPath(const Json& value, std::vector<int64_t>& ids, std::string& pointer);

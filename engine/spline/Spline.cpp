@@ -23,7 +23,10 @@ void Controls(const std::vector<Vector3>& p, int segment, Vector3& p0, Vector3& 
 // ---- SplinePath -----------------------------------------------------------------------------------
 
 void SplinePath::Reflect(serial::TypeInfo<SplinePath>& t) {
-    t.Field("Points", &SplinePath::Points).Field("SamplesPerSegment", &SplinePath::SamplesPerSegment);
+    t.Field("Points", &SplinePath::Points,
+            serial::NumberRange{-kMaxCoordinate, kMaxCoordinate, "a coordinate"})
+        .Field("SamplesPerSegment", &SplinePath::SamplesPerSegment,
+               serial::IntegerRange{1, kMaxSamplesPerSegment, "a sample count"});
 }
 
 Vector3 SplinePath::LocalAt(float param) const {
@@ -52,7 +55,10 @@ Vector3 SplinePath::LocalDerivativeAt(float param) const {
 
 void SplinePath::EnsureTable() const {
     const scene::Transform& tr = GetTransform();
-    const int samples = std::max(1, SamplesPerSegment);
+    // Counted in a wider type: points times samples may not fit an int, and the table stays bounded.
+    const int64_t segments = std::max<int64_t>(1, static_cast<int64_t>(Points.size()) - 1);
+    const int samples = static_cast<int>(
+        std::clamp<int64_t>(SamplesPerSegment, 1, std::max<int64_t>(1, kMaxTableSamples / segments)));
     if (_built && _builtVersion == tr.Version() && _builtSamples == samples && _builtPoints == Points) return;
     _builtPoints = Points;
     _builtVersion = tr.Version();
@@ -62,11 +68,14 @@ void SplinePath::EnsureTable() const {
     _cumulative.clear();
     const int n = static_cast<int>(Points.size());
     if (n == 0) return;
-    const int count = n == 1 ? 1 : (n - 1) * samples + 1;
+    const int64_t count = n == 1 ? 1 : int64_t{n - 1} * samples + 1;
     const Matrix4& m = tr.LocalToWorld();
     float total = 0;
-    for (int k = 0; k < count; ++k) {
-        const Vector3 p = Vector3(m * Vector4(LocalAt(static_cast<float>(k) / samples), 1));
+    _samples.reserve(static_cast<size_t>(count));
+    _cumulative.reserve(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k) {
+        const Vector3 p =
+            Vector3(m * Vector4(LocalAt(static_cast<float>(static_cast<double>(k) / samples)), 1));
         if (k > 0) total += glm::length(p - _samples.back());
         _samples.push_back(p);
         _cumulative.push_back(total);

@@ -39,7 +39,11 @@ struct PathFrame {
 class SplinePath : public scene::Behaviour {
 public:
     std::vector<Vector3> Points; // local space; the curve passes through every point
-    int SamplesPerSegment = 16;  // arc-length table resolution
+    int SamplesPerSegment = 16;  // arc-length table resolution, 1 to kMaxSamplesPerSegment
+    // The file format's bounds, and the table's: a long path gets fewer samples per segment.
+    static constexpr float kMaxCoordinate = 100000;
+    static constexpr int kMaxSamplesPerSegment = 1024;
+    static constexpr int64_t kMaxTableSamples = int64_t{1} << 20;
 
     std::string_view TypeName() const override { return "SplinePath"; }
     static void Reflect(serial::TypeInfo<SplinePath>& t);

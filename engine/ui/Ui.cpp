@@ -64,7 +64,7 @@ void RegisterTypes(serial::Registry& r) {
     auto& text = r.Behaviour<TextLabel>("TextLabel");
     GraphicFields(text);
     text.Field("Text", &TextLabel::Text)
-        .Field("FontSize", &TextLabel::FontSize)
+        .Field("FontSize", &TextLabel::FontSize, serial::NumberRange{0, 1000, "a font size"})
         .Field("Alignment", &TextLabel::Alignment)
         .Field("Font", &TextLabel::Font)
         .Field("Wrap", &TextLabel::Wrap);

@@ -8,11 +8,14 @@
 namespace wh::game::hazards {
 
 void HighwayViewComponent::Reflect(serial::TypeInfo<HighwayViewComponent>& t) {
-    t.Field("CarSpeed", &HighwayViewComponent::CarSpeed)
-        .Field("DistanceBetweenCars", &HighwayViewComponent::DistanceBetweenCars)
+    using serial::NumberRange;
+    t.Field("CarSpeed", &HighwayViewComponent::CarSpeed, NumberRange{-1000, 1000, "a speed"})
+        .Field("DistanceBetweenCars", &HighwayViewComponent::DistanceBetweenCars,
+               NumberRange{0.1, 10000, "a distance in metres"})
         .Field("CarsPool", &HighwayViewComponent::CarsPool)
         .Field("Road", &HighwayViewComponent::Road)
-        .Field("SpawnDistance", &HighwayViewComponent::SpawnDistance)
+        .Field("SpawnDistance", &HighwayViewComponent::SpawnDistance,
+               NumberRange{0, 100000, "a distance in metres"})
         .Field("CarsPoolFolder", &HighwayViewComponent::CarsPoolFolder)
         .Field("CarsOnRoadFolder", &HighwayViewComponent::CarsOnRoadFolder);
 }

@@ -8,7 +8,8 @@ namespace wh::game::hazards {
 void NurseViewComponent::Reflect(serial::TypeInfo<NurseViewComponent>& t) {
     t.Field("Animator", &NurseViewComponent::Animator)
         .Field("Particles", &NurseViewComponent::Particles)
-        .Field("AddHealth", &NurseViewComponent::AddHealth)
+        .Field("AddHealth", &NurseViewComponent::AddHealth,
+               serial::IntegerRange{-1000000, 1000000, "an amount of money"})
         .Field("AnimationTime", &NurseViewComponent::AnimationTime);
 }
 

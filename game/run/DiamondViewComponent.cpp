@@ -6,7 +6,7 @@
 namespace wh::game::run {
 
 void DiamondViewComponent::Reflect(serial::TypeInfo<DiamondViewComponent>& t) {
-    t.Field("Diamonds", &DiamondViewComponent::Diamonds)
+    t.Field("Diamonds", &DiamondViewComponent::Diamonds, serial::IntegerRange{0, 1000000, "a diamond count"})
         .Field("GameObjects", &DiamondViewComponent::GameObjects)
         .Field("CollidersToDisable", &DiamondViewComponent::CollidersToDisable)
         .Field("Fx", &DiamondViewComponent::Fx);

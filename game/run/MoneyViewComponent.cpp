@@ -8,7 +8,9 @@ namespace wh::game::run {
 MoneyViewComponent::MoneyViewComponent() : _takenHash(anim::Animator::Hash("Taken")) {}
 
 void MoneyViewComponent::Reflect(serial::TypeInfo<MoneyViewComponent>& t) {
-    t.Field("Health", &MoneyViewComponent::Health)
+    // Sums of money stay far from the int32_t limits.
+    t.Field("Health", &MoneyViewComponent::Health,
+            serial::IntegerRange{-1000000, 1000000, "an amount of money"})
         .Field("Animator", &MoneyViewComponent::Animator)
         .Field("GameObjects", &MoneyViewComponent::GameObjects)
         .Field("CollidersToDisable", &MoneyViewComponent::CollidersToDisable)

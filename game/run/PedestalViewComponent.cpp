@@ -20,7 +20,7 @@ void PedestalPack::DisablePedestals() {
 }
 
 void PedestalViewComponent::Reflect(serial::TypeInfo<PedestalViewComponent>& t) {
-    t.Field("Cost", &PedestalViewComponent::Cost)
+    t.Field("Cost", &PedestalViewComponent::Cost, serial::IntegerRange{0, 1000000, "an amount of money"})
         .Field("PedestalBox", &PedestalViewComponent::PedestalBox)
         .Field("Collider", &PedestalViewComponent::Collider)
         .Field("Pack", &PedestalViewComponent::Pack)

@@ -32,7 +32,8 @@ TEST(AdditiveSceneModeSpawnConfig, TextFormTerminatesEveryNameAndReadsBackTrimme
     EXPECT_EQ(config.ToConfigString(), "A;B;C;");
 
     config.ApplyConfigFromString(config.ToConfigString());
-    EXPECT_EQ(config.SceneNames, (std::vector<std::string>{"A", "B", "C"})) << "the round trip restores the list";
+    EXPECT_EQ(config.SceneNames, (std::vector<std::string>{"A", "B", "C"}))
+        << "the round trip restores the list";
 
     config.ApplyConfigFromString(" Forest ;;\tDesert\n; ;City");
     EXPECT_EQ(config.SceneNames, (std::vector<std::string>{"Forest", "Desert", "City"}));
@@ -205,9 +206,11 @@ TEST_F(AdditiveSceneSpawnerTest, LevelChangeClearsAfterTheWaitThenUnloadsThenLoa
     int spawnedAfter = -1;
     for (int i = 1; i <= 120 && spawnedAfter < 0; ++i) {
         Frame();
-        if (Count<LevelEntityTag>() == 150) EXPECT_LE(time.Time - requestedAt, 0.2f + 1e-4f) << "cleared late";
+        if (Count<LevelEntityTag>() == 150)
+            EXPECT_LE(time.Time - requestedAt, 0.2f + 1e-4f) << "cleared late";
         else if (Count<LevelSpawnedSignal>() == 0) {
-            EXPECT_EQ(Count<LevelEntityTag>(), 0) << "old entities go after 0.2 s, new ones come with the signal";
+            EXPECT_EQ(Count<LevelEntityTag>(), 0)
+                << "old entities go after 0.2 s, new ones come with the signal";
             if (ActiveName() == "Main") sawMainActiveWhileUnloading = true;
         }
         if (Count<LevelSpawnedSignal>() > 0) spawnedAfter = i;

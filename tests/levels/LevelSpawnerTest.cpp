@@ -223,6 +223,40 @@ TEST_F(LevelSpawnerTest, LoadStillHeldWhenTheWorldGoesIsReleased) {
     EXPECT_EQ(assets::Assets::UnloadUnused(), 1u) << "nothing holds the level's template any more";
 }
 
+// The spawner's line carries the resolver's reason, not only its own generic failure.
+TEST_F(LevelSpawnerTest, UnresolvableAddressesLogTheResolversReason) {
+    Write(
+        root / "catalog.json",
+        R"({"addresses": {"L/Escape": "../outside.json", "L/Absolute": "/etc/passwd", "L/Folder": "levels"}})");
+    std::string error;
+    ASSERT_TRUE(Engine::CurrentService<assets::AssetManager>().Store().LoadCatalog(error)) << error;
+    collection.Levels = {"L/Escape", "L/Absolute", "L/Nowhere", "L/Folder", "L/Broken"};
+    struct Case {
+        int32_t Level;
+        std::string Reason;
+    };
+    const std::vector<Case> cases = {
+        {0, "cannot load \"L/Escape\": its catalog path \"../outside.json\" leaves the asset folder"},
+        {1, "cannot load \"L/Absolute\": its catalog path \"/etc/passwd\" leaves the asset folder"},
+        {2, "cannot load \"L/Nowhere\": the address is not in the catalog"},
+        {3, "cannot load \"L/Folder\": assets/levels: is a folder, not a file"},
+        {4, "cannot load \"L/Broken\": assets/levels/Missing.json: does not exist"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        LogCapture log;
+        Request(c.Level);
+        EXPECT_EQ(RunUntilSpawned(10), -1);
+        std::vector<std::string> spawner;
+        for (const LogLine& l : log.Lines())
+            if (l.Level == LogLevel::Error && l.Text.find("LevelSpawner") != std::string::npos)
+                spawner.push_back(l.Text);
+        ASSERT_EQ(spawner.size(), 1u);
+        EXPECT_NE(spawner[0].find("Reason: " + c.Reason + "\n"), std::string::npos) << spawner[0];
+    }
+}
+
 TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns) {
     auto& view =
         Engine::CurrentService<scene::Runtime>().CreateObject("View").AddComponent<RecordingLoadingView>();

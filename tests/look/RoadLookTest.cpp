@@ -1,5 +1,6 @@
 #include "look/RoadLook.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Runtime.h"
@@ -48,6 +49,39 @@ TEST(RoadLook, DressesThePathOnceWithoutTouchingTheSharedRandomGenerator) {
     look.Build();
     engine.Frame(1.0f / 60);
     EXPECT_EQ(look.PieceCount(), pieces);
+}
+
+// Counted before any piece is made: a road that would need too many is an error, and nothing is built.
+TEST(RoadLook, ARoadThatWouldNeedTooManyPiecesIsReportedAndNotBuilt) {
+    struct Case {
+        const char* Name;
+        float SegmentLength;
+        float TreeSpacing;
+        bool Built;
+    };
+    const Case cases[] = {
+        {"tiny segments", 0.1f, 0, false},
+        {"dense trees", 1000, 0.6f, false},
+        {"within the bound", 400, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine;
+        auto& runtime = scene::Runtime::Install(engine);
+        auto& road = runtime.CreateObject("Road");
+        road.AddComponent<spline::SplinePath>().Points = {{0, 0, 0}, {0, 0, 50000}, {0, 0, 100000}};
+        auto& look = road.AddComponent<RoadLook>();
+        look.SegmentLength = c.SegmentLength;
+        look.TreeSpacing = c.TreeSpacing;
+        LogCapture log;
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(look.PieceCount() > 0, c.Built);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.Built ? 0 : 1);
+        if (!c.Built) {
+            EXPECT_TRUE(log.Contains("RoadLook on \"Road\": the road would take")) << log.Lines()[0].Text;
+            EXPECT_TRUE(log.Contains("more than the 200000 allowed; it is not built"));
+        }
+    }
 }
 
 TEST(RoadLook, WithoutAPathItBuildsNothing) {

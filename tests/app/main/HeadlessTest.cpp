@@ -41,6 +41,12 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
         {{"--seed", "18446744073709551616"}, false, "--seed"},
         {{"--prefs-dir", ""}, false, "--prefs-dir"},
         {{"--bogus"}, false, "unknown option \"--bogus\""},
+        {{"--frames", "10", "--frames", "20"}, false, "--frames is given twice"},
+        {{"--headless", "--headless"}, false, "--headless is given twice"},
+        {{"--assets", "a", "--assets", "b"}, false, "--assets is given twice"},
+        {{"--screenshot", "s.png", "--frames", "5"}, true, ""},
+        {{"--screenshot", "s.png", "--frames", "5", "--headless"}, false, "--screenshot needs a window"},
+        {{"--screenshot", "s.png"}, false, "--screenshot needs --frames N"},
     };
     for (const ParseCase& c : cases) {
         std::vector<const char*> argv = {"wrenhollow"};

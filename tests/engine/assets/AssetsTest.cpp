@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -140,7 +141,7 @@ TEST_P(AssetsTest, FailedLoadsNameTheAddressAndLeaveNothing) {
     const FailCase cases[] = {
         {"UnknownAddress", "Levels/Nine", "cannot load \"Levels/Nine\": the address is not in the catalog"},
         {"FileMissing", "Levels/Gone",
-         "cannot load \"Levels/Gone\": assets/levels/Gone.json: the file cannot be read"},
+         "cannot load \"Levels/Gone\": assets/levels/Gone.json: does not exist"},
         {"Malformed", "Levels/Broken",
          "cannot load \"Levels/Broken\": assets/levels/Broken.json: malformed JSON at line 1, column 32: "
          "syntax error "
@@ -166,6 +167,66 @@ TEST_P(AssetsTest, FailedLoadsNameTheAddressAndLeaveNothing) {
     }
     EXPECT_EQ(runtime->ObjectCount(), objects);
     EXPECT_EQ(assets->Store().Count(), 0u);
+}
+
+// Each is refused before anything is read, with what the path is: a folder would once end the game with
+// a buffer sized from its "length", a pipe would block the loader for ever.
+TEST_P(AssetsTest, PathsThatAreNotFilesAreRefusedWithTheReason) {
+    namespace fs = std::filesystem;
+    Write("catalog.json", R"({"addresses": {
+        "Folder": "levels/Folder.json", "Pipe": "levels/Pipe.json", "Dangling": "levels/Dangling.json",
+        "Loop": "levels/Loop.json", "Device": "levels/Device.json", "UsesPipe": "levels/UsesPipe.json"}})");
+    Write("levels/UsesPipe.json", R"({"objects": [{"id": 1, "template": "templates/Pipe"}]})");
+    const fs::path dir = root / "assets";
+    fs::create_directories(dir / "levels" / "Folder.json");
+    ASSERT_EQ(::mkfifo((dir / "levels" / "Pipe.json").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "templates" / "Pipe.json").c_str(), 0644), 0);
+    fs::create_symlink(dir / "levels" / "Nowhere.json", dir / "levels" / "Dangling.json");
+    fs::create_symlink(dir / "levels" / "Loop.json", dir / "levels" / "Loop.json");
+    fs::create_symlink("/dev/null", dir / "levels" / "Device.json");
+    const FailCase cases[] = {
+        {"Folder", "Folder", "cannot load \"Folder\": assets/levels/Folder.json: is a folder, not a file"},
+        {"Fifo", "Pipe", "cannot load \"Pipe\": assets/levels/Pipe.json: is a named pipe (FIFO), not a file"},
+        {"DanglingLink", "Dangling",
+         "cannot load \"Dangling\": assets/levels/Dangling.json: is a symbolic link to a file that does not "
+         "exist"},
+        {"LinkLoop", "Loop", "cannot load \"Loop\": assets/levels/Loop.json: is a symbolic link loop"},
+        {"Device", "Device", "cannot load \"Device\": assets/levels/Device.json: is a device, not a file"},
+        {"FifoTemplate", "UsesPipe",
+         "cannot load \"UsesPipe\": assets/levels/UsesPipe.json: /objects/0/template: cannot load "
+         "\"templates/Pipe\": no catalog entry, and assets/templates/Pipe.json is a named pipe (FIFO), not a "
+         "file"},
+    };
+    Install();
+    LogCapture capture;
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadHandle h = Assets::LoadTemplateAsync(c.Address);
+        FramesUntil([&] { return h.IsDone(); });
+        ASSERT_TRUE(h.IsDone());
+        EXPECT_EQ(h.Status(), LoadStatus::Failed);
+        EXPECT_EQ(h.Error(), c.Error);
+        h.Release();
+    }
+    EXPECT_EQ(assets->Store().Count(), 0u);
+
+    // A scene of the build list and an additive scene by name get the same reasons.
+    fs::create_directories(dir / "scenes" / "Hollow.scene.json");
+    SceneOperation op = loader->LoadSceneAdditiveAsync("Hollow");
+    EXPECT_TRUE(op.Failed());
+    EXPECT_EQ(op.Error(), "cannot load scene \"Hollow\": no scene named \"Hollow\" in the build list, and "
+                          "assets/scenes/Hollow.scene.json is a folder, not a file");
+}
+
+// The folder as the caller gave it names the files in messages, not always "assets/".
+TEST_P(AssetsTest, MessagesNameFilesUnderTheFolderAsGiven) {
+    engine = std::make_unique<Engine>();
+    runtime = &scene::Runtime::Install(*engine);
+    manager = &scene::SceneManager::Install(*engine);
+    assets = &AssetManager::Install(*engine, (root / "assets").string(), registry, GetParam(), "my/content/");
+    LoadHandle h = Assets::LoadTemplateAsync("Levels/Gone");
+    FramesUntil([&] { return h.IsDone(); });
+    EXPECT_EQ(h.Error(), "cannot load \"Levels/Gone\": my/content/levels/Gone.json: does not exist");
 }
 
 TEST_P(AssetsTest, ReleasedTemplatesAreUnloadedAndCollectedWithinBudget) {

@@ -412,7 +412,7 @@ TEST(InputScript, MissingFileIsAnError) {
     InputScript script;
     std::string error;
     EXPECT_FALSE(InputScript::LoadFile("/nonexistent/script.jsonl", script, error));
-    EXPECT_NE(error.find("/nonexistent/script.jsonl: cannot open"), std::string::npos);
+    EXPECT_NE(error.find("/nonexistent/script.jsonl: does not exist"), std::string::npos) << error;
 }
 
 TEST_F(DispatchTest, ScriptPlaysBackByFrame) {

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wh::prefs {
@@ -115,40 +118,167 @@ TEST(FileStore, CrashBetweenWriteAndRenameKeepsLastSavedState) {
     EXPECT_EQ(FileStore(dir.Path).GetInt("ls_current_level"), 6);
 }
 
-TEST(FileStore, DamagedFileIsLoggedAndReadAsEmpty) {
-    const std::string good = "# wrenhollow preferences\nc_wallet_0=10\nc_wallet_1=20\n# end 2\n";
+using Values = std::map<std::string, int, std::less<>>;
+
+// Every well-formed line of a damaged file is kept; only the damaged ones are dropped, each named.
+TEST(FileStore, DamagedFileKeepsEveryWellFormedLine) {
+    const std::string head = "# wrenhollow preferences\n";
+    const std::string good = head + "c_wallet_0=10\nc_wallet_1=20\n# end 2\n";
     struct Case {
         const char* Name;
         std::string Text;
+        Values Kept;
         const char* Expected;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "empty"},
-        {"truncated mid line", good.substr(0, 40), "truncated"},
-        {"truncated at a line end", good.substr(0, good.find("c_wallet_1")), "truncated"},
-        {"wrong end count", "# wrenhollow preferences\nc_wallet_0=10\n# end 2\n", "end line"},
-        {"no header", "c_wallet_0=10\n# end 1\n", "header"},
-        {"not an integer", "# wrenhollow preferences\nc_wallet_0=ten\n# end 1\n", "not a 32-bit integer"},
-        {"out of range", "# wrenhollow preferences\nc_wallet_0=2147483648\n# end 1\n",
+        {"empty", "", {}, "empty"},
+        {"truncated mid line", good.substr(0, 40), {{"c_wallet_0", 10}}, "line 3 is cut off"},
+        {"truncated at a line end",
+         good.substr(0, good.find("c_wallet_1")),
+         {{"c_wallet_0", 10}},
+         "end line is missing"},
+        {"wrong end count", head + "c_wallet_0=10\n# end 2\n", {{"c_wallet_0", 10}}, "end line"},
+        {"no header", "c_wallet_0=10\n# end 1\n", {{"c_wallet_0", 10}}, "header"},
+        {"not an integer",
+         head + "ls_current_level=abc\nc_wallet_0=5\n# end 2\n",
+         {{"c_wallet_0", 5}},
+         "line 2: value of \"ls_current_level\" is not a 32-bit integer"},
+        {"out of range",
+         head + "c_wallet_0=2147483648\nc_wallet_1=1\n# end 2\n",
+         {{"c_wallet_1", 1}},
          "not a 32-bit integer"},
-        {"no equals sign", "# wrenhollow preferences\nc_wallet_0\n# end 1\n", "key=value"},
-        {"bad escape", "# wrenhollow preferences\nc%4=1\n# end 1\n", "key=value"},
-        {"garbage bytes", std::string("\x00\x13\xff\xfe", 4), "header"},
-        {"text after end", good + "x=1\n", "after the end"},
+        {"no equals sign",
+         head + "c_wallet_0\nc_wallet_1=3\n# end 1\n",
+         {{"c_wallet_1", 3}},
+         "line 2: expected key=value"},
+        {"bad escape", head + "c%4=1\nok=2\n# end 1\n", {{"ok", 2}}, "key=value"},
+        {"garbage bytes", std::string("\x00\x13\xff\xfe", 4), {}, "header"},
+        {"text after end",
+         good + "x=1\n",
+         {{"c_wallet_0", 10}, {"c_wallet_1", 20}, {"x", 1}},
+         "after the end"},
+        {"repeated key", head + "a=1\na=2\n# end 2\n", {{"a", 1}}, "\"a\" repeats line 2"},
+        {"control bytes in a bad key", head + "\x1b[2J=x\nb=1\n# end 2\n", {{"b", 1}}, "key=value"},
+        {"one bad line among many",
+         head + "a=1\nb=2\nc==\nd=4\n# end 4\n",
+         {{"a", 1}, {"b", 2}, {"d", 4}},
+         "line 4: value of \"c\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         TempFolder dir;
         const std::string path = dir.Path + "/prefs.txt";
         WriteFile(path, c.Text);
         LogCapture log;
         FileStore store(dir.Path);
-        EXPECT_TRUE(store.Values().empty()) << c.Name;
-        ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.Name;
-        EXPECT_NE(log.Lines()[0].Text.find(path), std::string::npos) << c.Name << ": " << log.Lines()[0].Text;
-        EXPECT_NE(log.Lines()[0].Text.find(c.Expected), std::string::npos)
-            << c.Name << ": " << log.Lines()[0].Text;
+        EXPECT_EQ(store.Values(), c.Kept);
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        const std::string& line = log.Lines()[0].Text;
+        EXPECT_NE(line.find(path), std::string::npos) << line;
+        EXPECT_NE(line.find(c.Expected), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << "a control byte reached the log";
+        EXPECT_EQ(store.LoadProblems(), std::vector<std::string>{line});
         // The damaged file is kept aside for a person to look at.
-        EXPECT_EQ(ReadFile(path + ".corrupt"), c.Text) << c.Name;
+        ASSERT_EQ(store.DamagedCopies().size(), 1u);
+        EXPECT_EQ(ReadFile(store.DamagedCopies()[0]), c.Text);
+        // The next save writes the salvaged entries back whole.
+        store.Save();
+        LogCapture again;
+        EXPECT_EQ(FileStore(dir.Path).Values(), c.Kept);
+        EXPECT_EQ(again.Count(LogLevel::Warning), 0);
+    }
+}
+
+TEST(FileStore, KeepsTheLastFewDamagedCopiesUnderDistinctNames) {
+    TempFolder dir;
+    const std::string path = dir.Path + "/prefs.txt";
+    for (int i = 1; i <= 5; ++i) {
+        WriteFile(path, "damage " + std::to_string(i));
+        FileStore store(dir.Path);
+        if (i == 5) {
+            FileStore sameDamageAgain(dir.Path); // read twice without a save: no second copy of it
+        }
+    }
+    FileStore store(dir.Path);
+    const std::vector<std::string> copies = store.DamagedCopies();
+    ASSERT_EQ(copies.size(), FileStore::kKeptDamagedCopies);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(copies[i], path + ".damaged-" + std::to_string(i + 3));
+        EXPECT_EQ(ReadFile(copies[i]), "damage " + std::to_string(i + 3));
+    }
+    EXPECT_FALSE(fs::exists(path + ".damaged-6.tmp"));
+
+    // A copy that cannot be written whole (here its temporary name is taken by a folder, as a full disk
+    // would fail the write) is not made, and the kept ones stay as they were.
+    fs::create_directory(path + ".damaged-6.tmp");
+    WriteFile(path, "damage 6");
+    LogCapture log;
+    FileStore failed(dir.Path);
+    EXPECT_TRUE(log.Contains("the damaged file is kept as nothing (the copy failed)")) << log.Lines()[0].Text;
+    EXPECT_EQ(failed.DamagedCopies(), copies);
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(ReadFile(copies[i]), "damage " + std::to_string(i + 3));
+}
+
+TEST(FileStore, PathsThatCannotHoldPreferencesAreWarnedAbout) {
+    struct Case {
+        const char* Name;
+        std::function<std::string(const std::string&)> Make; // returns the folder to use
+        const char* Expected;
+    };
+    const std::vector<Case> cases = {
+        {"file is a dangling link",
+         [](const std::string& d) {
+             fs::create_symlink(d + "/nowhere", d + "/prefs.txt");
+             return d;
+         },
+         "prefs.txt is a symbolic link to a file that does not exist"},
+        {"file is a link loop",
+         [](const std::string& d) {
+             fs::create_symlink(d + "/prefs.txt", d + "/prefs.txt");
+             return d;
+         },
+         "prefs.txt is a symbolic link loop"},
+        {"file is a folder",
+         [](const std::string& d) {
+             fs::create_directory(d + "/prefs.txt");
+             return d;
+         },
+         "prefs.txt is a folder, not a file"},
+        {"file is a pipe",
+         [](const std::string& d) {
+             ::mkfifo((d + "/prefs.txt").c_str(), 0644);
+             return d;
+         },
+         "prefs.txt is a named pipe (FIFO), not a file"},
+        {"folder is a file",
+         [](const std::string& d) {
+             WriteFile(d + "/plain", "x");
+             return d + "/plain";
+         },
+         "plain is a file, not a folder"},
+        {"folder is a dangling link",
+         [](const std::string& d) {
+             fs::create_symlink(d + "/gone", d + "/data");
+             return d + "/data";
+         },
+         "data is a symbolic link to a folder that does not exist"},
+        {"folder is a link loop",
+         [](const std::string& d) {
+             fs::create_symlink(d + "/data", d + "/data");
+             return d + "/data";
+         },
+         "data is a symbolic link loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder dir;
+        const std::string folder = c.Make(dir.Path);
+        LogCapture log;
+        FileStore store(folder);
+        EXPECT_TRUE(store.Values().empty());
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_NE(log.Lines()[0].Text.find(c.Expected), std::string::npos) << log.Lines()[0].Text;
     }
 }
 

@@ -66,7 +66,10 @@ TEST(FontAtlas, MissingOrBadFontIsReportedNotFatal) {
     LogCapture log;
     FontAtlas font;
     EXPECT_FALSE(font.LoadFile("/nonexistent/font.ttf"));
-    EXPECT_TRUE(log.Contains("/nonexistent/font.ttf"));
+    EXPECT_TRUE(log.Contains("/nonexistent/font.ttf: it does not exist"));
+    // A folder (or a pipe, which would block the read) is refused with the reason.
+    EXPECT_FALSE(font.LoadFile("/"));
+    EXPECT_TRUE(log.Contains("cannot open font /: it is a folder, not a file"));
     EXPECT_FALSE(font.LoadMemory(std::vector<uint8_t>(100, 7)));
     EXPECT_FALSE(font.Loaded());
     float pen = 0;

@@ -50,6 +50,21 @@ TEST_F(SplineTest, StraightPathIsParameterisedByLength) {
     ExpectNear(p.EvaluatePosition(2), {0, 0, 20}); // fractions are clamped
 }
 
+// Samples per segment set in code beyond what files may give: the table's size is counted in 64 bits and
+// bounded, so neither the product overflows nor the table grows past its limit.
+TEST_F(SplineTest, SampleCountsBeyondTheTableAreBoundedAndCountedWide) {
+    SplinePath& few = Road({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}});
+    few.SamplesPerSegment = 2147483647;
+    EXPECT_NEAR(few.Length(), 20, 1e-2f);
+    ExpectNear(few.PositionAtDistance(15), {0, 0, 15}, 1e-2f);
+    std::vector<Vector3> points;
+    for (int i = 0; i <= 20000; ++i) points.push_back({0, 0, static_cast<float>(i)});
+    SplinePath& many = Road(points);
+    many.SamplesPerSegment = SplinePath::kMaxSamplesPerSegment;
+    EXPECT_NEAR(many.Length(), 20000, 1);
+    ExpectNear(many.PositionAtDistance(12345), {0, 0, 12345}, 0.05f);
+}
+
 TEST_F(SplineTest, CurvedPathLengthFollowsTheArc) {
     std::vector<Vector3> quarter;
     for (int i = 0; i <= 8; ++i) {
