@@ -1,6 +1,9 @@
 // Broad phase: the static grid, the sweep over loose colliders and the pair rules.
 #include "engine/physics/WorldState.h"
 
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,7 +86,46 @@ void QueryGrid(WorldState& w, int32_t query) {
     for (int32_t m : g.Oversized) test(m);
 }
 
+// The object's layer as it is now; a layer outside 0..31 meets nothing and is reported once.
+int LayerOf(const Proxy& p) {
+    const scene::SceneObject& object = p.Owner->Object();
+    const int layer = object.Layer();
+    if ((layer < 0 || layer >= LayerCount) && !p.WarnedLayer) {
+        p.WarnedLayer = true;
+        Log::Warning(
+            Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
+                   object.Name().c_str(), layer));
+    }
+    return layer;
+}
+
 } // namespace
+
+bool WorldState::Meet(const Proxy& a, const Proxy& b) const {
+    const int la = LayerOf(a), lb = LayerOf(b);
+    if (la < 0 || la >= LayerCount || lb < 0 || lb >= LayerCount) return false;
+    return (Masks[static_cast<size_t>(la)] >> lb) & 1u;
+}
+
+void MakeLoose(WorldState& w, int32_t proxy) {
+    Proxy& p = w.Proxies[static_cast<size_t>(proxy)];
+    if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+    p.Where = Tier::Loose;
+    p.StableSteps = 0;
+    if (p.LooseIndex >= 0) return;
+    p.LooseIndex = static_cast<int32_t>(w.Loose.size());
+    w.Loose.push_back(proxy);
+}
+
+void DropLoose(WorldState& w, int32_t proxy) {
+    Proxy& p = w.Proxies[static_cast<size_t>(proxy)];
+    if (p.LooseIndex < 0) return;
+    const int32_t last = w.Loose.back();
+    w.Loose[static_cast<size_t>(p.LooseIndex)] = last;
+    w.Proxies[static_cast<size_t>(last)].LooseIndex = p.LooseIndex;
+    w.Loose.pop_back();
+    p.LooseIndex = -1;
+}
 
 bool Classify(const WorldState& w, int32_t a, int32_t b, PairKind& kind) {
     const Proxy& pa = w.Proxies[static_cast<size_t>(a)];
@@ -110,18 +152,29 @@ void RebuildGrid(WorldState& w) {
     Grid& g = w.StaticGrid;
     g.Items.clear();
     g.Oversized.clear();
-    g.Members.clear();
     g.Stale = 0;
     w.GridBuild.clear();
     w.SortKeys.clear();
-    for (size_t i = 0; i < w.Proxies.size(); ++i) {
-        Proxy& p = w.Proxies[i];
-        if (!p.Owner || p.Body >= 0) continue;
-        if (p.Where == Tier::Grid || (p.Where == Tier::Loose && p.StableSteps >= SettleSteps)) {
-            g.Members.push_back(static_cast<int32_t>(i));
-            const Vector3 size = p.Bounds.Max - p.Bounds.Min;
-            w.SortKeys.push_back(std::max(size.x, std::max(size.y, size.z)));
+    // The members that stayed, then the loose static colliders that settled; those leave the loose list.
+    size_t kept = 0;
+    for (int32_t m : g.Members)
+        if (const Proxy& p = w.Proxies[static_cast<size_t>(m)]; p.Owner && p.Where == Tier::Grid)
+            g.Members[kept++] = m;
+    g.Members.resize(kept);
+    for (size_t i = 0; i < w.Loose.size();) {
+        const int32_t m = w.Loose[i];
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        if (p.Body < 0 && p.StableSteps >= SettleSteps) {
+            DropLoose(w, m); // swaps the last loose proxy into slot i
+            g.Members.push_back(m);
+        } else {
+            ++i;
         }
+    }
+    for (int32_t m : g.Members) {
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        const Vector3 size = p.Bounds.Max - p.Bounds.Min;
+        w.SortKeys.push_back(std::max(size.x, std::max(size.y, size.z)));
     }
     g.Table.clear();
     if (g.Members.empty()) return;
@@ -176,12 +229,9 @@ void RebuildGrid(WorldState& w) {
 
 void FindCandidates(WorldState& w) {
     w.Candidates.clear();
-    w.Loose.clear();
     Vector3 sum(0), sumSq(0);
-    for (size_t i = 0; i < w.Proxies.size(); ++i) {
-        const Proxy& p = w.Proxies[i];
-        if (!p.Owner || p.Where != Tier::Loose) continue;
-        w.Loose.push_back(static_cast<int32_t>(i));
+    for (int32_t i : w.Loose) {
+        const Proxy& p = w.Proxies[static_cast<size_t>(i)];
         const Vector3 c = (p.SweptBounds.Min + p.SweptBounds.Max) * 0.5f;
         sum += c;
         sumSq += c * c;

@@ -1,10 +1,15 @@
 // The physics world's data (internal). Colliders, bodies and joints live in slot arrays with free lists;
 // iteration is always in slot order, so the same sequence of operations gives the same results.
 //
+// Refresh: nothing is checked per step that did not change. A collider's transform (watched through the
+// scene graph, so a moving parent counts), its shape setters and its registration mark its proxy dirty;
+// a step refreshes only the dirty proxies. Layers are read where pairs are classified.
+//
 // Broad phase: static colliders (no body) that have kept still for a few steps sit in a uniform grid that
 // is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
-// moving static colliders) is "loose" and is swept-and-pruned each step. Loose colliders of bodies query
-// the grid. Two static colliders are never paired, since no rule lets them report or push.
+// moving static colliders) is "loose", kept in a list of its own, and is swept-and-pruned each step. Loose
+// colliders of bodies query the grid. Two static colliders are never paired, since no rule lets them
+// report or push.
 #pragma once
 
 #include "engine/physics/Collider.h"
@@ -22,6 +27,10 @@ namespace wh::physics::detail {
 // A static collider that kept still this many steps may join the grid at its next rebuild.
 inline constexpr uint16_t SettleSteps = 4;
 
+// Why a proxy is dirty (bits).
+inline constexpr uint8_t DirtyShape = 1; // transform or shape parameters: recompute the world shape
+inline constexpr uint8_t DirtyOwner = 2; // look for the carrying body again
+
 enum class Motion : uint8_t { Static, Kinematic, Dynamic };
 enum class Tier : uint8_t { None, Loose, Grid };
 enum class PairKind : uint8_t { Trigger, Collision };
@@ -35,13 +44,13 @@ struct Proxy {
     Aabb Bounds;
     Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
-    uint32_t OwnerEpoch = 0;
     int32_t Body = -1;
-    int32_t Layer = 0;
-    uint32_t LayerBit = 0; // 0 for a layer outside 0..31: meets nothing
+    int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
+    int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
     Tier Where = Tier::None;
+    uint8_t Dirty = 0; // DirtyShape | DirtyOwner; non-zero while listed in WorldState::Dirty
     bool Moved = true;
-    bool WarnedLayer = false;
+    mutable bool WarnedLayer = false;
     uint16_t StableSteps = 0;
     uint32_t QueryStamp = 0;
 };
@@ -138,15 +147,16 @@ struct WorldState {
 
     // Which object carries which body, sorted by object key; rebuilt when bodies come or go.
     std::vector<std::pair<uint64_t, int32_t>> BodyByObject;
-    uint32_t OwnerEpoch = 1; // a proxy whose OwnerEpoch differs looks for its body again
     std::vector<scene::SceneObject*> WalkStack;
+
+    std::vector<int32_t> Dirty; // proxies to refresh at the next step; may hold stale or repeated slots
+    std::vector<int32_t> Loose; // every proxy whose Where is Loose, in no particular order
     bool BodiesChanged = true;
 
     Grid StaticGrid;
     uint32_t QueryStamp = 0;
 
     // Per-step scratch, kept between steps so that a steady state allocates nothing.
-    std::vector<int32_t> Loose;
     std::vector<float> SortKeys;
     std::vector<int32_t> Sorted;
     std::vector<Candidate> Candidates;
@@ -163,12 +173,13 @@ struct WorldState {
 
     WorldState() { Masks.fill(AllLayers); }
 
-    bool Meet(const Proxy& a, const Proxy& b) const {
-        return a.LayerBit != 0 && b.LayerBit != 0 && (Masks[static_cast<size_t>(a.Layer)] & b.LayerBit) != 0;
-    }
+    bool Meet(const Proxy& a, const Proxy& b) const;
     Motion MotionOf(const Proxy& p) const { return p.Body < 0 ? Motion::Static : Bodies[p.Body].Kind; }
 };
 
+// Loose list upkeep (BroadPhase.cpp).
+void MakeLoose(WorldState& w, int32_t proxy);
+void DropLoose(WorldState& w, int32_t proxy);
 // Broad phase (BroadPhase.cpp).
 void RebuildGrid(WorldState& w);
 void FindCandidates(WorldState& w);
