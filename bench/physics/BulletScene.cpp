@@ -10,13 +10,13 @@ namespace {
 // What the filter and the diff need of an object, kept in its user index.
 constexpr int TriggerBit = 1 << 30;
 constexpr int ListenerBit = 1 << 29;
+constexpr int MoverBit = 1 << 28;
 
 struct TriggerPairs final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
-        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-        if (oa->isStaticObject() && ob->isStaticObject()) return false;
-        return ((oa->getUserIndex() | ob->getUserIndex()) & TriggerBit) != 0;
+        const int ua = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
+        const int ub = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
+        return ((ua | ub) & MoverBit) != 0 && ((ua | ub) & TriggerBit) != 0;
     }
 };
 
@@ -63,7 +63,7 @@ BulletScene::BulletScene(const SceneSpec& spec) : _parts(std::make_unique<Parts>
         object->setWorldTransform(At(b.Position));
         const bool listens = moves || b.Shape.Trigger;
         object->setUserIndex(static_cast<int>(p.objects.size()) | (b.Shape.Trigger ? TriggerBit : 0) |
-                             (listens ? ListenerBit : 0));
+                             (listens ? ListenerBit : 0) | (moves ? MoverBit : 0));
         if (moves) {
             object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             object->setActivationState(DISABLE_DEACTIVATION);
