@@ -45,45 +45,45 @@ void Emit(WorldState& w, int32_t a, int32_t b) {
     w.Candidates.push_back({(static_cast<uint64_t>(lo) << 32) | hi, a, b, kind});
 }
 
-uint32_t NextStamp(WorldState& w) {
-    if (++w.QueryStamp == 0) {
-        for (Proxy& p : w.Proxies) p.QueryStamp = 0;
-        w.QueryStamp = 1;
-    }
-    return w.QueryStamp;
-}
-
 void QueryGrid(WorldState& w, int32_t query) {
     const Grid& g = w.StaticGrid;
     if (g.Members.empty()) return;
     const Aabb box = w.Proxies[static_cast<size_t>(query)].SweptBounds;
-    const int32_t x0 = CellOf(box.Min.x, g.CellSize), x1 = CellOf(box.Max.x, g.CellSize);
-    const int32_t y0 = CellOf(box.Min.y, g.CellSize), y1 = CellOf(box.Max.y, g.CellSize);
-    const int32_t z0 = CellOf(box.Min.z, g.CellSize), z1 = CellOf(box.Max.z, g.CellSize);
-    const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) * (int64_t(z1) - z0 + 1);
-    auto test = [&](int32_t m) {
-        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
-        if (p.Where == Tier::Grid && p.Bounds.Overlaps(box)) Emit(w, query, m);
+    auto test = [&](const GridItem& item) {
+        if (item.Bounds.Overlaps(box) && w.Proxies[static_cast<size_t>(item.Proxy)].Where == Tier::Grid)
+            Emit(w, query, item.Proxy);
     };
+    const float size = g.CellSize;
+    const int32_t x0 = CellOf(box.Min.x, size), x1 = CellOf(box.Max.x, size);
+    const int32_t y0 = CellOf(box.Min.y, size), y1 = CellOf(box.Max.y, size);
+    const int32_t z0 = CellOf(box.Min.z, size), z1 = CellOf(box.Max.z, size);
+    const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) * (int64_t(z1) - z0 + 1);
     if (cells > MaxQueryCells) {
-        for (int32_t m : g.Members) test(m);
+        for (int32_t m : g.Members) {
+            const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+            if (p.Where == Tier::Grid && p.Bounds.Overlaps(box)) Emit(w, query, m);
+        }
         return;
     }
-    const uint32_t stamp = NextStamp(w);
     for (int32_t x = x0; x <= x1; ++x)
         for (int32_t y = y0; y <= y1; ++y)
             for (int32_t z = z0; z <= z1; ++z) {
                 const GridCell* c = FindCell(g, x, y, z);
                 if (!c) continue;
                 for (uint32_t i = c->Start; i < c->Start + c->Count; ++i) {
-                    const int32_t m = g.Items[i];
-                    Proxy& p = w.Proxies[static_cast<size_t>(m)];
-                    if (p.QueryStamp == stamp) continue;
-                    p.QueryStamp = stamp;
-                    test(m);
+                    const GridItem& item = g.Items[i];
+                    if (!item.Bounds.Overlaps(box)) continue;
+                    // A member sits in every cell it covers; the pair is taken in the one cell that holds
+                    // the low corner of the overlap, so it comes once without marks on the proxies.
+                    const Vector3 corner = glm::max(item.Bounds.Min, box.Min);
+                    if (CellOf(corner.x, size) != x || CellOf(corner.y, size) != y ||
+                        CellOf(corner.z, size) != z)
+                        continue;
+                    if (w.Proxies[static_cast<size_t>(item.Proxy)].Where == Tier::Grid)
+                        Emit(w, query, item.Proxy);
                 }
             }
-    for (int32_t m : g.Oversized) test(m);
+    for (const GridItem& item : g.Oversized) test(item);
 }
 
 // The object's layer as it is now; a layer outside 0..31 meets nothing and is reported once.
@@ -190,7 +190,7 @@ void RebuildGrid(WorldState& w) {
         const int32_t z0 = CellOf(p.Bounds.Min.z, g.CellSize), z1 = CellOf(p.Bounds.Max.z, g.CellSize);
         const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) * (int64_t(z1) - z0 + 1);
         if (cells > MaxItemCells) {
-            g.Oversized.push_back(m);
+            g.Oversized.push_back({p.Bounds, m});
             continue;
         }
         for (int32_t x = x0; x <= x1; ++x)
@@ -218,8 +218,10 @@ void RebuildGrid(WorldState& w) {
         const GridEntry& e = w.GridBuild[i];
         size_t j = i;
         while (j < w.GridBuild.size() && w.GridBuild[j].X == e.X && w.GridBuild[j].Y == e.Y &&
-               w.GridBuild[j].Z == e.Z)
-            g.Items.push_back(w.GridBuild[j++].Proxy);
+               w.GridBuild[j].Z == e.Z) {
+            const int32_t m = w.GridBuild[j++].Proxy;
+            g.Items.push_back({w.Proxies[static_cast<size_t>(m)].Bounds, m});
+        }
         size_t slot = HashCell(e.X, e.Y, e.Z) & (size - 1);
         while (g.Table[slot].Used) slot = (slot + 1) & (size - 1);
         g.Table[slot] = {e.X, e.Y, e.Z, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), true};

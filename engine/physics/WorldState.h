@@ -52,7 +52,6 @@ struct Proxy {
     bool Moved = true;
     mutable bool WarnedLayer = false;
     uint16_t StableSteps = 0;
-    uint32_t QueryStamp = 0;
 };
 
 struct Body {
@@ -119,15 +118,22 @@ struct GridCell {
     bool Used = false;
 };
 
+// A grid member as queries read it: its bounds beside its slot, so that a query touches a proxy only when
+// the bounds overlap.
+struct GridItem {
+    Aabb Bounds;
+    int32_t Proxy;
+};
+
 struct GridEntry {
     int32_t X, Y, Z, Proxy;
 };
 
 struct Grid {
     float CellSize = 1;
-    std::vector<GridCell> Table;    // open addressing, power-of-two size
-    std::vector<int32_t> Items;     // proxies, grouped by cell
-    std::vector<int32_t> Oversized; // too large for cells: tested against every query
+    std::vector<GridCell> Table;     // open addressing, power-of-two size
+    std::vector<GridItem> Items;     // grouped by cell
+    std::vector<GridItem> Oversized; // too large for cells: tested against every query
     std::vector<int32_t> Members;
     size_t Stale = 0; // members that left the grid since it was built
 };
@@ -154,7 +160,6 @@ struct WorldState {
     bool BodiesChanged = true;
 
     Grid StaticGrid;
-    uint32_t QueryStamp = 0;
 
     // Per-step scratch, kept between steps so that a steady state allocates nothing.
     std::vector<float> SortKeys;

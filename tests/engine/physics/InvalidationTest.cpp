@@ -40,7 +40,8 @@ struct SettledScene {
         coin.AddComponent<ContactRecorder>().Out = &events;
         for (int i = 0; i < 100; ++i) {
             scene::SceneObject& o = runtime.CreateObject("Prop");
-            o.GetTransform().SetPosition({static_cast<float>(i % 10) * 3 - 15, 5, static_cast<float>(i / 10) * 3});
+            o.GetTransform().SetPosition(
+                {static_cast<float>(i % 10) * 3 - 15, 5, static_cast<float>(i / 10) * 3});
             o.AddComponent<BoxCollider>();
         }
         for (int i = 0; i < 40; ++i) Step();
@@ -64,24 +65,50 @@ TEST(PhysicsInvalidation, ChangesToASettledStaticColliderAreSeenAtTheNextStep) {
         std::function<void(SettledScene&)> Leave; // and then stop touching it
     };
     const Case cases[] = {
-        {"moved", [](SettledScene& s) { s.coin.GetTransform().SetPosition({0.9f, 0, 0}); },
-         [](SettledScene& s) { s.coin.GetTransform().SetPosition({0, 0, 9}); }},
-        {"moved by its parent", [](SettledScene& s) { s.holder.GetTransform().SetPosition({-4.2f, 0, 0}); },
-         [](SettledScene& s) { s.holder.GetTransform().SetPosition({0, 7, 0}); }},
+        {"moved",
+         [](SettledScene& s) {
+             s.coin.GetTransform().SetPosition({0.9f, 0, 0});
+         },
+         [](SettledScene& s) {
+             s.coin.GetTransform().SetPosition({0, 0, 9});
+         }},
+        {"moved by its parent",
+         [](SettledScene& s) {
+             s.holder.GetTransform().SetPosition({-4.2f, 0, 0});
+         },
+         [](SettledScene& s) {
+             s.holder.GetTransform().SetPosition({0, 7, 0});
+         }},
         {"rotated by its parent",
          [](SettledScene& s) {
              s.holder.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vector3(0, 0, 1)));
              s.holder.GetTransform().SetPosition({0, -4.5f, 0});
          },
          [](SettledScene& s) { s.holder.GetTransform().SetRotation(Quaternion(1, 0, 0, 0)); }},
-        {"reparented", [](SettledScene& s) { s.coin.GetTransform().SetParent(&s.anchor.GetTransform(), false); },
+        {"reparented",
+         [](SettledScene& s) { s.coin.GetTransform().SetParent(&s.anchor.GetTransform(), false); },
          [](SettledScene& s) { s.coin.GetTransform().SetParent(&s.holder.GetTransform(), false); }},
-        {"resized", [](SettledScene& s) { s.coinBox->SetSize({9.2f, 1, 1}); },
-         [](SettledScene& s) { s.coinBox->SetSize({1, 1, 1}); }},
-        {"recentred", [](SettledScene& s) { s.coinBox->SetCenter({-4.6f, 0, 0}); },
-         [](SettledScene& s) { s.coinBox->SetCenter({0, 0, 0}); }},
-        {"scaled", [](SettledScene& s) { s.coin.GetTransform().SetLocalScale({9.4f, 1, 1}); },
-         [](SettledScene& s) { s.coin.GetTransform().SetLocalScale({1, 1, 1}); }},
+        {"resized",
+         [](SettledScene& s) {
+             s.coinBox->SetSize({9.2f, 1, 1});
+         },
+         [](SettledScene& s) {
+             s.coinBox->SetSize({1, 1, 1});
+         }},
+        {"recentred",
+         [](SettledScene& s) {
+             s.coinBox->SetCenter({-4.6f, 0, 0});
+         },
+         [](SettledScene& s) {
+             s.coinBox->SetCenter({0, 0, 0});
+         }},
+        {"scaled",
+         [](SettledScene& s) {
+             s.coin.GetTransform().SetLocalScale({9.4f, 1, 1});
+         },
+         [](SettledScene& s) {
+             s.coin.GetTransform().SetLocalScale({1, 1, 1});
+         }},
     };
     for (const Case& c : cases) {
         SettledScene s;
@@ -186,9 +213,11 @@ TEST(PhysicsInvalidation, EveryStepReportsExactlyTheTouchingPairsWhileStaticColl
         parents.back()->GetTransform().SetPosition({next() * 4 - 2, 0, next() * 4 - 2});
     }
     for (int i = 0; i < 300; ++i) {
-        scene::SceneObject& o = runtime.CreateObject("Static", i % 5 == 0 ? parents[static_cast<size_t>(i) % 8] : nullptr);
+        scene::SceneObject& o =
+            runtime.CreateObject("Static", i % 5 == 0 ? parents[static_cast<size_t>(i) % 8] : nullptr);
         o.GetTransform().SetPosition({next() * 30 - 15, next() * 2, next() * 30 - 15});
-        o.GetTransform().SetRotation(glm::angleAxis(next() * 6.28f, glm::normalize(Vector3(next(), 1, next()))));
+        o.GetTransform().SetRotation(
+            glm::angleAxis(next() * 6.28f, glm::normalize(Vector3(next(), 1, next()))));
         Collider* c = nullptr;
         if (i % 3 == 0) {
             auto& box = o.AddComponent<BoxCollider>();
@@ -234,7 +263,8 @@ TEST(PhysicsInvalidation, EveryStepReportsExactlyTheTouchingPairsWhileStaticColl
                 c.GetTransform().SetPosition({next() * 30 - 15, next() * 2, next() * 30 - 15});
                 break;
             case 1:
-                parents[static_cast<size_t>(step) % 8]->GetTransform().SetPosition({next() * 8 - 4, 0, next() * 8 - 4});
+                parents[static_cast<size_t>(step) % 8]->GetTransform().SetPosition(
+                    {next() * 8 - 4, 0, next() * 8 - 4});
                 break;
             case 2:
                 if (auto* box = dynamic_cast<BoxCollider*>(&c))
@@ -270,8 +300,8 @@ TEST(PhysicsInvalidation, EveryStepReportsExactlyTheTouchingPairsWhileStaticColl
                 if (i == j || !b.InWorld() || (!a.IsTrigger() && !b.IsTrigger())) continue;
                 if (!bounds.Overlaps(detail::BoundsOf(shapes[j]))) continue; // touching shapes overlap there
                 const bool aFirst = a.Serial() < b.Serial();
-                const detail::Separation s = aFirst ? detail::Separate(shapes[i], shapes[j])
-                                                    : detail::Separate(shapes[j], shapes[i]);
+                const detail::Separation s =
+                    aFirst ? detail::Separate(shapes[i], shapes[j]) : detail::Separate(shapes[j], shapes[i]);
                 if (s.Distance <= 0)
                     expected.emplace(std::min(a.Serial(), b.Serial()), std::max(a.Serial(), b.Serial()));
             }
