@@ -22,7 +22,8 @@ Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
 }
 
 bool StillInWorld(scene::SlotId collider) {
-    const auto* c = dynamic_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
+    // A live id names the very behaviour it was taken from (generations make ids unique), a collider.
+    const auto* c = static_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
     return c && c->InWorld() && !c->IsDestroyed();
 }
 

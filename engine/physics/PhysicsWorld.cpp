@@ -121,6 +121,7 @@ void PhysicsWorld::Add(Collider& c) {
     Proxy& p = w.Proxies[static_cast<size_t>(index)];
     p = Proxy{};
     p.Owner = &c;
+    p.Object = &c.Object();
     p.Serial = c._serial;
     c._world = this;
     c._proxy = index;
@@ -136,7 +137,7 @@ void PhysicsWorld::Add(Collider& c) {
         t.SetWatcher(this, index);
     }
     MakeLoose(w, index);
-    MarkDirty(index, DirtyShape | DirtyOwner);
+    MarkDirty(index, DirtyTransform | DirtyParams | DirtyOwner);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -174,11 +175,11 @@ void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {
 void PhysicsWorld::OnTransformChanged(int32_t tag) {
     // A changed transform may also mean a new parent, and so a new body.
     for (int32_t i = tag; i >= 0; i = _state->Proxies[static_cast<size_t>(i)].NextOnObject)
-        MarkDirty(i, DirtyShape | DirtyOwner);
+        MarkDirty(i, DirtyTransform | DirtyOwner);
 }
 
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
-    if (c._world == this) MarkDirty(c._proxy, DirtyShape);
+    if (c._world == this) MarkDirty(c._proxy, DirtyParams);
 }
 
 // A body came or went: the colliders below its object look for their body again at the next step.
@@ -269,16 +270,21 @@ size_t PhysicsWorld::ContactCount() const {
 
 namespace {
 
-// Recomputes the proxy's shape when its transform or its parameters changed since it was last computed.
-void RefreshProxy(Proxy& p) {
+// Recomputes the proxy's shape for what `why` says changed, unless it is as it was last computed (the
+// simulation already wrote a dynamic body's own move in).
+void RefreshProxy(Proxy& p, uint8_t why) {
     const Collider& c = *p.Owner;
     const scene::Transform& t = c.GetTransform();
     const uint32_t version = t.Version();
-    const ShapeParams params = c.Params();
-    if (version == p.TransformVersion && params == p.Params) return;
+    if (why & DirtyParams) {
+        const ShapeParams params = c.Params();
+        if (version == p.TransformVersion && params == p.Params) return;
+        p.Params = params;
+    } else if (version == p.TransformVersion) {
+        return;
+    }
     p.TransformVersion = version;
-    p.Params = params;
-    p.Shape = MakeShape(params, t.LocalToWorld());
+    p.Shape = MakeShape(p.Params, t.LocalToWorld());
     const Aabb bounds = BoundsOf(p.Shape);
     if (!(bounds == p.Bounds)) {
         p.Bounds = bounds;
@@ -339,7 +345,7 @@ void SyncProxies(WorldState& w) {
         if (!p.Owner || p.Dirty == 0) continue; // freed since, or listed twice
         const uint8_t why = p.Dirty;
         p.Dirty = 0;
-        if (why & DirtyShape) RefreshProxy(p);
+        if (why & (DirtyTransform | DirtyParams)) RefreshProxy(p, why);
         if (why & DirtyOwner) {
             const int32_t body = OwnerOf(w, p.Owner->Object());
             if (body != p.Body) {
@@ -400,8 +406,8 @@ void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, floa
     const Vector3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
     // What changed since the step is seen; the proxies stay listed, so the next step still sorts them.
     for (const int32_t i : _state->Dirty)
-        if (Proxy& p = _state->Proxies[static_cast<size_t>(i)]; p.Owner && (p.Dirty & DirtyShape))
-            RefreshProxy(p);
+        if (Proxy& p = _state->Proxies[static_cast<size_t>(i)]; p.Owner && p.Dirty != 0)
+            RefreshProxy(p, p.Dirty);
     for (Proxy& p : _state->Proxies) {
         if (!p.Owner) continue;
         const int layer = p.Owner->Object().Layer();

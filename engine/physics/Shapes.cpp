@@ -166,7 +166,8 @@ float NearestOutside(const Vector3& q, const Vector3& d, const Vector3& e) {
             if (t > 0 && t < 1) cuts[n++] = t;
         }
     }
-    std::sort(cuts, cuts + n);
+    for (int k = 1; k < n; ++k) // at most eight: an insertion sort
+        for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
     // Half the slope of the squared distance at t.
     auto slope = [&](float t) {
         float v = 0;

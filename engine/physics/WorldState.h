@@ -28,8 +28,9 @@ namespace wh::physics::detail {
 inline constexpr uint16_t SettleSteps = 4;
 
 // Why a proxy is dirty (bits).
-inline constexpr uint8_t DirtyShape = 1; // transform or shape parameters: recompute the world shape
-inline constexpr uint8_t DirtyOwner = 2; // look for the carrying body again
+inline constexpr uint8_t DirtyTransform = 1; // the transform (or an ancestor's) changed
+inline constexpr uint8_t DirtyParams = 2;    // a shape parameter changed
+inline constexpr uint8_t DirtyOwner = 4;     // look for the carrying body again
 
 enum class Motion : uint8_t { Static, Kinematic, Dynamic };
 enum class Tier : uint8_t { None, Loose, Grid };
@@ -37,7 +38,8 @@ enum class PairKind : uint8_t { Trigger, Collision };
 enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, CollisionBegin };
 
 struct Proxy {
-    Collider* Owner = nullptr; // null: a free slot
+    Collider* Owner = nullptr;                  // null: a free slot
+    const scene::SceneObject* Object = nullptr; // the owner's, kept here for the pair rules
     uint32_t Serial = 0;
     ShapeParams Params;
     WorldShape Shape;
@@ -48,10 +50,11 @@ struct Proxy {
     int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
     int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
     Tier Where = Tier::None;
-    uint8_t Dirty = 0; // DirtyShape | DirtyOwner; non-zero while listed in WorldState::Dirty
+    uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
     mutable bool WarnedLayer = false;
     uint16_t StableSteps = 0;
+    uint32_t SweepStamp = 0; // the step that last put it in the sweep list
 };
 
 struct Body {
@@ -112,12 +115,6 @@ struct ContactEvent {
     PairRecord Pair;
 };
 
-struct GridCell {
-    int32_t X = 0, Y = 0, Z = 0;
-    uint32_t Start = 0, Count = 0;
-    bool Used = false;
-};
-
 // A grid member as queries read it: its bounds beside its slot, so that a query touches a proxy only when
 // the bounds overlap.
 struct GridItem {
@@ -125,17 +122,24 @@ struct GridItem {
     int32_t Proxy;
 };
 
-struct GridEntry {
-    int32_t X, Y, Z, Proxy;
-};
-
+// A dense grid over the members' bounds; cell (x, y, z) is number (z * Cells[1] + y) * Cells[0] + x, and its
+// items are Items[CellStart[cell]] up to Items[CellStart[cell + 1]], so a row of cells along x is one run.
 struct Grid {
-    float CellSize = 1;
-    std::vector<GridCell> Table;     // open addressing, power-of-two size
-    std::vector<GridItem> Items;     // grouped by cell
+    float CellSize = 1, InverseCellSize = 1;
+    Vector3 Origin{0, 0, 0};
+    int32_t Cells[3] = {0, 0, 0};
+    std::vector<uint32_t> CellStart;
+    std::vector<GridItem> Items;
     std::vector<GridItem> Oversized; // too large for cells: tested against every query
     std::vector<int32_t> Members;
     size_t Stale = 0; // members that left the grid since it was built
+};
+
+// A loose proxy as the sweep reads it.
+struct SweepEntry {
+    Aabb Bounds; // swept bounds
+    int32_t Proxy;
+    bool HasBody;
 };
 
 struct WorldState {
@@ -163,14 +167,15 @@ struct WorldState {
 
     // Per-step scratch, kept between steps so that a steady state allocates nothing.
     std::vector<float> SortKeys;
-    std::vector<int32_t> Sorted;
+    std::vector<SweepEntry> Sweep, SweepOrder; // this step's sweep list and the last one's
+    uint32_t SweepStamp = 0;
     std::vector<Candidate> Candidates;
     std::vector<JointRow> JointRows;
     std::vector<ContactRow> ContactRows;
     std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
     std::vector<int32_t> DynamicBodies;
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
-    std::vector<GridEntry> GridBuild;
+    std::vector<uint32_t> GridCursor;
 
     std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;

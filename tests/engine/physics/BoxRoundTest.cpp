@@ -77,9 +77,10 @@ void ExpectMatchesReference(const Row& row) {
     EXPECT_NEAR(glm::length(s.Normal), 1, 1e-4f) << row.Case;
     // Apart, moving the round shape along the normal by the distance makes it just touch.
     if (expected > 0) {
-        EXPECT_NEAR(Reference(row.Box, row.A - s.Normal * s.Distance, row.B - s.Normal * s.Distance, row.Radius), 0,
-                2e-3f)
-        << row.Case;
+        EXPECT_NEAR(
+            Reference(row.Box, row.A - s.Normal * s.Distance, row.B - s.Normal * s.Distance, row.Radius), 0,
+            2e-3f)
+            << row.Case;
     }
     // The other order gives the same distance and the opposite normal.
     const Separation swapped = Separate(row.Box, round);
@@ -120,9 +121,10 @@ TEST(BoxRound, RandomPlacementsMatchTheSampledDistance) {
     };
     auto point = [&](float spread) { return Vector3(next() - 0.5f, next() - 0.5f, next() - 0.5f) * spread; };
     for (int i = 0; i < 200; ++i) {
-        const Quaternion rotation = glm::angleAxis(next() * 6.2832f, glm::normalize(point(2) + Vector3(0, 0.01f, 0)));
-        const WorldShape box = Box(point(2), Vector3(0.2f, 0.2f, 0.2f) + Vector3(next(), next(), next()) * 3.0f,
-                                   rotation);
+        const Quaternion rotation =
+            glm::angleAxis(next() * 6.2832f, glm::normalize(point(2) + Vector3(0, 0.01f, 0)));
+        const WorldShape box =
+            Box(point(2), Vector3(0.2f, 0.2f, 0.2f) + Vector3(next(), next(), next()) * 3.0f, rotation);
         const Vector3 a = point(6);
         const Vector3 b = i % 4 == 0 ? a : point(6);
         ExpectMatchesReference({"random", box, a, b, 0.05f + next() * 0.5f});
