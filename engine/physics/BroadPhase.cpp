@@ -21,9 +21,20 @@ constexpr double CellsPerMember = 8;
 constexpr double MinCells = 4096;
 
 // The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it.
+// The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it. (Truncation is
+// the floor here, the value being positive; it spares a call to floorf.)
 inline int32_t CellOf(const Grid& g, float v, int axis) {
-    const float c = std::floor((v - g.Origin[axis]) * g.InverseCellSize);
-    return static_cast<int32_t>(std::max(0.0f, std::min(static_cast<float>(g.Cells[axis] - 1), c)));
+    const float c = (v - g.Origin[axis]) * g.InverseCellSize;
+    const int32_t last = g.Cells[axis] - 1;
+    if (!(c > 0)) return 0;
+    if (c >= static_cast<float>(last)) return last;
+    return static_cast<int32_t>(c);
+}
+
+// Overlap of two boxes without a branch per comparison: the grid tests many, and most fail.
+inline bool OverlapsBranchless(const Aabb& a, const Aabb& b) {
+    return ((a.Min.x <= b.Max.x) & (b.Min.x <= a.Max.x) & (a.Min.y <= b.Max.y) & (b.Min.y <= a.Max.y) &
+            (a.Min.z <= b.Max.z) & (b.Min.z <= a.Max.z)) != 0;
 }
 
 struct CellRange {
@@ -87,7 +98,7 @@ void QueryGrid(WorldState& w, int32_t query) {
                 const uint32_t end = g.CellStart[row + static_cast<size_t>(x) + 1];
                 for (uint32_t i = g.CellStart[row + static_cast<size_t>(x)]; i < end; ++i) {
                     const GridItem& item = g.Items[i];
-                    if (!item.Bounds.Overlaps(box)) continue;
+                    if (!OverlapsBranchless(item.Bounds, box)) continue;
                     // A member sits in every cell it covers; the pair is taken in the one cell that holds
                     // the low corner of the overlap, so it comes once without marks on the proxies.
                     const Vector3 corner = glm::max(item.Bounds.Min, box.Min);
