@@ -24,7 +24,7 @@ constexpr double MinCells = 4096;
 // The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it. (Truncation is
 // the floor here, the value being positive; it spares a call to floorf.)
 inline int32_t CellOf(const Grid& g, float v, int axis) {
-    const float c = (v - g.Origin[axis]) * g.InverseCellSize;
+    const float c = (v - g.Origin[axis]) * g.InverseCellSize[axis];
     const int32_t last = g.Cells[axis] - 1;
     if (!(c > 0)) return 0;
     if (c >= static_cast<float>(last)) return last;
@@ -80,9 +80,7 @@ void QueryGrid(WorldState& w, int32_t query) {
     for (const GridItem& item : g.Oversized) test(item);
     if (g.Items.empty()) return;
     for (int axis = 0; axis < 3; ++axis)
-        if (box.Max[axis] < g.Origin[axis] ||
-            box.Min[axis] > g.Origin[axis] + g.CellSize * static_cast<float>(g.Cells[axis]))
-            return;
+        if (box.Max[axis] < g.Origin[axis] || box.Min[axis] > g.Top[axis]) return;
     const CellRange r = CellsOf(g, box);
     if (r.Count() > MaxQueryCells) {
         for (int32_t m : g.Members) {
@@ -228,7 +226,13 @@ void RebuildGrid(WorldState& w) {
         if (total <= cap) break;
         g.CellSize *= static_cast<float>(std::max(1.05, std::cbrt(total / cap)));
     }
-    g.InverseCellSize = 1 / g.CellSize;
+    // An axis only a few cells across prunes next to nothing (a level's height, often): one cell there keeps
+    // members from being listed, and scanned, once per cell along it.
+    g.Top = all.Max;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (g.Cells[axis] <= 3) g.Cells[axis] = 1;
+        g.InverseCellSize[axis] = g.Cells[axis] == 1 ? 0.0f : 1 / g.CellSize;
+    }
     // A counting sort of the members into their cells; the largest stay out of the cells.
     const size_t cellCount = CellIndex(g, g.Cells[0] - 1, g.Cells[1] - 1, g.Cells[2] - 1) + 1;
     g.CellStart.assign(cellCount + 1, 0);

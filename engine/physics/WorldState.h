@@ -125,8 +125,9 @@ struct GridItem {
 // A dense grid over the members' bounds; cell (x, y, z) is number (z * Cells[1] + y) * Cells[0] + x, and its
 // items are Items[CellStart[cell]] up to Items[CellStart[cell + 1]], so a row of cells along x is one run.
 struct Grid {
-    float CellSize = 1, InverseCellSize = 1;
-    Vector3 Origin{0, 0, 0};
+    float CellSize = 1;
+    Vector3 InverseCellSize{1, 1, 1};      // per axis: 0 along an axis of one cell
+    Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
     int32_t Cells[3] = {0, 0, 0};
     std::vector<uint32_t> CellStart;
     std::vector<GridItem> Items;
