@@ -201,6 +201,24 @@ float NearestOutside(const Vector3& q, const Vector3& d, const Vector3& e) {
     return Clamp((first + std::max(first, last)) * 0.5f, 0, 1);
 }
 
+// Whether segment q + t d, t in [0, 1], meets the box (in its frame): the slab test, a cheap way to skip
+// the search for the deepest point when, as mostly, the segment stays outside.
+bool SegmentMeetsBox(const Vector3& q, const Vector3& d, const Vector3& e) {
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (std::fabs(q[i]) > e[i]) return false;
+            continue;
+        }
+        float t1 = (-e[i] - q[i]) / d[i], t2 = (e[i] - q[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+        if (lo > hi) return false;
+    }
+    return true;
+}
+
 // Normal points from the box towards the round shape.
 Separation BoxRound(const WorldShape& box, const Swept& round) {
     Vector3 best = round.A;
@@ -208,7 +226,7 @@ Separation BoxRound(const WorldShape& box, const Swept& round) {
     if (glm::dot(ab, ab) > Epsilon) {
         const Vector3 q = ToLocal(box, round.A);
         const Vector3 d(glm::dot(ab, box.Axes[0]), glm::dot(ab, box.Axes[1]), glm::dot(ab, box.Axes[2]));
-        float t = DeepestInside(q, d, box.HalfExtents);
+        float t = SegmentMeetsBox(q, d, box.HalfExtents) ? DeepestInside(q, d, box.HalfExtents) : -1;
         if (t < 0) t = NearestOutside(q, d, box.HalfExtents);
         best = round.A + ab * t;
     }
