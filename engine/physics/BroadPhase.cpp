@@ -1,9 +1,6 @@
 // Broad phase: the static grid, the sweep over loose colliders and the pair rules.
 #include "engine/physics/WorldState.h"
 
-#include "engine/core/Log.h"
-#include "engine/scene/SceneObject.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -110,23 +107,10 @@ void QueryGrid(WorldState& w, int32_t query) {
         }
 }
 
-// The object's layer as it is now; a layer outside 0..31 meets nothing and is reported once.
-int LayerOf(const Proxy& p) {
-    const scene::SceneObject& object = *p.Object;
-    const int layer = object.Layer();
-    if ((layer < 0 || layer >= LayerCount) && !p.WarnedLayer) {
-        p.WarnedLayer = true;
-        Log::Warning(
-            Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
-                   object.Name().c_str(), layer));
-    }
-    return layer;
-}
-
 } // namespace
 
 bool WorldState::Meet(const Proxy& a, const Proxy& b) const {
-    const int la = LayerOf(a), lb = LayerOf(b);
+    const int la = a.Layer, lb = b.Layer;
     if (la < 0 || la >= LayerCount || lb < 0 || lb >= LayerCount) return false;
     return (Masks[static_cast<size_t>(la)] >> lb) & 1u;
 }

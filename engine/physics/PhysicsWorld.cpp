@@ -172,8 +172,8 @@ void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {
     p.Dirty |= why;
 }
 
-void PhysicsWorld::OnTransformChanged(int32_t tag) {
-    // A changed transform may also mean a new parent, and so a new body.
+void PhysicsWorld::OnChanged(int32_t tag) {
+    // A changed transform may also mean a new parent, and so a new body; a new layer is read with it.
     for (int32_t i = tag; i >= 0; i = _state->Proxies[static_cast<size_t>(i)].NextOnObject)
         MarkDirty(i, DirtyTransform | DirtyOwner);
 }
@@ -352,6 +352,14 @@ void SyncProxies(WorldState& w) {
                 p.Body = body;
                 p.Moved = true;
             }
+        }
+        const int layer = p.Object->Layer();
+        p.Layer = layer;
+        if ((layer < 0 || layer >= LayerCount) && !p.WarnedLayer) {
+            p.WarnedLayer = true;
+            Log::Warning(
+                Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
+                       p.Object->Name().c_str(), layer));
         }
         if (p.Moved && p.Where == Tier::Grid) MakeLoose(w, i);
     }

@@ -122,7 +122,7 @@ private:
     void Remove(DistanceJoint& j);
     void MarkDirty(int32_t proxy, uint8_t why);
     void MarkShapeChanged(Collider& c);
-    void OnTransformChanged(int32_t tag) override;
+    void OnChanged(int32_t tag) override;
 
     std::unique_ptr<detail::WorldState> _state;
     Engine* _engine;

@@ -3,7 +3,7 @@
 //
 // Refresh: nothing is checked per step that did not change. A collider's transform (watched through the
 // scene graph, so a moving parent counts), its shape setters and its registration mark its proxy dirty;
-// a step refreshes only the dirty proxies. Layers are read where pairs are classified.
+// a step refreshes only the dirty proxies (a layer change marks them too).
 //
 // Broad phase: static colliders (no body) that have kept still for a few steps sit in a uniform grid that
 // is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
@@ -52,7 +52,8 @@ struct Proxy {
     Tier Where = Tier::None;
     uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
-    mutable bool WarnedLayer = false;
+    bool WarnedLayer = false;
+    int32_t Layer = 0; // the object's, read whenever the proxy is refreshed (a layer change marks it)
     uint16_t StableSteps = 0;
     uint32_t SweepStamp = 0; // the step that last put it in the sweep list
 };

@@ -15,7 +15,7 @@ void Transform::MarkDirty() {
     // Every descendant changes with this transform; versions let caches notice.
     _dirty = true;
     ++_version;
-    if (_watcher) _watcher->OnTransformChanged(_watchTag);
+    TellWatcher();
     for (SceneObject* child : _owner->Children()) child->GetTransform().MarkDirty();
 }
 

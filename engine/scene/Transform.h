@@ -9,12 +9,12 @@ namespace wh::scene {
 
 class SceneObject;
 
-// Hears of every change of the transforms it watches, their own or an ancestor's, so that a cache (the
-// physics world) refreshes only what changed instead of checking everything each frame.
+// Hears of every change of the transforms it watches (their own or an ancestor's) and of their objects'
+// layers, so that a cache (the physics world) refreshes only what changed instead of checking everything.
 class TransformWatcher {
 public:
     virtual ~TransformWatcher() = default;
-    virtual void OnTransformChanged(int32_t tag) = 0;
+    virtual void OnChanged(int32_t tag) = 0;
 };
 
 class Transform {
@@ -71,6 +71,9 @@ public:
 private:
     friend class SceneObject;
     void MarkDirty();
+    void TellWatcher() {
+        if (_watcher) _watcher->OnChanged(_watchTag);
+    }
 
     SceneObject* _owner;
     Vector3 _localPosition{0, 0, 0};
