@@ -94,10 +94,10 @@ void ComputePairs(WorldState& w, float dt) {
         PairRecord r;
         r.Key = c.Key;
         r.Kind = c.Kind;
-        r.ColliderA = pa.Owner->Id();
-        r.ColliderB = pb.Owner->Id();
-        r.ObjectA = pa.Owner->Object().Id();
-        r.ObjectB = pb.Owner->Object().Id();
+        r.ColliderA = pa.ColliderId;
+        r.ColliderB = pb.ColliderId;
+        r.ObjectA = pa.ObjectId;
+        r.ObjectB = pb.ObjectId;
         if (pa.Body >= 0) r.BodyObjectA = w.Bodies[static_cast<size_t>(pa.Body)].Object;
         if (pb.Body >= 0) r.BodyObjectB = w.Bodies[static_cast<size_t>(pb.Body)].Object;
         r.Point = s.Point;

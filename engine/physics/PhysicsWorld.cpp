@@ -122,6 +122,8 @@ void PhysicsWorld::Add(Collider& c) {
     p = Proxy{};
     p.Owner = &c;
     p.Object = &c.Object();
+    p.ColliderId = c.Id();
+    p.ObjectId = c.Object().Id();
     p.Serial = c._serial;
     c._world = this;
     c._proxy = index;

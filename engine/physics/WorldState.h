@@ -40,6 +40,7 @@ enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, Coll
 struct Proxy {
     Collider* Owner = nullptr;                  // null: a free slot
     const scene::SceneObject* Object = nullptr; // the owner's, kept here for the pair rules
+    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     uint32_t Serial = 0;
     ShapeParams Params;
     WorldShape Shape;
