@@ -177,7 +177,7 @@ void WriteBack(WorldState& w) {
         Proxy& p = w.Proxies[static_cast<size_t>(i)];
         if (p.Body < 0 || w.Bodies[static_cast<size_t>(p.Body)].Kind != Motion::Dynamic) continue;
         const scene::Transform& t = p.Owner->GetTransform();
-        p.Shape = MakeShape(p.Params, t.LocalToWorld());
+        ShapeFromMatrix(p, t.LocalToWorld(), false);
         p.Bounds = BoundsOf(p.Shape);
         p.TransformVersion = t.Version();
     }

@@ -177,7 +177,7 @@ void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {
 void PhysicsWorld::OnChanged(int32_t tag) {
     // A changed transform may also mean a new parent, and so a new body; a new layer is read with it.
     for (int32_t i = tag; i >= 0; i = _state->Proxies[static_cast<size_t>(i)].NextOnObject)
-        MarkDirty(i, DirtyTransform | DirtyOwner);
+        MarkDirty(i, DirtyTransform);
 }
 
 void PhysicsWorld::MarkShapeChanged(Collider& c) {
@@ -278,15 +278,17 @@ void RefreshProxy(Proxy& p, uint8_t why) {
     const Collider& c = *p.Owner;
     const scene::Transform& t = c.GetTransform();
     const uint32_t version = t.Version();
+    bool paramsChanged = false;
     if (why & DirtyParams) {
         const ShapeParams params = c.Params();
-        if (version == p.TransformVersion && params == p.Params) return;
+        paramsChanged = !(params == p.Params);
+        if (version == p.TransformVersion && !paramsChanged) return;
         p.Params = params;
     } else if (version == p.TransformVersion) {
         return;
     }
+    ShapeFromMatrix(p, t.LocalToWorld(), paramsChanged || p.TransformVersion == 0);
     p.TransformVersion = version;
-    p.Shape = MakeShape(p.Params, t.LocalToWorld());
     const Aabb bounds = BoundsOf(p.Shape);
     if (!(bounds == p.Bounds)) {
         p.Bounds = bounds;
@@ -348,7 +350,10 @@ void SyncProxies(WorldState& w) {
         const uint8_t why = p.Dirty;
         p.Dirty = 0;
         if (why & (DirtyTransform | DirtyParams)) RefreshProxy(p, why);
-        if (why & DirtyOwner) {
+        // A move cannot change the owner of a collider whose body is on its own object; a new parent can
+        // change any other's.
+        const bool ownBody = p.Body >= 0 && w.Bodies[static_cast<size_t>(p.Body)].Object == p.ObjectId;
+        if ((why & DirtyOwner) || ((why & DirtyTransform) && !ownBody)) {
             const int32_t body = OwnerOf(w, p.Owner->Object());
             if (body != p.Body) {
                 p.Body = body;

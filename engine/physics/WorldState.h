@@ -28,9 +28,9 @@ namespace wh::physics::detail {
 inline constexpr uint16_t SettleSteps = 4;
 
 // Why a proxy is dirty (bits).
-inline constexpr uint8_t DirtyTransform = 1; // the transform (or an ancestor's) changed
+inline constexpr uint8_t DirtyTransform = 1; // the transform (or an ancestor's, or the layer) changed
 inline constexpr uint8_t DirtyParams = 2;    // a shape parameter changed
-inline constexpr uint8_t DirtyOwner = 4;     // look for the carrying body again
+inline constexpr uint8_t DirtyOwner = 4;     // bodies came or went: look for the carrying body again
 
 enum class Motion : uint8_t { Static, Kinematic, Dynamic };
 enum class Tier : uint8_t { None, Loose, Grid };
@@ -44,6 +44,7 @@ struct Proxy {
     uint32_t Serial = 0;
     ShapeParams Params;
     WorldShape Shape;
+    Vector3 Linear[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // the matrix columns Shape was made with
     Aabb Bounds;
     Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
@@ -193,6 +194,19 @@ struct WorldState {
 // Loose list upkeep (BroadPhase.cpp).
 void MakeLoose(WorldState& w, int32_t proxy);
 void DropLoose(WorldState& w, int32_t proxy);
+// Sets the proxy's world shape for its parameters under `m`. When only the translation differs from the
+// matrix it was last made with, only the centre is recomputed (by the same expression MakeShape uses).
+inline void ShapeFromMatrix(Proxy& p, const Matrix4& m, bool paramsChanged) {
+    const Vector3 columns[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    if (!paramsChanged && p.TransformVersion != 0 && columns[0] == p.Linear[0] && columns[1] == p.Linear[1] &&
+        columns[2] == p.Linear[2]) {
+        p.Shape.Center = Vector3(m * Vector4(p.Params.Center, 1));
+        return;
+    }
+    p.Shape = MakeShape(p.Params, m);
+    for (int i = 0; i < 3; ++i) p.Linear[i] = columns[i];
+}
+
 // Broad phase (BroadPhase.cpp).
 void RebuildGrid(WorldState& w);
 void FindCandidates(WorldState& w);
