@@ -165,6 +165,24 @@ TEST(PhysicsInvalidation, ALayerChangedOnASettledColliderIsSeen) {
     EXPECT_EQ(s.Take(), (Lines{"Player begin Coin", "Coin begin Player"}));
 }
 
+// Re-parented under the player, the coin becomes a collider of the player's body, and colliders of one body
+// never meet; taken out again it is static and touches once more.
+TEST(PhysicsInvalidation, ASettledColliderReparentedUnderABodyJoinsThatBody) {
+    SettledScene s;
+    s.coin.GetTransform().SetPosition({0.9f, 0, 0});
+    s.Step();
+    s.Take();
+    s.coin.GetTransform().SetParent(&s.player.GetTransform(), true);
+    s.Step();
+    EXPECT_EQ(s.Take(), (Lines{"Player end Coin", "Coin end Player"}));
+    EXPECT_EQ(s.coinBox->AttachedRigidbody(), s.player.GetComponent<Rigidbody>());
+    for (int i = 0; i < 10; ++i) s.Step();
+    EXPECT_EQ(s.Take(), Lines{});
+    s.coin.GetTransform().SetParent(&s.holder.GetTransform(), true);
+    s.Step();
+    EXPECT_EQ(s.Take(), (Lines{"Player begin Coin", "Coin begin Player"}));
+}
+
 TEST(PhysicsInvalidation, ARaycastSeesAStaticColliderMovedSinceTheLastStep) {
     SettledScene s;
     s.coin.GetTransform().SetPosition({0, 0, 20});
@@ -178,6 +196,29 @@ TEST(PhysicsInvalidation, ARaycastSeesAStaticColliderMovedSinceTheLastStep) {
     s.world.Raycast({0, 0, 2}, {0, 0, 1});
     s.Step();
     EXPECT_EQ(s.Take(), (Lines{"Player begin Coin", "Coin begin Player"}));
+}
+
+// The world watches its colliders' transforms; gone, it must leave none of them pointing at it.
+TEST(PhysicsInvalidation, AWorldGoneLeavesNoTransformWatched) {
+    Engine engine;
+    scene::Runtime& runtime = scene::Runtime::Install(engine);
+    scene::SceneObject& o = runtime.CreateObject("Crate");
+    o.AddComponent<BoxCollider>();
+    o.AddComponent<SphereCollider>();
+    scene::SceneObject& lone = runtime.CreateObject("Lone");
+    auto& loneBox = lone.AddComponent<BoxCollider>();
+    {
+        PhysicsWorld world; // takes in the colliders already enabled
+        EXPECT_EQ(world.ColliderCount(), 3u);
+        EXPECT_NE(o.GetTransform().Watcher(), nullptr);
+        loneBox.SetEnabled(false); // the last collider of an object stops the watch at once
+        EXPECT_EQ(lone.GetTransform().Watcher(), nullptr);
+        world.Step(0.02f);
+    }
+    EXPECT_EQ(o.GetTransform().Watcher(), nullptr);
+    o.GetTransform().SetPosition({1, 2, 3}); // would reach the dead world otherwise
+    o.SetLayer(3);
+    EXPECT_FALSE(o.GetComponent<BoxCollider>()->InWorld());
 }
 
 // Every collider records the colliders it hears begin or continue with, as ordered pairs of serials.
