@@ -17,7 +17,8 @@ web=(cmake ninja-build libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-cor
 # The test command on top of both: the format check, a virtual X server and a mouse for it, a browser, npm
 # for playwright-core.
 # clang-tidy is for scripts/tidy.sh, which the test command does not run.
-test_only=(git clang-format clang-tidy xvfb xauth xdotool chromium)
+# Bullet is the reference bench_physics measures itself against (the benchmark builds without it too).
+test_only=(git clang-format clang-tidy xvfb xauth xdotool chromium libbullet-dev)
 
 case "$set_name" in
     play) packages=("${play[@]}") ;;

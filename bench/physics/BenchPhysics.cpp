@@ -1,20 +1,33 @@
-// One physics step of a level-sized scene: 5,000 colliders of which 200 move (kinematic bodies moved by
-// their transforms, as walkers and cars are; half carry a contact trigger like the player's) and 50 are
-// static pickup triggers. The movers' triggers touch what they pass, so contacts begin, continue and end.
+// One physics step of a level-sized scene: N colliders of which 200 move (kinematic bodies moved by their
+// transforms, as walkers and cars are; half carry a contact trigger like the player's) and 50 are static
+// pickup triggers. The movers' triggers touch what they pass, so contacts begin, continue and end.
+//
+// `Step/N` is our world; `BulletStep/N`, when the benchmark is built with Bullet, is the same scene in a
+// btCollisionWorld over a btDbvtBroadphase, its touching pairs diffed into begin / continue / end the same
+// way. Both run in one program, so the ratio printed at the end is free of the machine's load.
+#include "bench/physics/BenchScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Runtime.h"
 
+#if WH_BENCH_BULLET
+#include "bench/physics/BulletScene.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
 using namespace wh;
+using bench::physics::SceneSpec;
+using bench::physics::ShapeKind;
 
 class Counter : public scene::Behaviour {
 public:
@@ -24,65 +37,125 @@ public:
     void OnTriggerEnd(const scene::TriggerContact&) override { ++Seen; }
 };
 
+physics::Collider& AddCollider(scene::SceneObject& o, const bench::physics::ColliderSpec& spec) {
+    physics::Collider* c = nullptr;
+    switch (spec.Kind) {
+    case ShapeKind::Box:
+        c = &o.AddComponent<physics::BoxCollider>();
+        static_cast<physics::BoxCollider*>(c)->SetSize(spec.Size);
+        break;
+    case ShapeKind::Sphere:
+        c = &o.AddComponent<physics::SphereCollider>();
+        static_cast<physics::SphereCollider*>(c)->SetRadius(spec.Radius);
+        break;
+    case ShapeKind::Capsule: {
+        auto& capsule = o.AddComponent<physics::CapsuleCollider>();
+        capsule.SetRadius(spec.Radius);
+        capsule.SetHeight(spec.Height);
+        c = &capsule;
+        break;
+    }
+    }
+    c->SetIsTrigger(spec.Trigger);
+    return *c;
+}
+
 void Step(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    const int total = static_cast<int>(state.range(0));
-    const int moving = 200, triggers = 50;
+    const SceneSpec spec = bench::physics::MakeScene(static_cast<int>(state.range(0)));
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     physics::PhysicsWorld& world = physics::Install(engine);
-    uint32_t seed = 7;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
-    // A road 20 wide and 800 long, strewn with obstacles, props and pickups.
-    const int statics = total - moving;
-    for (int i = 0; i < statics; ++i) {
+    std::vector<Counter*> counters;
+    for (const auto& s : spec.Statics) {
         scene::SceneObject& o = runtime.CreateObject("Static");
-        o.GetTransform().SetPosition({next() * 20 - 10, next() * 2, next() * 800});
-        if (i < triggers) {
-            auto& c = o.AddComponent<physics::BoxCollider>();
-            c.IsTrigger = true;
-            o.AddComponent<Counter>();
-        } else if (i % 3 == 0) {
-            o.AddComponent<physics::BoxCollider>().Size = {0.5f + next(), 0.5f + next(), 0.5f + next()};
-        } else if (i % 3 == 1) {
-            o.AddComponent<physics::SphereCollider>().Radius = 0.3f + next() * 0.5f;
-        } else {
-            o.AddComponent<physics::CapsuleCollider>().Radius = 0.3f;
-        }
+        o.GetTransform().SetPosition(s.Position);
+        AddCollider(o, s.Shape);
+        if (s.Shape.Trigger) counters.push_back(&o.AddComponent<Counter>());
     }
     std::vector<scene::SceneObject*> movers;
-    for (int i = 0; i < moving; ++i) {
+    for (const auto& m : spec.Movers) {
         scene::SceneObject& o = runtime.CreateObject("Mover");
-        o.GetTransform().SetPosition({next() * 20 - 10, 1, next() * 800});
+        o.GetTransform().SetPosition(m.Position);
         o.AddComponent<physics::Rigidbody>().IsKinematic = true;
-        auto& c = o.AddComponent<physics::CapsuleCollider>();
-        c.Radius = 0.4f;
-        c.IsTrigger = i % 2 == 0;
-        o.AddComponent<Counter>();
+        AddCollider(o, m.Shape);
+        counters.push_back(&o.AddComponent<Counter>());
         movers.push_back(&o);
     }
     int64_t step = 0;
     auto advance = [&] {
         for (size_t i = 0; i < movers.size(); ++i) {
             scene::Transform& t = movers[i]->GetTransform();
-            const float a = 0.02f * static_cast<float>(step) + static_cast<float>(i);
-            Vector3 p = t.Position() + Vector3(0.1f * std::cos(a), 0, 0.15f);
-            if (p.z > 800) p.z -= 800; // round the road again
-            t.SetPosition(p);
+            t.SetPosition(bench::physics::Advance(t.Position(), i, step));
         }
-        world.Step(0.02f);
+        world.Step(bench::physics::StepSeconds);
         ++step;
     };
-    for (int i = 0; i < 20; ++i) advance(); // the static colliders settle into the grid
+    for (int i = 0; i < bench::physics::WarmUpSteps; ++i) advance(); // the statics settle into the grid
+    int64_t seenBefore = 0;
+    for (const Counter* c : counters) seenBefore += c->Seen;
     for (auto _ : state) advance();
+    int64_t seen = -seenBefore;
+    for (const Counter* c : counters) seen += c->Seen;
     state.counters["contacts"] = static_cast<double>(world.ContactCount());
+    state.counters["events/step"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(Step)->Arg(5000)->Unit(benchmark::kMicrosecond);
+#if WH_BENCH_BULLET
+void BulletStep(benchmark::State& state) {
+    const SceneSpec spec = bench::physics::MakeScene(static_cast<int>(state.range(0)));
+    bench::physics::BulletScene scene(spec);
+    int64_t step = 0;
+    for (int i = 0; i < bench::physics::WarmUpSteps; ++i) scene.Advance(step++);
+    const int64_t eventsBefore = scene.Events();
+    for (auto _ : state) scene.Advance(step++);
+    state.counters["contacts"] = static_cast<double>(scene.ContactCount());
+    state.counters["events/step"] =
+        static_cast<double>(scene.Events() - eventsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BulletStep)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+#endif
+
+BENCHMARK(Step)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// Reports as the console does and keeps each run's time per step for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Micros;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                Micros[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintRatios(const std::map<std::string, double>& micros) {
+    auto find = [&](const std::string& name) {
+        auto it = micros.find(name);
+        return it == micros.end() ? -1.0 : it->second;
+    };
+    std::printf("\n%-8s %12s %12s %14s\n", "N", "ours (us)", "Bullet (us)", "Bullet / ours");
+    for (const char* n : {"1000", "5000", "20000"}) {
+        const double ours = find(std::string("Step/") + n), bullet = find(std::string("BulletStep/") + n);
+        if (ours < 0) continue;
+        if (bullet < 0)
+            std::printf("%-8s %12.1f %12s %14s\n", n, ours, "-", "-");
+        else
+            std::printf("%-8s %12.1f %12.1f %13.2fx\n", n, ours, bullet, bullet / ours);
+    }
+    const double small = find("Step/5000"), large = find("Step/20000");
+    if (small > 0 && large > 0) std::printf("Step/20000 / Step/5000: %.2f\n", large / small);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintRatios(reporter.Micros);
+    return 0;
+}

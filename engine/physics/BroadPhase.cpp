@@ -12,24 +12,48 @@ constexpr int64_t MaxQueryCells = 512;
 // Colliders covering more cells than this are kept out of the cells and tested against every query.
 constexpr int64_t MaxItemCells = 64;
 
-int32_t CellOf(float v, float cellSize) {
-    const float c = std::floor(v / cellSize);
-    return static_cast<int32_t>(std::max(-1.0e9f, std::min(1.0e9f, c)));
+// The grid never has more cells than this many per member (or than MinCells); sparse levels get larger
+// cells instead.
+constexpr double CellsPerMember = 8;
+constexpr double MinCells = 4096;
+
+// The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it.
+// The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it. (Truncation is
+// the floor here, the value being positive; it spares a call to floorf.)
+inline int32_t CellOf(const Grid& g, float v, int axis) {
+    const float c = (v - g.Origin[axis]) * g.InverseCellSize[axis];
+    const int32_t last = g.Cells[axis] - 1;
+    if (!(c > 0)) return 0;
+    if (c >= static_cast<float>(last)) return last;
+    return static_cast<int32_t>(c);
 }
 
-uint32_t HashCell(int32_t x, int32_t y, int32_t z) {
-    return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^
-           (static_cast<uint32_t>(z) * 83492791u);
+// Overlap of two boxes without a branch per comparison: the grid tests many, and most fail.
+inline bool OverlapsBranchless(const Aabb& a, const Aabb& b) {
+    return ((a.Min.x <= b.Max.x) & (b.Min.x <= a.Max.x) & (a.Min.y <= b.Max.y) & (b.Min.y <= a.Max.y) &
+            (a.Min.z <= b.Max.z) & (b.Min.z <= a.Max.z)) != 0;
 }
 
-const GridCell* FindCell(const Grid& g, int32_t x, int32_t y, int32_t z) {
-    if (g.Table.empty()) return nullptr;
-    const size_t mask = g.Table.size() - 1;
-    for (size_t i = HashCell(x, y, z) & mask;; i = (i + 1) & mask) {
-        const GridCell& c = g.Table[i];
-        if (!c.Used) return nullptr;
-        if (c.X == x && c.Y == y && c.Z == z) return &c;
+struct CellRange {
+    int32_t Lo[3], Hi[3];
+    int64_t Count() const {
+        return (int64_t(Hi[0]) - Lo[0] + 1) * (int64_t(Hi[1]) - Lo[1] + 1) * (int64_t(Hi[2]) - Lo[2] + 1);
     }
+};
+
+CellRange CellsOf(const Grid& g, const Aabb& box) {
+    CellRange r;
+    for (int axis = 0; axis < 3; ++axis) {
+        r.Lo[axis] = CellOf(g, box.Min[axis], axis);
+        r.Hi[axis] = CellOf(g, box.Max[axis], axis);
+    }
+    return r;
+}
+
+size_t CellIndex(const Grid& g, int32_t x, int32_t y, int32_t z) {
+    return (static_cast<size_t>(z) * static_cast<size_t>(g.Cells[1]) + static_cast<size_t>(y)) *
+               static_cast<size_t>(g.Cells[0]) +
+           static_cast<size_t>(x);
 }
 
 void Emit(WorldState& w, int32_t a, int32_t b) {
@@ -42,48 +66,74 @@ void Emit(WorldState& w, int32_t a, int32_t b) {
     w.Candidates.push_back({(static_cast<uint64_t>(lo) << 32) | hi, a, b, kind});
 }
 
-uint32_t NextStamp(WorldState& w) {
-    if (++w.QueryStamp == 0) {
-        for (Proxy& p : w.Proxies) p.QueryStamp = 0;
-        w.QueryStamp = 1;
-    }
-    return w.QueryStamp;
-}
-
 void QueryGrid(WorldState& w, int32_t query) {
     const Grid& g = w.StaticGrid;
     if (g.Members.empty()) return;
     const Aabb box = w.Proxies[static_cast<size_t>(query)].SweptBounds;
-    const int32_t x0 = CellOf(box.Min.x, g.CellSize), x1 = CellOf(box.Max.x, g.CellSize);
-    const int32_t y0 = CellOf(box.Min.y, g.CellSize), y1 = CellOf(box.Max.y, g.CellSize);
-    const int32_t z0 = CellOf(box.Min.z, g.CellSize), z1 = CellOf(box.Max.z, g.CellSize);
-    const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) * (int64_t(z1) - z0 + 1);
-    auto test = [&](int32_t m) {
-        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
-        if (p.Where == Tier::Grid && p.Bounds.Overlaps(box)) Emit(w, query, m);
+    auto test = [&](const GridItem& item) {
+        if (item.Bounds.Overlaps(box) && w.Proxies[static_cast<size_t>(item.Proxy)].Where == Tier::Grid)
+            Emit(w, query, item.Proxy);
     };
-    if (cells > MaxQueryCells) {
-        for (int32_t m : g.Members) test(m);
+    for (const GridItem& item : g.Oversized) test(item);
+    if (g.Items.empty()) return;
+    for (int axis = 0; axis < 3; ++axis)
+        if (box.Max[axis] < g.Origin[axis] || box.Min[axis] > g.Top[axis]) return;
+    const CellRange r = CellsOf(g, box);
+    if (r.Count() > MaxQueryCells) {
+        for (int32_t m : g.Members) {
+            const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+            if (p.Where == Tier::Grid && p.Bounds.Overlaps(box)) Emit(w, query, m);
+        }
         return;
     }
-    const uint32_t stamp = NextStamp(w);
-    for (int32_t x = x0; x <= x1; ++x)
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t z = z0; z <= z1; ++z) {
-                const GridCell* c = FindCell(g, x, y, z);
-                if (!c) continue;
-                for (uint32_t i = c->Start; i < c->Start + c->Count; ++i) {
-                    const int32_t m = g.Items[i];
-                    Proxy& p = w.Proxies[static_cast<size_t>(m)];
-                    if (p.QueryStamp == stamp) continue;
-                    p.QueryStamp = stamp;
-                    test(m);
+    for (int32_t z = r.Lo[2]; z <= r.Hi[2]; ++z)
+        for (int32_t y = r.Lo[1]; y <= r.Hi[1]; ++y) {
+            const size_t row = CellIndex(g, 0, y, z);
+            for (int32_t x = r.Lo[0]; x <= r.Hi[0]; ++x) {
+                const uint32_t end = g.CellStart[row + static_cast<size_t>(x) + 1];
+                for (uint32_t i = g.CellStart[row + static_cast<size_t>(x)]; i < end; ++i) {
+                    const GridItem& item = g.Items[i];
+                    if (!OverlapsBranchless(item.Bounds, box)) continue;
+                    // A member sits in every cell it covers; the pair is taken in the one cell that holds
+                    // the low corner of the overlap, so it comes once without marks on the proxies.
+                    const Vector3 corner = glm::max(item.Bounds.Min, box.Min);
+                    if (CellOf(g, corner.x, 0) != x || CellOf(g, corner.y, 1) != y ||
+                        CellOf(g, corner.z, 2) != z)
+                        continue;
+                    if (w.Proxies[static_cast<size_t>(item.Proxy)].Where == Tier::Grid)
+                        Emit(w, query, item.Proxy);
                 }
             }
-    for (int32_t m : g.Oversized) test(m);
+        }
 }
 
 } // namespace
+
+bool WorldState::Meet(const Proxy& a, const Proxy& b) const {
+    const int la = a.Layer, lb = b.Layer;
+    if (la < 0 || la >= LayerCount || lb < 0 || lb >= LayerCount) return false;
+    return (Masks[static_cast<size_t>(la)] >> lb) & 1u;
+}
+
+void MakeLoose(WorldState& w, int32_t proxy) {
+    Proxy& p = w.Proxies[static_cast<size_t>(proxy)];
+    if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+    p.Where = Tier::Loose;
+    p.StableSteps = 0;
+    if (p.LooseIndex >= 0) return;
+    p.LooseIndex = static_cast<int32_t>(w.Loose.size());
+    w.Loose.push_back(proxy);
+}
+
+void DropLoose(WorldState& w, int32_t proxy) {
+    Proxy& p = w.Proxies[static_cast<size_t>(proxy)];
+    if (p.LooseIndex < 0) return;
+    const int32_t last = w.Loose.back();
+    w.Loose[static_cast<size_t>(p.LooseIndex)] = last;
+    w.Proxies[static_cast<size_t>(last)].LooseIndex = p.LooseIndex;
+    w.Loose.pop_back();
+    p.LooseIndex = -1;
+}
 
 bool Classify(const WorldState& w, int32_t a, int32_t b, PairKind& kind) {
     const Proxy& pa = w.Proxies[static_cast<size_t>(a)];
@@ -110,108 +160,144 @@ void RebuildGrid(WorldState& w) {
     Grid& g = w.StaticGrid;
     g.Items.clear();
     g.Oversized.clear();
-    g.Members.clear();
     g.Stale = 0;
-    w.GridBuild.clear();
     w.SortKeys.clear();
-    for (size_t i = 0; i < w.Proxies.size(); ++i) {
-        Proxy& p = w.Proxies[i];
-        if (!p.Owner || p.Body >= 0) continue;
-        if (p.Where == Tier::Grid || (p.Where == Tier::Loose && p.StableSteps >= SettleSteps)) {
-            g.Members.push_back(static_cast<int32_t>(i));
-            const Vector3 size = p.Bounds.Max - p.Bounds.Min;
-            w.SortKeys.push_back(std::max(size.x, std::max(size.y, size.z)));
+    // The members that stayed, then the loose static colliders that settled; those leave the loose list.
+    size_t kept = 0;
+    for (int32_t m : g.Members)
+        if (const Proxy& p = w.Proxies[static_cast<size_t>(m)]; p.Owner && p.Where == Tier::Grid)
+            g.Members[kept++] = m;
+    g.Members.resize(kept);
+    for (size_t i = 0; i < w.Loose.size();) {
+        const int32_t m = w.Loose[i];
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        if (p.Body < 0 && p.StableSteps >= SettleSteps) {
+            DropLoose(w, m); // swaps the last loose proxy into slot i
+            g.Members.push_back(m);
+        } else {
+            ++i;
         }
     }
-    g.Table.clear();
+    for (int32_t m : g.Members) {
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        const Vector3 size = p.Bounds.Max - p.Bounds.Min;
+        w.SortKeys.push_back(std::max(size.x, std::max(size.y, size.z)));
+    }
+    g.CellStart.clear();
+    g.Cells[0] = g.Cells[1] = g.Cells[2] = 0;
     if (g.Members.empty()) return;
     // Cells twice the median size: most colliders cover one to eight cells whatever the level's scale.
     auto middle = w.SortKeys.begin() + static_cast<std::ptrdiff_t>(w.SortKeys.size() / 2);
     std::nth_element(w.SortKeys.begin(), middle, w.SortKeys.end());
     g.CellSize = std::max(0.25f, std::min(100.0f, *middle * 2));
+    for (int32_t m : g.Members) w.Proxies[static_cast<size_t>(m)].Where = Tier::Grid;
+    Aabb all = w.Proxies[static_cast<size_t>(g.Members[0])].Bounds;
     for (int32_t m : g.Members) {
-        Proxy& p = w.Proxies[static_cast<size_t>(m)];
-        p.Where = Tier::Grid;
-        const int32_t x0 = CellOf(p.Bounds.Min.x, g.CellSize), x1 = CellOf(p.Bounds.Max.x, g.CellSize);
-        const int32_t y0 = CellOf(p.Bounds.Min.y, g.CellSize), y1 = CellOf(p.Bounds.Max.y, g.CellSize);
-        const int32_t z0 = CellOf(p.Bounds.Min.z, g.CellSize), z1 = CellOf(p.Bounds.Max.z, g.CellSize);
-        const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) * (int64_t(z1) - z0 + 1);
-        if (cells > MaxItemCells) {
-            g.Oversized.push_back(m);
-            continue;
+        const Aabb& b = w.Proxies[static_cast<size_t>(m)].Bounds;
+        all.Min = glm::min(all.Min, b.Min);
+        all.Max = glm::max(all.Max, b.Max);
+    }
+    g.Origin = all.Min;
+    const double cap = std::max(MinCells, CellsPerMember * static_cast<double>(g.Members.size()));
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        double total = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            double n = std::floor(static_cast<double>(all.Max[axis] - all.Min[axis]) / g.CellSize) + 1;
+            if (!(n >= 1)) n = 1; // not a number: bounds or cells at infinity
+            g.Cells[axis] = static_cast<int32_t>(std::min(n, 1.0e6));
+            total *= static_cast<double>(g.Cells[axis]);
         }
-        for (int32_t x = x0; x <= x1; ++x)
-            for (int32_t y = y0; y <= y1; ++y)
-                for (int32_t z = z0; z <= z1; ++z) w.GridBuild.push_back({x, y, z, m});
+        if (total <= cap) break;
+        g.CellSize *= static_cast<float>(std::max(1.05, std::cbrt(total / cap)));
     }
-    std::sort(w.GridBuild.begin(), w.GridBuild.end(), [](const GridEntry& a, const GridEntry& b) {
-        if (a.X != b.X) return a.X < b.X;
-        if (a.Y != b.Y) return a.Y < b.Y;
-        if (a.Z != b.Z) return a.Z < b.Z;
-        return a.Proxy < b.Proxy;
-    });
-    size_t distinct = 0;
-    for (size_t i = 0; i < w.GridBuild.size(); ++i) {
-        const GridEntry& e = w.GridBuild[i];
-        if (i == 0 || e.X != w.GridBuild[i - 1].X || e.Y != w.GridBuild[i - 1].Y ||
-            e.Z != w.GridBuild[i - 1].Z)
-            ++distinct;
+    // An axis only a few cells across prunes next to nothing (a level's height, often): one cell there keeps
+    // members from being listed, and scanned, once per cell along it.
+    g.Top = all.Max;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (g.Cells[axis] <= 3) g.Cells[axis] = 1;
+        g.InverseCellSize[axis] = g.Cells[axis] == 1 ? 0.0f : 1 / g.CellSize;
     }
-    size_t size = 16;
-    while (size < distinct * 2) size *= 2;
-    g.Table.assign(size, GridCell{});
-    g.Items.reserve(w.GridBuild.size());
-    for (size_t i = 0; i < w.GridBuild.size();) {
-        const GridEntry& e = w.GridBuild[i];
-        size_t j = i;
-        while (j < w.GridBuild.size() && w.GridBuild[j].X == e.X && w.GridBuild[j].Y == e.Y &&
-               w.GridBuild[j].Z == e.Z)
-            g.Items.push_back(w.GridBuild[j++].Proxy);
-        size_t slot = HashCell(e.X, e.Y, e.Z) & (size - 1);
-        while (g.Table[slot].Used) slot = (slot + 1) & (size - 1);
-        g.Table[slot] = {e.X, e.Y, e.Z, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), true};
-        i = j;
+    // A counting sort of the members into their cells; the largest stay out of the cells.
+    const size_t cellCount = CellIndex(g, g.Cells[0] - 1, g.Cells[1] - 1, g.Cells[2] - 1) + 1;
+    g.CellStart.assign(cellCount + 1, 0);
+    auto eachCell = [&](const CellRange& r, auto&& fn) {
+        for (int32_t z = r.Lo[2]; z <= r.Hi[2]; ++z)
+            for (int32_t y = r.Lo[1]; y <= r.Hi[1]; ++y)
+                for (int32_t x = r.Lo[0]; x <= r.Hi[0]; ++x) fn(CellIndex(g, x, y, z));
+    };
+    for (int32_t m : g.Members) {
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        const CellRange r = CellsOf(g, p.Bounds);
+        if (r.Count() > MaxItemCells)
+            g.Oversized.push_back({p.Bounds, m});
+        else
+            eachCell(r, [&](size_t c) { ++g.CellStart[c + 1]; });
+    }
+    for (size_t c = 0; c < cellCount; ++c) g.CellStart[c + 1] += g.CellStart[c];
+    g.Items.resize(g.CellStart[cellCount]);
+    w.GridCursor.assign(g.CellStart.begin(), g.CellStart.end() - 1);
+    for (int32_t m : g.Members) {
+        const Proxy& p = w.Proxies[static_cast<size_t>(m)];
+        const CellRange r = CellsOf(g, p.Bounds);
+        if (r.Count() > MaxItemCells) continue;
+        eachCell(r, [&](size_t c) { g.Items[w.GridCursor[c]++] = {p.Bounds, m}; });
     }
 }
 
 void FindCandidates(WorldState& w) {
     w.Candidates.clear();
-    w.Loose.clear();
+    // The sweep list: last step's order first (mostly still in order, since things move little in a step),
+    // then the loose proxies new to it; each proxy once.
+    if (++w.SweepStamp == 0) { // wrapped round: no proxy may keep a stamp from before
+        for (Proxy& p : w.Proxies) p.SweepStamp = 0;
+        w.SweepStamp = 1;
+    }
+    const uint32_t stamp = w.SweepStamp;
+    w.Sweep.clear();
+    auto take = [&](int32_t i) {
+        Proxy& p = w.Proxies[static_cast<size_t>(i)];
+        if (p.LooseIndex < 0 || p.SweepStamp == stamp) return;
+        p.SweepStamp = stamp;
+        w.Sweep.push_back({p.SweptBounds, i, p.Body >= 0});
+    };
+    for (const SweepEntry& e : w.SweepOrder) take(e.Proxy);
+    for (int32_t i : w.Loose) take(i);
     Vector3 sum(0), sumSq(0);
-    for (size_t i = 0; i < w.Proxies.size(); ++i) {
-        const Proxy& p = w.Proxies[i];
-        if (!p.Owner || p.Where != Tier::Loose) continue;
-        w.Loose.push_back(static_cast<int32_t>(i));
-        const Vector3 c = (p.SweptBounds.Min + p.SweptBounds.Max) * 0.5f;
+    for (const SweepEntry& e : w.Sweep) {
+        const Vector3 c = (e.Bounds.Min + e.Bounds.Max) * 0.5f;
         sum += c;
         sumSq += c * c;
     }
     // Sweep along the axis over which the loose colliders spread most.
-    const float n = static_cast<float>(w.Loose.size());
+    const float n = static_cast<float>(w.Sweep.size());
     const Vector3 variance = n > 0 ? sumSq / n - (sum / n) * (sum / n) : Vector3(0);
     int axis = 0;
     if (variance.y > variance[axis]) axis = 1;
     if (variance.z > variance[axis]) axis = 2;
-    w.Sorted.assign(w.Loose.begin(), w.Loose.end());
-    std::sort(w.Sorted.begin(), w.Sorted.end(), [&](int32_t a, int32_t b) {
-        const float ka = w.Proxies[static_cast<size_t>(a)].SweptBounds.Min[axis];
-        const float kb = w.Proxies[static_cast<size_t>(b)].SweptBounds.Min[axis];
-        return ka < kb || (ka == kb && a < b);
-    });
-    for (size_t i = 0; i < w.Sorted.size(); ++i) {
-        const int32_t a = w.Sorted[i];
-        const Proxy& pa = w.Proxies[static_cast<size_t>(a)];
-        const float end = pa.SweptBounds.Max[axis];
-        for (size_t j = i + 1; j < w.Sorted.size(); ++j) {
-            const int32_t b = w.Sorted[j];
-            const Proxy& pb = w.Proxies[static_cast<size_t>(b)];
-            if (pb.SweptBounds.Min[axis] > end) break;
-            if (pa.Body < 0 && pb.Body < 0) continue;
-            if (pa.SweptBounds.Overlaps(pb.SweptBounds)) Emit(w, a, b);
+    // An insertion sort: near linear on last step's order, and the order (key, then slot) is total.
+    auto before = [axis](const SweepEntry& a, const SweepEntry& b) {
+        const float ka = a.Bounds.Min[axis], kb = b.Bounds.Min[axis];
+        return ka < kb || (ka == kb && a.Proxy < b.Proxy);
+    };
+    for (size_t i = 1; i < w.Sweep.size(); ++i) {
+        const SweepEntry e = w.Sweep[i];
+        size_t j = i;
+        for (; j > 0 && before(e, w.Sweep[j - 1]); --j) w.Sweep[j] = w.Sweep[j - 1];
+        w.Sweep[j] = e;
+    }
+    for (size_t i = 0; i < w.Sweep.size(); ++i) {
+        const SweepEntry& a = w.Sweep[i];
+        const float end = a.Bounds.Max[axis];
+        for (size_t j = i + 1; j < w.Sweep.size(); ++j) {
+            const SweepEntry& b = w.Sweep[j];
+            if (b.Bounds.Min[axis] > end) break;
+            if (!a.HasBody && !b.HasBody) continue;
+            if (a.Bounds.Overlaps(b.Bounds)) Emit(w, a.Proxy, b.Proxy);
         }
     }
-    for (int32_t a : w.Loose)
-        if (w.Proxies[static_cast<size_t>(a)].Body >= 0) QueryGrid(w, a);
+    for (const SweepEntry& e : w.Sweep)
+        if (e.HasBody) QueryGrid(w, e.Proxy);
+    w.SweepOrder.swap(w.Sweep);
     std::sort(w.Candidates.begin(), w.Candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.Key < b.Key; });
 }

@@ -8,10 +8,15 @@
 
 #include <cstdint>
 
+namespace wh::serial {
+class Registry;
+}
+
 namespace wh::physics {
 
 class PhysicsWorld;
 class Rigidbody;
+void RegisterTypes(serial::Registry& registry);
 
 enum class CapsuleDirection : int32_t { X = 0, Y = 1, Z = 2 };
 
@@ -19,8 +24,11 @@ class Collider : public scene::Behaviour {
 public:
     explicit Collider(detail::ShapeKind kind) : _kind(kind) {}
 
-    Vector3 Center{0, 0, 0}; // in the object's local space
-    bool IsTrigger = false;
+    // In the object's local space. The setters tell the world, which refreshes only what was changed.
+    const Vector3& Center() const { return _center; }
+    void SetCenter(const Vector3& center);
+    bool IsTrigger() const { return _isTrigger; }
+    void SetIsTrigger(bool isTrigger);
 
     // The point of this collider nearest to a world point (the point itself when inside).
     Vector3 ClosestPoint(const Vector3& worldPoint) const;
@@ -34,16 +42,23 @@ public:
     uint32_t Serial() const { return _serial; }
 
     detail::ShapeKind Kind() const { return _kind; }
-    // The shape's parameters as they are now (fields are plain members that game code may change any time).
+    // The shape's parameters as they are now.
     detail::ShapeParams Params() const;
 
     void OnEnabled() override;
     void OnDisabled() override;
     void OnDestroyed() override;
 
+protected:
+    // Called by every setter of a shape parameter.
+    void ShapeChanged();
+
 private:
     friend class PhysicsWorld;
+    friend void RegisterTypes(serial::Registry& registry); // binds the fields for files and copies
     detail::ShapeKind _kind;
+    Vector3 _center{0, 0, 0};
+    bool _isTrigger = false;
     PhysicsWorld* _world = nullptr;
     int32_t _proxy = -1;
     uint32_t _serial = 0; // creation order in the world; orders contact events
@@ -52,24 +67,43 @@ private:
 class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(detail::ShapeKind::Box) {}
-    Vector3 Size{1, 1, 1};
+    const Vector3& Size() const { return _size; }
+    void SetSize(const Vector3& size);
     std::string_view TypeName() const override { return "BoxCollider"; }
+
+private:
+    friend void RegisterTypes(serial::Registry& registry);
+    Vector3 _size{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(detail::ShapeKind::Sphere) {}
-    float Radius = 0.5f;
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
     std::string_view TypeName() const override { return "SphereCollider"; }
+
+private:
+    friend void RegisterTypes(serial::Registry& registry);
+    float _radius = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
 public:
     CapsuleCollider() : Collider(detail::ShapeKind::Capsule) {}
-    float Radius = 0.5f;
-    float Height = 2; // end to end, caps included
-    CapsuleDirection Direction = CapsuleDirection::Y;
+    float Radius() const { return _radius; }
+    void SetRadius(float radius);
+    float Height() const { return _height; } // end to end, caps included
+    void SetHeight(float height);
+    CapsuleDirection Direction() const { return _direction; }
+    void SetDirection(CapsuleDirection direction);
     std::string_view TypeName() const override { return "CapsuleCollider"; }
+
+private:
+    friend void RegisterTypes(serial::Registry& registry);
+    float _radius = 0.5f;
+    float _height = 2;
+    CapsuleDirection _direction = CapsuleDirection::Y;
 };
 
 } // namespace wh::physics

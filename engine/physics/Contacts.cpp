@@ -22,7 +22,8 @@ Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
 }
 
 bool StillInWorld(scene::SlotId collider) {
-    const auto* c = dynamic_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
+    // A live id names the very behaviour it was taken from (generations make ids unique), a collider.
+    const auto* c = static_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
     return c && c->InWorld() && !c->IsDestroyed();
 }
 
@@ -93,10 +94,10 @@ void ComputePairs(WorldState& w, float dt) {
         PairRecord r;
         r.Key = c.Key;
         r.Kind = c.Kind;
-        r.ColliderA = pa.Owner->Id();
-        r.ColliderB = pb.Owner->Id();
-        r.ObjectA = pa.Owner->Object().Id();
-        r.ObjectB = pb.Owner->Object().Id();
+        r.ColliderA = pa.ColliderId;
+        r.ColliderB = pb.ColliderId;
+        r.ObjectA = pa.ObjectId;
+        r.ObjectB = pb.ObjectId;
         if (pa.Body >= 0) r.BodyObjectA = w.Bodies[static_cast<size_t>(pa.Body)].Object;
         if (pb.Body >= 0) r.BodyObjectB = w.Bodies[static_cast<size_t>(pb.Body)].Object;
         r.Point = s.Point;

@@ -51,9 +51,11 @@ WorldShape ShapeNow(const WorldState& w, const Proxy& p) {
     return s;
 }
 
+// Colliders of bodies are always loose, so the loose list holds every one of them.
 void PredictBounds(WorldState& w, float dt) {
-    for (Proxy& p : w.Proxies) {
-        if (!p.Owner || p.Body < 0) continue;
+    for (const int32_t i : w.Loose) {
+        Proxy& p = w.Proxies[static_cast<size_t>(i)];
+        if (p.Body < 0) continue;
         const Body& b = w.Bodies[static_cast<size_t>(p.Body)];
         if (b.Kind != Motion::Dynamic) continue;
         const Rigidbody& rb = *b.Owner;
@@ -171,10 +173,11 @@ void WriteBack(WorldState& w) {
         Body& b = w.Bodies[static_cast<size_t>(i)];
         b.WrittenVersion = b.Owner->GetTransform().Version();
     }
-    for (Proxy& p : w.Proxies) {
-        if (!p.Owner || p.Body < 0 || w.Bodies[static_cast<size_t>(p.Body)].Kind != Motion::Dynamic) continue;
+    for (const int32_t i : w.Loose) {
+        Proxy& p = w.Proxies[static_cast<size_t>(i)];
+        if (p.Body < 0 || w.Bodies[static_cast<size_t>(p.Body)].Kind != Motion::Dynamic) continue;
         const scene::Transform& t = p.Owner->GetTransform();
-        p.Shape = MakeShape(p.Params, t.LocalToWorld());
+        ShapeFromMatrix(p, t.LocalToWorld(), false);
         p.Bounds = BoundsOf(p.Shape);
         p.TransformVersion = t.Version();
     }

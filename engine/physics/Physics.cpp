@@ -3,26 +3,22 @@
 #include "engine/serial/Registry.h"
 
 namespace wh::physics {
-namespace {
-
-// The fields every collider shares, named through the concrete type (the registry wants T's members).
-template <class T> serial::TypeInfo<T>& ColliderFields(serial::TypeInfo<T>& t) {
-    return t.Field("Center", static_cast<Vector3 T::*>(&Collider::Center))
-        .Field("IsTrigger", static_cast<bool T::*>(&Collider::IsTrigger));
-}
-
-} // namespace
 
 void RegisterTypes(serial::Registry& r) {
+    // The fields every collider shares, named through the concrete type (the registry wants T's members).
+    auto colliderFields = []<class T>(serial::TypeInfo<T>& t) -> serial::TypeInfo<T>& {
+        return t.Field("Center", static_cast<Vector3 T::*>(&Collider::_center))
+            .Field("IsTrigger", static_cast<bool T::*>(&Collider::_isTrigger));
+    };
     r.Enum<CapsuleDirection>(
         "CapsuleDirection",
         {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
-    ColliderFields(r.Behaviour<BoxCollider>("BoxCollider")).Field("Size", &BoxCollider::Size);
-    ColliderFields(r.Behaviour<SphereCollider>("SphereCollider")).Field("Radius", &SphereCollider::Radius);
-    ColliderFields(r.Behaviour<CapsuleCollider>("CapsuleCollider"))
-        .Field("Radius", &CapsuleCollider::Radius)
-        .Field("Height", &CapsuleCollider::Height)
-        .Field("Direction", &CapsuleCollider::Direction);
+    colliderFields(r.Behaviour<BoxCollider>("BoxCollider")).Field("Size", &BoxCollider::_size);
+    colliderFields(r.Behaviour<SphereCollider>("SphereCollider")).Field("Radius", &SphereCollider::_radius);
+    colliderFields(r.Behaviour<CapsuleCollider>("CapsuleCollider"))
+        .Field("Radius", &CapsuleCollider::_radius)
+        .Field("Height", &CapsuleCollider::_height)
+        .Field("Direction", &CapsuleCollider::_direction);
     r.Behaviour<Rigidbody>("Rigidbody")
         .Field("Mass", &Rigidbody::Mass)
         .Field("IsKinematic", &Rigidbody::IsKinematic)

@@ -46,8 +46,11 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : _state(std::make_unique<WorldState>
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Proxy& p : _state->Proxies)
-        if (p.Owner) p.Owner->_world = nullptr, p.Owner->_proxy = -1;
+    for (Proxy& p : _state->Proxies) {
+        if (!p.Owner) continue;
+        if (scene::Transform& t = p.Owner->GetTransform(); t.Watcher() == this) t.SetWatcher(nullptr);
+        p.Owner->_world = nullptr, p.Owner->_proxy = -1;
+    }
     for (Body& b : _state->Bodies)
         if (b.Owner) b.Owner->_world = nullptr, b.Owner->_body = -1;
     for (Joint& j : _state->Joints)
@@ -118,23 +121,67 @@ void PhysicsWorld::Add(Collider& c) {
     Proxy& p = w.Proxies[static_cast<size_t>(index)];
     p = Proxy{};
     p.Owner = &c;
+    p.Object = &c.Object();
+    p.ColliderId = c.Id();
+    p.ObjectId = c.Object().Id();
     p.Serial = c._serial;
-    p.Where = Tier::Loose;
     c._world = this;
     c._proxy = index;
     ++w.ColliderCount;
+    // The colliders of one object share its transform's watch, chained from the first one.
+    scene::Transform& t = c.GetTransform();
+    WH_ASSERT(t.Watcher() == nullptr || t.Watcher() == this, "a transform is watched by another world");
+    if (t.Watcher() == this) {
+        Proxy& head = w.Proxies[static_cast<size_t>(t.WatchTag())];
+        p.NextOnObject = head.NextOnObject;
+        head.NextOnObject = index;
+    } else {
+        t.SetWatcher(this, index);
+    }
+    MakeLoose(w, index);
+    MarkDirty(index, DirtyTransform | DirtyParams | DirtyOwner);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c._world != this) return;
     WorldState& w = *_state;
-    Proxy& p = w.Proxies[static_cast<size_t>(c._proxy)];
+    const int32_t index = c._proxy;
+    Proxy& p = w.Proxies[static_cast<size_t>(index)];
+    scene::Transform& t = c.GetTransform();
+    if (t.WatchTag() == index) {
+        if (p.NextOnObject < 0)
+            t.SetWatcher(nullptr);
+        else
+            t.SetWatcher(this, p.NextOnObject);
+    } else {
+        int32_t i = t.WatchTag();
+        while (w.Proxies[static_cast<size_t>(i)].NextOnObject != index)
+            i = w.Proxies[static_cast<size_t>(i)].NextOnObject;
+        w.Proxies[static_cast<size_t>(i)].NextOnObject = p.NextOnObject;
+    }
     if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+    DropLoose(w, index);
     p = Proxy{};
-    w.FreeProxies.push_back(c._proxy);
+    w.FreeProxies.push_back(index);
     c._world = nullptr;
     c._proxy = -1;
     --w.ColliderCount;
+}
+
+void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {
+    Proxy& p = _state->Proxies[static_cast<size_t>(proxy)];
+    if (p.Dirty == 0) _state->Dirty.push_back(proxy);
+    p.Dirty |= why;
+}
+
+void PhysicsWorld::OnChanged(int32_t tag) {
+    // A changed transform may also mean a new parent, and so a new body; a new layer is read with it.
+    for (int32_t i = tag; i >= 0; i = _state->Proxies[static_cast<size_t>(i)].NextOnObject)
+        MarkDirty(i, DirtyTransform);
+}
+
+void PhysicsWorld::MarkShapeChanged(Collider& c) {
+    if (c._world == this) MarkDirty(c._proxy, DirtyParams);
 }
 
 // A body came or went: the colliders below its object look for their body again at the next step.
@@ -147,7 +194,7 @@ void PhysicsWorld::RecheckOwners(scene::SceneObject& root) {
         stack.pop_back();
         for (const auto& behaviour : o->Behaviours())
             if (auto* c = dynamic_cast<Collider*>(behaviour.get()); c && c->_world == this)
-                _state->Proxies[static_cast<size_t>(c->_proxy)].OwnerEpoch = 0;
+                MarkDirty(c->_proxy, DirtyOwner);
         for (scene::SceneObject* child : o->Children()) stack.push_back(child);
     }
 }
@@ -225,25 +272,28 @@ size_t PhysicsWorld::ContactCount() const {
 
 namespace {
 
-// Recomputes the proxy's shape when its transform or its parameters changed; true when the transform did.
-bool RefreshProxy(Proxy& p) {
+// Recomputes the proxy's shape for what `why` says changed, unless it is as it was last computed (the
+// simulation already wrote a dynamic body's own move in).
+void RefreshProxy(Proxy& p, uint8_t why) {
     const Collider& c = *p.Owner;
     const scene::Transform& t = c.GetTransform();
     const uint32_t version = t.Version();
-    const ShapeParams params = c.Params();
-    if (version == p.TransformVersion && params == p.Params) return false;
-    const bool transformChanged = version != p.TransformVersion;
+    bool paramsChanged = false;
+    if (why & DirtyParams) {
+        const ShapeParams params = c.Params();
+        paramsChanged = !(params == p.Params);
+        if (version == p.TransformVersion && !paramsChanged) return;
+        p.Params = params;
+    } else if (version == p.TransformVersion) {
+        return;
+    }
+    ShapeFromMatrix(p, t.LocalToWorld(), paramsChanged || p.TransformVersion == 0);
     p.TransformVersion = version;
-    p.Params = params;
-    p.Shape = MakeShape(params, t.LocalToWorld());
     const Aabb bounds = BoundsOf(p.Shape);
     if (!(bounds == p.Bounds)) {
         p.Bounds = bounds;
         p.Moved = true;
     }
-    // A changed transform may also mean a new parent, and so a new body.
-    if (transformChanged) p.OwnerEpoch = 0;
-    return transformChanged;
 }
 
 int32_t OwnerOf(const WorldState& w, const scene::SceneObject& object) {
@@ -292,37 +342,41 @@ void SyncBodies(WorldState& w, float dt) {
     }
 }
 
+// Refreshes the dirty proxies, then ages the loose ones: only what changed or moves costs anything.
 void SyncProxies(WorldState& w) {
-    int settled = 0;
-    for (Proxy& p : w.Proxies) {
-        if (!p.Owner) continue;
-        const scene::SceneObject& object = p.Owner->Object();
-        RefreshProxy(p);
-        if (p.OwnerEpoch != w.OwnerEpoch) {
-            const int32_t body = OwnerOf(w, object);
+    for (const int32_t i : w.Dirty) {
+        Proxy& p = w.Proxies[static_cast<size_t>(i)];
+        if (!p.Owner || p.Dirty == 0) continue; // freed since, or listed twice
+        const uint8_t why = p.Dirty;
+        p.Dirty = 0;
+        if (why & (DirtyTransform | DirtyParams)) RefreshProxy(p, why);
+        // A move cannot change the owner of a collider whose body is on its own object; a new parent can
+        // change any other's.
+        const bool ownBody = p.Body >= 0 && w.Bodies[static_cast<size_t>(p.Body)].Object == p.ObjectId;
+        if ((why & DirtyOwner) || ((why & DirtyTransform) && !ownBody)) {
+            const int32_t body = OwnerOf(w, p.Owner->Object());
             if (body != p.Body) {
                 p.Body = body;
                 p.Moved = true;
             }
-            p.OwnerEpoch = w.OwnerEpoch;
         }
-        const int layer = object.Layer();
-        if (layer != p.Layer || (p.LayerBit == 0 && !p.WarnedLayer)) {
-            p.Layer = layer;
-            const bool valid = layer >= 0 && layer < LayerCount;
-            p.LayerBit = valid ? 1u << layer : 0u;
-            if (!valid && !p.WarnedLayer) {
-                p.WarnedLayer = true;
-                Log::Warning(
-                    Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
-                           object.Name().c_str(), layer));
-            }
+        const int layer = p.Object->Layer();
+        p.Layer = layer;
+        if ((layer < 0 || layer >= LayerCount) && !p.WarnedLayer) {
+            p.WarnedLayer = true;
+            Log::Warning(
+                Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
+                       p.Object->Name().c_str(), layer));
         }
+        if (p.Moved && p.Where == Tier::Grid) MakeLoose(w, i);
+    }
+    w.Dirty.clear();
+    int settled = 0;
+    for (const int32_t i : w.Loose) {
+        Proxy& p = w.Proxies[static_cast<size_t>(i)];
         if (p.Body >= 0 || p.Moved) {
-            if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
-            p.Where = Tier::Loose;
             p.StableSteps = 0;
-        } else if (p.Where == Tier::Loose) {
+        } else {
             if (p.StableSteps < 0xFFFF) ++p.StableSteps;
             if (p.StableSteps >= SettleSteps) ++settled;
         }
@@ -365,11 +419,14 @@ void PhysicsWorld::CastRay(const Vector3& origin, const Vector3& direction, floa
     if (!(len > 1e-12f) || !(maxDistance >= 0)) return;
     const Vector3 dir = direction / len;
     const Vector3 inv(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
+    // What changed since the step is seen; the proxies stay listed, so the next step still sorts them.
+    for (const int32_t i : _state->Dirty)
+        if (Proxy& p = _state->Proxies[static_cast<size_t>(i)]; p.Owner && p.Dirty != 0)
+            RefreshProxy(p, p.Dirty);
     for (Proxy& p : _state->Proxies) {
         if (!p.Owner) continue;
         const int layer = p.Owner->Object().Layer();
         if (layer < 0 || layer >= LayerCount || !((layerMask >> layer) & 1u)) continue;
-        RefreshProxy(p);
         if (!hitTriggers && p.Params.IsTrigger) continue;
         // Slab test on the bounds first; a zero direction component is handled apart.
         float t0 = 0, t1 = maxDistance;

@@ -22,6 +22,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Transform.h"
 
 #include <array>
 #include <cstdint>
@@ -60,7 +61,7 @@ struct RaycastHit {
 // The ray through a screen point (pixels, y up) for a camera's view-projection matrix (GL clip space).
 Ray ScreenPointToRay(const Matrix4& viewProjection, const Vector2& screenPoint, const Vector2& screenSize);
 
-class PhysicsWorld {
+class PhysicsWorld : private scene::TransformWatcher {
 public:
     static constexpr float ContactOffset = 0.01f;
 
@@ -119,6 +120,9 @@ private:
     void Remove(Rigidbody& b);
     void Add(DistanceJoint& j);
     void Remove(DistanceJoint& j);
+    void MarkDirty(int32_t proxy, uint8_t why);
+    void MarkShapeChanged(Collider& c);
+    void OnChanged(int32_t tag) override;
 
     std::unique_ptr<detail::WorldState> _state;
     Engine* _engine;

@@ -110,9 +110,113 @@ float BoxSignedDistance(const WorldShape& box, const Vector3& p, Vector3& normal
     return d[k];
 }
 
-float BoxSignedDistance(const WorldShape& box, const Vector3& p) {
-    Vector3 n, s;
-    return BoxSignedDistance(box, p, n, s);
+// The parameter t in [0, 1] of the point of segment q + t d (in the box's frame) deepest inside the box, or
+// -1 when no point of the segment is inside or on it. Inside, the signed distance is the largest of the six
+// lines s (q_i + t d_i) - e_i, a convex polyline: its minimum lies at an end or where a rising line meets
+// a falling one. A flat minimum (the segment parallel to a face) gives the middle of the flat part.
+float DeepestInside(const Vector3& q, const Vector3& d, const Vector3& e) {
+    float slope[6], offset[6];
+    for (int i = 0; i < 3; ++i) {
+        slope[2 * i] = d[i], offset[2 * i] = q[i] - e[i];
+        slope[2 * i + 1] = -d[i], offset[2 * i + 1] = -q[i] - e[i];
+    }
+    auto depth = [&](float t) {
+        float v = slope[0] * t + offset[0];
+        for (int k = 1; k < 6; ++k) v = std::max(v, slope[k] * t + offset[k]);
+        return v;
+    };
+    float bestT = 0, best = depth(0);
+    auto consider = [&](float t) {
+        if (!(t >= 0 && t <= 1)) return;
+        const float v = depth(t);
+        if (v < best) best = v, bestT = t;
+    };
+    consider(1);
+    for (int up = 0; up < 6; ++up) {
+        if (!(slope[up] > 0)) continue;
+        for (int down = 0; down < 6; ++down)
+            if (slope[down] < 0) consider((offset[down] - offset[up]) / (slope[up] - slope[down]));
+    }
+    if (best > 0) return -1;
+    // Where the depth stays within a hair of the minimum: rising lines bound it above, falling ones below.
+    const float level = best + 1e-6f * (1 + std::fabs(best));
+    float lo = 0, hi = 1;
+    for (int k = 0; k < 6; ++k) {
+        if (slope[k] > 0)
+            hi = std::min(hi, (level - offset[k]) / slope[k]);
+        else if (slope[k] < 0)
+            lo = std::max(lo, (level - offset[k]) / slope[k]);
+    }
+    return lo <= hi ? (lo + hi) * 0.5f : bestT;
+}
+
+// The parameter t in [0, 1] of the point of segment q + t d (in the box's frame, wholly outside the box)
+// nearest to the box. The squared distance is convex and continuously differentiable, quadratic between
+// the parameters where a coordinate crosses a face plane; its slope, piecewise linear and rising, is
+// followed across those parameters to where it passes zero. A flat minimum gives the middle of it.
+float NearestOutside(const Vector3& q, const Vector3& d, const Vector3& e) {
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) continue;
+        for (const float plane : {-e[i], e[i]}) {
+            const float t = (plane - q[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    for (int k = 1; k < n; ++k) // at most eight: an insertion sort
+        for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    // Half the slope of the squared distance at t.
+    auto slope = [&](float t) {
+        float v = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float p = q[i] + t * d[i];
+            if (p > e[i])
+                v += (p - e[i]) * d[i];
+            else if (p < -e[i])
+                v += (p + e[i]) * d[i];
+        }
+        return v;
+    };
+    float slopes[8];
+    for (int k = 0; k < n; ++k) slopes[k] = slope(cuts[k]);
+    // The first parameter where the slope is no longer negative and the last where it is not yet positive.
+    auto zeroBetween = [&](int k) { // slopes[k] and slopes[k + 1] straddle zero
+        const float span = slopes[k + 1] - slopes[k];
+        return span > 0 ? cuts[k] + (cuts[k + 1] - cuts[k]) * (-slopes[k] / span) : cuts[k];
+    };
+    float first = 1, last = 0;
+    for (int k = 0; k < n; ++k)
+        if (slopes[k] >= 0) {
+            first = k == 0 ? 0 : zeroBetween(k - 1);
+            break;
+        }
+    for (int k = n - 1; k >= 0; --k)
+        if (slopes[k] <= 0) {
+            last = k == n - 1 ? 1 : zeroBetween(k);
+            break;
+        }
+    return Clamp((first + std::max(first, last)) * 0.5f, 0, 1);
+}
+
+// Whether segment q + t d, t in [0, 1], meets the box (in its frame): the slab test, a cheap way to skip
+// the search for the deepest point when, as mostly, the segment stays outside.
+bool SegmentMeetsBox(const Vector3& q, const Vector3& d, const Vector3& e) {
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (std::fabs(q[i]) > e[i]) return false;
+            continue;
+        }
+        float t1 = (-e[i] - q[i]) / d[i], t2 = (e[i] - q[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+        if (lo > hi) return false;
+    }
+    return true;
 }
 
 // Normal points from the box towards the round shape.
@@ -120,31 +224,10 @@ Separation BoxRound(const WorldShape& box, const Swept& round) {
     Vector3 best = round.A;
     const Vector3 ab = round.B - round.A;
     if (glm::dot(ab, ab) > Epsilon) {
-        // Golden-section search: the signed distance of a convex set is convex along a segment.
-        constexpr float g = 0.61803398875f;
-        float lo = 0, hi = 1;
-        float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-        float f1 = BoxSignedDistance(box, round.A + ab * x1), f2 = BoxSignedDistance(box, round.A + ab * x2);
-        for (int i = 0; i < 30; ++i) {
-            if (f1 <= f2) {
-                hi = x2;
-                x2 = x1;
-                f2 = f1;
-                x1 = hi - g * (hi - lo);
-                f1 = BoxSignedDistance(box, round.A + ab * x1);
-            } else {
-                lo = x1;
-                x1 = x2;
-                f1 = f2;
-                x2 = lo + g * (hi - lo);
-                f2 = BoxSignedDistance(box, round.A + ab * x2);
-            }
-        }
-        float t = (lo + hi) * 0.5f;
-        float ft = BoxSignedDistance(box, round.A + ab * t);
-        const float f0 = BoxSignedDistance(box, round.A), fl = BoxSignedDistance(box, round.B);
-        if (f0 < ft) t = 0, ft = f0;
-        if (fl < ft) t = 1;
+        const Vector3 q = ToLocal(box, round.A);
+        const Vector3 d(glm::dot(ab, box.Axes[0]), glm::dot(ab, box.Axes[1]), glm::dot(ab, box.Axes[2]));
+        float t = SegmentMeetsBox(q, d, box.HalfExtents) ? DeepestInside(q, d, box.HalfExtents) : -1;
+        if (t < 0) t = NearestOutside(q, d, box.HalfExtents);
         best = round.A + ab * t;
     }
     Vector3 normal, surface;

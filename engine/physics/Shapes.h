@@ -2,8 +2,8 @@
 //
 // Spheres and capsules are both "a segment swept by a radius" (a sphere's segment has length zero), so one
 // segment-segment routine serves every round pair. Boxes are oriented boxes: a centre, three unit axes and
-// half extents. Box pairs use the separating-axis test; a box against a swept segment minimises the signed
-// distance from the segment to the box, which is convex along the segment.
+// half extents. Box pairs use the separating-axis test; a box against a swept segment finds, in closed
+// form, the point of the segment with the least signed distance to the box (convex along the segment).
 #pragma once
 
 #include "engine/core/Math.h"

@@ -1,10 +1,15 @@
 // The physics world's data (internal). Colliders, bodies and joints live in slot arrays with free lists;
 // iteration is always in slot order, so the same sequence of operations gives the same results.
 //
-// Broad phase: static colliders (no body) that have kept still for a few steps sit in a uniform grid that
-// is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
-// moving static colliders) is "loose" and is swept-and-pruned each step. Loose colliders of bodies query
-// the grid. Two static colliders are never paired, since no rule lets them report or push.
+// Refresh: nothing is checked per step that did not change. A collider's transform (watched through the
+// scene graph, so a moving parent counts), its shape setters and its registration mark its proxy dirty;
+// a step refreshes only the dirty proxies (a layer change marks them too).
+//
+// Broad phase: static colliders (no body) that have kept still for a few steps sit in a dense uniform grid
+// that is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
+// moving static colliders) is "loose", kept in a list of its own, and is swept-and-pruned each step in last
+// step's order. Loose colliders of bodies query the grid. Nothing loops over every collider in a step. Two
+// static colliders are never paired, since no rule lets them report or push.
 #pragma once
 
 #include "engine/physics/Collider.h"
@@ -22,28 +27,37 @@ namespace wh::physics::detail {
 // A static collider that kept still this many steps may join the grid at its next rebuild.
 inline constexpr uint16_t SettleSteps = 4;
 
+// Why a proxy is dirty (bits).
+inline constexpr uint8_t DirtyTransform = 1; // the transform (or an ancestor's, or the layer) changed
+inline constexpr uint8_t DirtyParams = 2;    // a shape parameter changed
+inline constexpr uint8_t DirtyOwner = 4;     // bodies came or went: look for the carrying body again
+
 enum class Motion : uint8_t { Static, Kinematic, Dynamic };
 enum class Tier : uint8_t { None, Loose, Grid };
 enum class PairKind : uint8_t { Trigger, Collision };
 enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, CollisionBegin };
 
 struct Proxy {
-    Collider* Owner = nullptr; // null: a free slot
+    Collider* Owner = nullptr;                  // null: a free slot
+    const scene::SceneObject* Object = nullptr; // the owner's, kept here for the pair rules
+    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     uint32_t Serial = 0;
     ShapeParams Params;
     WorldShape Shape;
+    Vector3 Linear[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // the matrix columns Shape was made with
     Aabb Bounds;
     Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
-    uint32_t OwnerEpoch = 0;
     int32_t Body = -1;
-    int32_t Layer = 0;
-    uint32_t LayerBit = 0; // 0 for a layer outside 0..31: meets nothing
+    int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
+    int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
     Tier Where = Tier::None;
+    uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
     bool WarnedLayer = false;
+    int32_t Layer = 0; // the object's, read whenever the proxy is refreshed (a layer change marks it)
     uint16_t StableSteps = 0;
-    uint32_t QueryStamp = 0;
+    uint32_t SweepStamp = 0; // the step that last put it in the sweep list
 };
 
 struct Body {
@@ -104,23 +118,32 @@ struct ContactEvent {
     PairRecord Pair;
 };
 
-struct GridCell {
-    int32_t X = 0, Y = 0, Z = 0;
-    uint32_t Start = 0, Count = 0;
-    bool Used = false;
+// A grid member as queries read it: its bounds beside its slot, so that a query touches a proxy only when
+// the bounds overlap.
+struct GridItem {
+    Aabb Bounds;
+    int32_t Proxy;
 };
 
-struct GridEntry {
-    int32_t X, Y, Z, Proxy;
-};
-
+// A dense grid over the members' bounds; cell (x, y, z) is number (z * Cells[1] + y) * Cells[0] + x, and its
+// items are Items[CellStart[cell]] up to Items[CellStart[cell + 1]], so a row of cells along x is one run.
 struct Grid {
     float CellSize = 1;
-    std::vector<GridCell> Table;    // open addressing, power-of-two size
-    std::vector<int32_t> Items;     // proxies, grouped by cell
-    std::vector<int32_t> Oversized; // too large for cells: tested against every query
+    Vector3 InverseCellSize{1, 1, 1};      // per axis: 0 along an axis of one cell
+    Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
+    int32_t Cells[3] = {0, 0, 0};
+    std::vector<uint32_t> CellStart;
+    std::vector<GridItem> Items;
+    std::vector<GridItem> Oversized; // too large for cells: tested against every query
     std::vector<int32_t> Members;
     size_t Stale = 0; // members that left the grid since it was built
+};
+
+// A loose proxy as the sweep reads it.
+struct SweepEntry {
+    Aabb Bounds; // swept bounds
+    int32_t Proxy;
+    bool HasBody;
 };
 
 struct WorldState {
@@ -138,24 +161,25 @@ struct WorldState {
 
     // Which object carries which body, sorted by object key; rebuilt when bodies come or go.
     std::vector<std::pair<uint64_t, int32_t>> BodyByObject;
-    uint32_t OwnerEpoch = 1; // a proxy whose OwnerEpoch differs looks for its body again
     std::vector<scene::SceneObject*> WalkStack;
+
+    std::vector<int32_t> Dirty; // proxies to refresh at the next step; may hold stale or repeated slots
+    std::vector<int32_t> Loose; // every proxy whose Where is Loose, in no particular order
     bool BodiesChanged = true;
 
     Grid StaticGrid;
-    uint32_t QueryStamp = 0;
 
     // Per-step scratch, kept between steps so that a steady state allocates nothing.
-    std::vector<int32_t> Loose;
     std::vector<float> SortKeys;
-    std::vector<int32_t> Sorted;
+    std::vector<SweepEntry> Sweep, SweepOrder; // this step's sweep list and the last one's
+    uint32_t SweepStamp = 0;
     std::vector<Candidate> Candidates;
     std::vector<JointRow> JointRows;
     std::vector<ContactRow> ContactRows;
     std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
     std::vector<int32_t> DynamicBodies;
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
-    std::vector<GridEntry> GridBuild;
+    std::vector<uint32_t> GridCursor;
 
     std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;
@@ -163,11 +187,25 @@ struct WorldState {
 
     WorldState() { Masks.fill(AllLayers); }
 
-    bool Meet(const Proxy& a, const Proxy& b) const {
-        return a.LayerBit != 0 && b.LayerBit != 0 && (Masks[static_cast<size_t>(a.Layer)] & b.LayerBit) != 0;
-    }
+    bool Meet(const Proxy& a, const Proxy& b) const;
     Motion MotionOf(const Proxy& p) const { return p.Body < 0 ? Motion::Static : Bodies[p.Body].Kind; }
 };
+
+// Loose list upkeep (BroadPhase.cpp).
+void MakeLoose(WorldState& w, int32_t proxy);
+void DropLoose(WorldState& w, int32_t proxy);
+// Sets the proxy's world shape for its parameters under `m`. When only the translation differs from the
+// matrix it was last made with, only the centre is recomputed (by the same expression MakeShape uses).
+inline void ShapeFromMatrix(Proxy& p, const Matrix4& m, bool paramsChanged) {
+    const Vector3 columns[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    if (!paramsChanged && p.TransformVersion != 0 && columns[0] == p.Linear[0] && columns[1] == p.Linear[1] &&
+        columns[2] == p.Linear[2]) {
+        p.Shape.Center = Vector3(m * Vector4(p.Params.Center, 1));
+        return;
+    }
+    p.Shape = MakeShape(p.Params, m);
+    for (int i = 0; i < 3; ++i) p.Linear[i] = columns[i];
+}
 
 // Broad phase (BroadPhase.cpp).
 void RebuildGrid(WorldState& w);

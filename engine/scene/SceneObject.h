@@ -31,7 +31,10 @@ public:
     bool IsDestroyed() const { return _destroyPending; }
 
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer) {
+        _layer = layer;
+        _transform.TellWatcher();
+    }
 
     Transform& GetTransform() { return _transform; }
     const Transform& GetTransform() const { return _transform; }

@@ -15,6 +15,7 @@ void Transform::MarkDirty() {
     // Every descendant changes with this transform; versions let caches notice.
     _dirty = true;
     ++_version;
+    TellWatcher();
     for (SceneObject* child : _owner->Children()) child->GetTransform().MarkDirty();
 }
 
@@ -42,8 +43,12 @@ void Transform::SetLocal(const Vector3& position, const Quaternion& rotation, co
 
 const Matrix4& Transform::LocalToWorld() const {
     if (_dirty) {
-        Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                        glm::scale(Matrix4(1.0f), _localScale);
+        // Translate · rotate · scale, composed directly: the same numbers without two matrix products.
+        Matrix4 local = glm::mat4_cast(_localRotation);
+        local[0] *= _localScale.x;
+        local[1] *= _localScale.y;
+        local[2] *= _localScale.z;
+        local[3] = Vector4(_localPosition, 1);
         const Transform* parent = Parent();
         _localToWorld = parent ? parent->LocalToWorld() * local : local;
         _dirty = false;

@@ -3,9 +3,19 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 namespace wh::scene {
 
 class SceneObject;
+
+// Hears of every change of the transforms it watches (their own or an ancestor's) and of their objects'
+// layers, so that a cache (the physics world) refreshes only what changed instead of checking everything.
+class TransformWatcher {
+public:
+    virtual ~TransformWatcher() = default;
+    virtual void OnChanged(int32_t tag) = 0;
+};
 
 class Transform {
 public:
@@ -50,9 +60,20 @@ public:
     // Bumped on every change of this transform or an ancestor; lets caches (renderer, physics) skip work.
     uint32_t Version() const { return _version; }
 
+    // At most one watcher per transform; it hears `tag` back on each change. Null stops the watching.
+    void SetWatcher(TransformWatcher* watcher, int32_t tag = 0) {
+        _watcher = watcher;
+        _watchTag = tag;
+    }
+    TransformWatcher* Watcher() const { return _watcher; }
+    int32_t WatchTag() const { return _watchTag; }
+
 private:
     friend class SceneObject;
     void MarkDirty();
+    void TellWatcher() {
+        if (_watcher) _watcher->OnChanged(_watchTag);
+    }
 
     SceneObject* _owner;
     Vector3 _localPosition{0, 0, 0};
@@ -61,6 +82,8 @@ private:
     mutable Matrix4 _localToWorld{1.0f};
     mutable bool _dirty = true;
     uint32_t _version = 1;
+    TransformWatcher* _watcher = nullptr;
+    int32_t _watchTag = 0;
 };
 
 } // namespace wh::scene

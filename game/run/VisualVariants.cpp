@@ -17,7 +17,7 @@ bool ShowVariant(const std::vector<scene::ObjectRef>& objects, int32_t variant) 
 
 void SizeCollider(physics::BoxCollider* collider, const std::vector<Vector3>& sizes, int32_t variant) {
     if (!collider || variant < 0 || static_cast<size_t>(variant) >= sizes.size()) return;
-    collider->Size = sizes[static_cast<size_t>(variant)];
+    collider->SetSize(sizes[static_cast<size_t>(variant)]);
 }
 
 void WarnNoVariant(const scene::Behaviour& switcher, int32_t variant, size_t count) {

@@ -108,9 +108,9 @@ protected:
         scene::SceneObject& walker = runtime.CreateObject("Walker");
         walker.AddComponent<physics::Rigidbody>().IsKinematic = true;
         auto& capsule = walker.AddComponent<physics::CapsuleCollider>();
-        capsule.Center = {0, 0.9f, 0};
-        capsule.Radius = 0.35f;
-        capsule.Height = 1.8f;
+        capsule.SetCenter({0, 0.9f, 0});
+        capsule.SetRadius(0.35f);
+        capsule.SetHeight(1.8f);
         return walker;
     }
 
@@ -278,7 +278,7 @@ TEST_F(MoneyObjectTest, EachShippedMoneyObjectReportsItsAmountOnceAndLooksTaken)
         if (c.ColliderSize != Vector3(0, 0, 0)) {
             auto* box = object.GetComponent<physics::BoxCollider>();
             ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->Size, c.ColliderSize);
+            EXPECT_EQ(box->Size(), c.ColliderSize);
         }
         anim::Animator* animator = money->Animator.Get();
         EXPECT_EQ(animator != nullptr, c.Animated);
@@ -340,7 +340,7 @@ TEST_F(MoneyObjectTest, SwitchersFollowTheirTypeAndReportAVariantTheyLack) {
     Frame();
     EXPECT_FALSE(switcher->Objects[0]->ActiveSelf());
     EXPECT_TRUE(switcher->Objects[2]->ActiveSelf());
-    EXPECT_EQ(box->Size, switcher->ColliderScale[2]);
+    EXPECT_EQ(box->Size(), switcher->ColliderScale[2]);
     EXPECT_EQ(money->Animator.Get(), rakeAnimator);
     EXPECT_TRUE(money->StunEffect);
 
@@ -348,7 +348,7 @@ TEST_F(MoneyObjectTest, SwitchersFollowTheirTypeAndReportAVariantTheyLack) {
     switcher->Type = static_cast<SubtractorType>(5);
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_TRUE(switcher->Objects[2]->ActiveSelf());
-    EXPECT_EQ(box->Size, switcher->ColliderScale[2]);
+    EXPECT_EQ(box->Size(), switcher->ColliderScale[2]);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains("SubtractorVisualsSwitcher on \"Subtractor")) << "names the switcher and object";
 

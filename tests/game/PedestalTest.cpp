@@ -48,7 +48,7 @@ protected:
         p.Top = &runtime.CreateObject("Top", p.Object);
         p.Blocker = &runtime.CreateObject("Blocker", p.Object);
         p.Trigger = &p.Object->AddComponent<physics::BoxCollider>();
-        p.Trigger->IsTrigger = true;
+        p.Trigger->SetIsTrigger(true);
         scene::SceneObject& labelObject = runtime.CreateObject("Price", p.Object);
         p.Text = &labelObject.AddComponent<ui::TextLabel>();
         p.Label = &labelObject.AddComponent<PriceLabel>();

@@ -202,7 +202,7 @@ TEST_F(PickupTest, TouchedDiamondGivesItsDiamondsOnceAndLooksTaken) {
 
     scene::SceneObject& diamond = runtime.CreateObject("Diamond");
     auto& zone = diamond.AddComponent<physics::SphereCollider>();
-    zone.IsTrigger = true;
+    zone.SetIsTrigger(true);
     scene::SceneObject& gem = runtime.CreateObject("Gem", &diamond);
     scene::SceneObject& sparkle = runtime.CreateObject("Sparkle");
     auto& fx = sparkle.AddComponent<anim::ParticleEffect>();

@@ -60,7 +60,7 @@ TEST_F(TrafficLevelsTest, EveryLevelHasAHighwayAcrossItsRoadThatAWalkerCanPass) 
             ASSERT_NE(car, nullptr);
             const auto* box = car->Object().GetComponent<physics::BoxCollider>();
             ASSERT_NE(box, nullptr);
-            const float carLength = box->Size.z, carWidth = box->Size.x;
+            const float carLength = box->Size().z, carWidth = box->Size().x;
             EXPECT_GT(h->SpawnDistance, RoadHalfWidth + carLength / 2) << "cars appear off the road";
             EXPECT_GT(static_cast<float>(h->CarsPool.size()), 2 * h->SpawnDistance / h->DistanceBetweenCars)
                 << "more cars than fit on the road at the spacing";

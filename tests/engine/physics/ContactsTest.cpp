@@ -223,9 +223,9 @@ TEST_F(PhysicsFixture, TriggersBeginExactlyWhenTheShapesTouch) {
             Box(o, {1, 1, 1}, trigger);
         } else {
             auto& c = o.AddComponent<CapsuleCollider>();
-            c.Radius = 0.5f;
-            c.Height = 2;
-            c.IsTrigger = trigger;
+            c.SetRadius(0.5f);
+            c.SetHeight(2);
+            c.SetIsTrigger(trigger);
         }
     };
     const std::vector<std::pair<Shape, Shape>> pairs = {
@@ -319,15 +319,15 @@ Lines RunScene() {
         scene::SceneObject& o = runtime.CreateObject(std::string("S").append(std::to_string(i)));
         o.GetTransform().SetPosition({next() * 40 - 20, 0, next() * 40 - 20});
         auto& c = o.AddComponent<BoxCollider>();
-        c.IsTrigger = i % 3 == 0;
-        c.Size = {1 + next(), 1, 1 + next()};
+        c.SetIsTrigger(i % 3 == 0);
+        c.SetSize({1 + next(), 1, 1 + next()});
         o.AddComponent<ContactRecorder>().Out = &log;
     }
     for (int i = 0; i < 20; ++i) {
         scene::SceneObject& o = runtime.CreateObject(std::string("M").append(std::to_string(i)));
         o.GetTransform().SetPosition({next() * 40 - 20, 0, next() * 40 - 20});
         o.AddComponent<Rigidbody>().IsKinematic = true;
-        o.AddComponent<SphereCollider>().Radius = 0.5f + next();
+        o.AddComponent<SphereCollider>().SetRadius(0.5f + next());
         o.AddComponent<ContactRecorder>().Out = &log;
         movers.push_back(&o);
     }

@@ -27,8 +27,8 @@ protected:
         for (float side : {-0.25f, 0.25f}) {
             scene::SceneObject& leg = Make(side < 0 ? "LegL" : "LegR", {side, 1.45f, 0}, hips.Object);
             auto& c = leg.AddComponent<CapsuleCollider>();
-            c.Radius = 0.1f;
-            c.Height = 0.8f;
+            c.SetRadius(0.1f);
+            c.SetHeight(0.8f);
             bones.push_back({&leg, &Body(leg, true), &c, 0.4f});
         }
         for (auto& bone : bones) bone.Shape->SetEnabled(false);

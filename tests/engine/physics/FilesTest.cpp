@@ -58,7 +58,7 @@ TEST_F(FilesTest, SettingsAndCollidersComeFromFiles) {
     player->GetComponent<ContactRecorder>()->Out = &events;
     auto* capsule = player->GetComponent<CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
-    EXPECT_EQ(capsule->Direction, CapsuleDirection::Y);
+    EXPECT_EQ(capsule->Direction(), CapsuleDirection::Y);
     EXPECT_TRUE(player->GetComponent<Rigidbody>()->IsKinematic);
     StepFrame();
     EXPECT_EQ(Take(),
@@ -93,7 +93,7 @@ TEST(PhysicsPointer, PressGoesToTheNearestObjectUnderThePointer) {
     auto& nearTap = nearObject.AddComponent<Tappable>();
     scene::SceneObject& farObject = runtime.CreateObject("Far");
     farObject.GetTransform().SetPosition({0, 0, 9});
-    farObject.AddComponent<SphereCollider>().Radius = 2;
+    farObject.AddComponent<SphereCollider>().SetRadius(2);
     auto& farTap = farObject.AddComponent<Tappable>();
     in.PushPointer(input::PointerAction::Down, {50, 50});
     engine.Frame(0.02f);

@@ -51,14 +51,14 @@ protected:
     }
     SphereCollider& Sphere(scene::SceneObject& o, float radius, bool trigger = false) {
         auto& c = o.AddComponent<SphereCollider>();
-        c.Radius = radius;
-        c.IsTrigger = trigger;
+        c.SetRadius(radius);
+        c.SetIsTrigger(trigger);
         return c;
     }
     BoxCollider& Box(scene::SceneObject& o, Vector3 size, bool trigger = false) {
         auto& c = o.AddComponent<BoxCollider>();
-        c.Size = size;
-        c.IsTrigger = trigger;
+        c.SetSize(size);
+        c.SetIsTrigger(trigger);
         return c;
     }
     Rigidbody& Body(scene::SceneObject& o, bool kinematic) {

@@ -109,9 +109,9 @@ TEST_F(PhysicsFixture, ClosestPointOnEachColliderFollowsTheWorldTransform) {
     auto& box = Box(child, {1, 1, 2}); // world: 4 along x (rotated), 2 up, 2 along z
     auto& sphere = Sphere(Make("S", {0, 5, 0}), 1);
     auto& capsule = Make("C", {0, -5, 0}).AddComponent<CapsuleCollider>();
-    capsule.Radius = 0.5f;
-    capsule.Height = 3;
-    capsule.Direction = CapsuleDirection::X;
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(3);
+    capsule.SetDirection(CapsuleDirection::X);
     struct Row {
         const char* Case;
         Collider* Shape;

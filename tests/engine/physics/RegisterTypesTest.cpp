@@ -27,9 +27,9 @@ TEST_F(PhysicsTypes, EveryComponentFieldLandsInItsMember) {
          [](scene::SceneObject& o) {
              auto* c = o.GetComponent<BoxCollider>();
              ASSERT_NE(c, nullptr);
-             ExpectVec(c->Center, 1.5f, 2.5f, 3.5f, "Center");
-             EXPECT_TRUE(c->IsTrigger);
-             ExpectVec(c->Size, 4.5f, 5.5f, 6.5f, "Size");
+             ExpectVec(c->Center(), 1.5f, 2.5f, 3.5f, "Center");
+             EXPECT_TRUE(c->IsTrigger());
+             ExpectVec(c->Size(), 4.5f, 5.5f, 6.5f, "Size");
          }},
         {"SphereCollider",
          R"({"id": 3, "name": "SphereCollider", "active": false, "components": [{"type": "SphereCollider",
@@ -37,9 +37,9 @@ TEST_F(PhysicsTypes, EveryComponentFieldLandsInItsMember) {
          [](scene::SceneObject& o) {
              auto* c = o.GetComponent<SphereCollider>();
              ASSERT_NE(c, nullptr);
-             ExpectVec(c->Center, 7.25f, 8.25f, 9.25f, "Center");
-             EXPECT_TRUE(c->IsTrigger);
-             EXPECT_FLOAT_EQ(c->Radius, 2.75f);
+             ExpectVec(c->Center(), 7.25f, 8.25f, 9.25f, "Center");
+             EXPECT_TRUE(c->IsTrigger());
+             EXPECT_FLOAT_EQ(c->Radius(), 2.75f);
          }},
         {"CapsuleCollider",
          R"({"id": 4, "name": "CapsuleCollider", "active": false, "components": [{"type": "CapsuleCollider",
@@ -47,11 +47,11 @@ TEST_F(PhysicsTypes, EveryComponentFieldLandsInItsMember) {
          [](scene::SceneObject& o) {
              auto* c = o.GetComponent<CapsuleCollider>();
              ASSERT_NE(c, nullptr);
-             ExpectVec(c->Center, 0.5f, 0.75f, 0.125f, "Center");
-             EXPECT_TRUE(c->IsTrigger);
-             EXPECT_FLOAT_EQ(c->Radius, 0.375f);
-             EXPECT_FLOAT_EQ(c->Height, 3.5f);
-             EXPECT_EQ(c->Direction, CapsuleDirection::Z);
+             ExpectVec(c->Center(), 0.5f, 0.75f, 0.125f, "Center");
+             EXPECT_TRUE(c->IsTrigger());
+             EXPECT_FLOAT_EQ(c->Radius(), 0.375f);
+             EXPECT_FLOAT_EQ(c->Height(), 3.5f);
+             EXPECT_EQ(c->Direction(), CapsuleDirection::Z);
          }},
         {"Rigidbody",
          R"({"id": 5, "name": "Rigidbody", "active": false, "components": [{"type": "Rigidbody",

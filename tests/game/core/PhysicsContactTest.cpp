@@ -42,7 +42,7 @@ TEST_F(PhysicsContactTest, TriggerOnTheChildOfABoundObjectReportsTheParentsEntit
     coin.GetTransform().SetPosition({0, 0, 3});
     scene::SceneObject& pickup = runtime.CreateObject("PickupZone", &coin);
     auto& zone = pickup.AddComponent<physics::SphereCollider>();
-    zone.IsTrigger = true;
+    zone.SetIsTrigger(true);
     ecs::Entity coinEntity = world.NewEntity();
     coin.AddComponent<ViewElement>().Spawn(coinEntity, world);
 
@@ -66,7 +66,7 @@ TEST_F(PhysicsContactTest, TwoTriggersBeginningInOneStepLeaveOneReportOfTheLater
         scene::SceneObject& pickup = runtime.CreateObject(i == 0 ? "Coin" : "Diamond");
         pickup.GetTransform().SetPosition({i == 0 ? 0.3f : -0.3f, 0, 0});
         zones[i] = &pickup.AddComponent<physics::SphereCollider>();
-        zones[i]->IsTrigger = true;
+        zones[i]->SetIsTrigger(true);
         pickups[i] = world.NewEntity();
         pickup.AddComponent<ViewElement>().Spawn(pickups[i], world);
     }

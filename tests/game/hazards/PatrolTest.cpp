@@ -41,7 +41,7 @@ protected:
         toucher->GetTransform().SetPosition({0, 0, -10});
         toucher->AddComponent<physics::Rigidbody>().IsKinematic = true;
         toucherShape = &toucher->AddComponent<physics::SphereCollider>();
-        toucherShape->IsTrigger = true;
+        toucherShape->SetIsTrigger(true);
     }
 
     struct Person {
@@ -56,8 +56,8 @@ protected:
         auto& animator = o.AddComponent<anim::Animator>();
         animator.SetRecording(true);
         auto& trigger = o.AddComponent<physics::CapsuleCollider>();
-        trigger.IsTrigger = true;
-        trigger.Center = {0, 0.9f, 0};
+        trigger.SetIsTrigger(true);
+        trigger.SetCenter({0, 0.9f, 0});
         auto& fx = runtime.CreateObject("Fx", &o).AddComponent<anim::ParticleEffect>();
         return {&o, &animator, &fx, &trigger};
     }
@@ -209,7 +209,7 @@ TEST_F(PatrolTest, CrashEffectShowsOnceAtTheTouchersNearestPointFacingAway) {
     runtime.EndBuild();
     auto& crash = p.Object->AddComponent<CrashingEffect>();
     crash.CrashFx = &fx;
-    toucherShape->Radius = 0.5f;
+    toucherShape->SetRadius(0.5f);
     TouchAt({0, 0.5f, -0.8f}); // its nearest point to the obstacle's origin: (0, 0.5, -0.8) + 0.5 toward it
     ASSERT_TRUE(fxObject.ActiveSelf());
     EXPECT_EQ(fx.PlayCount(), 1);
@@ -294,10 +294,10 @@ TEST_F(ContactHubTest, ContactsWithoutAnEntityOfTheirOwnAreIgnored) {
     dude.Object().GetComponent<physics::CapsuleCollider>()->SetEnabled(false);
     Spawn(dude.Object(), {dude.Dude.Get()});
     scene::SceneObject& child = runtime.CreateObject("Arm", &dude.Object());
-    child.AddComponent<physics::SphereCollider>().IsTrigger = true;
+    child.AddComponent<physics::SphereCollider>().SetIsTrigger(true);
     scene::SceneObject& loose = runtime.CreateObject("Loose");
     loose.GetTransform().SetPosition({0, 0, 5});
-    loose.AddComponent<physics::SphereCollider>().IsTrigger = true;
+    loose.AddComponent<physics::SphereCollider>().SetIsTrigger(true);
     TouchAt({0, 0, 0});
     TouchAt({0, 0, 5});
     EXPECT_FALSE(player.Has<CrashDamageSignal>()) << "an ancestor's entity does not count";

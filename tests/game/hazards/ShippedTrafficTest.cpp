@@ -33,7 +33,7 @@ TEST_F(ShippedTrafficTest, CarIsAKinematicTriggerOnTheTrafficLayerPaintedInOneOf
         EXPECT_FALSE(body->UseGravity);
         const auto* box = car.GetComponent<physics::BoxCollider>();
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(box->IsTrigger);
+        EXPECT_TRUE(box->IsTrigger());
         const auto* view = car.GetComponent<CarViewComponent>();
         ASSERT_NE(view, nullptr);
         ASSERT_GT(view->Materials.size(), 1u);

@@ -138,9 +138,9 @@ protected:
             body.IsKinematic = true;
             body.UseGravity = false;
             auto& box = car.AddComponent<physics::BoxCollider>();
-            box.IsTrigger = true;
-            box.Center = {0, 0.8f, 0};
-            box.Size = {1.9f, 1.6f, 4.2f};
+            box.SetIsTrigger(true);
+            box.SetCenter({0, 0.8f, 0});
+            box.SetSize({1.9f, 1.6f, 4.2f});
             auto& carView = car.AddComponent<CarViewComponent>();
             car.AddComponent<ViewElement>()._components = {&carView};
             view.CarsPool.push_back(&body);
@@ -157,9 +157,9 @@ protected:
         body.IsKinematic = true;
         body.UseGravity = false;
         auto& capsule = player.AddComponent<physics::CapsuleCollider>();
-        capsule.Center = {0, 0.9f, 0};
-        capsule.Radius = 0.35f;
-        capsule.Height = 1.8f;
+        capsule.SetCenter({0, 0.9f, 0});
+        capsule.SetRadius(0.35f);
+        capsule.SetHeight(1.8f);
         auto& hub = player.AddComponent<CrashContact>();
         const ecs::Entity entity = World().NewEntity();
         player.AddComponent<EntityRef>().Entity = entity;

@@ -85,7 +85,7 @@ TEST(MoneyAllocation, SteadyFramesOfPickupsAndAppearanceAllocateNothing) {
     }
     scene::SceneObject& walker = runtime.CreateObject("Walker");
     walker.AddComponent<physics::Rigidbody>().IsKinematic = true;
-    walker.AddComponent<physics::CapsuleCollider>().Center = {0, 0.9f, 0};
+    walker.AddComponent<physics::CapsuleCollider>().SetCenter({0, 0.9f, 0});
 
     const int32_t stages[] = {10, 35, 50, 70, 90, 50, 35, 10};
     auto frame = [&](int i) {
