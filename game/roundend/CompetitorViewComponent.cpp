@@ -34,7 +34,8 @@ void CompetitorViewComponent::SetData(const SprintCompetitorData& data) {
     for (const scene::ObjectRef& look : Grades)
         if (look) look->SetActive(false);
     if (data.CompetitorGrade >= 0 && static_cast<size_t>(data.CompetitorGrade) < Grades.size())
-        if (scene::SceneObject* look = Grades[static_cast<size_t>(data.CompetitorGrade)].Get()) look->SetActive(true);
+        if (scene::SceneObject* look = Grades[static_cast<size_t>(data.CompetitorGrade)].Get())
+            look->SetActive(true);
     for (const scene::ObjectRef& stick : Sticks)
         if (stick) stick->SetActive(GradeWithSticks == data.CompetitorGrade);
     InitialGrade = data.CompetitorGrade;

@@ -15,6 +15,7 @@ bool CanHoldRace(const FinishSprintViewComponent* finish);
 std::string FinishFault(const FinishSprintViewComponent* finish);
 
 // The address of the level spawned last, or "level <n>" (counted from 1) when it came from no address.
-std::string CurrentLevelName(const ecs::Filter<ecs::Inc<levels::AddressableLevelAsset, levels::AssetSpawnedTag>>& spawned);
+std::string CurrentLevelName(
+    const ecs::Filter<ecs::Inc<levels::AddressableLevelAsset, levels::AssetSpawnedTag>>& spawned);
 
 } // namespace wh::game::roundend

@@ -21,13 +21,15 @@ void RoundFinishEnterSystem::Run() {
     const FinishSprintViewComponent* finish = FinishSprintViewComponent::Of(_levelDataHolder->Finish);
     if (const std::string fault = FinishFault(finish); !fault.empty()) {
         // Nothing to walk to: the round ends as lost, and the fail handler stops the walkers on the road.
-        Log::Error(Format("%s: %s; the round fails", CurrentLevelName(_spawnedLevels).c_str(), fault.c_str()));
+        Log::Error(
+            Format("%s: %s; the round fails", CurrentLevelName(_spawnedLevels).c_str(), fault.c_str()));
         flow::StateFactory::CreateState<flow::RoundFailedState>(*_world);
         return;
     }
 
     for (int i : _splineFollowers)
-        if (spline::SplineFollower* follower = _splineFollowers.Get1(i).Value.Get()) scene::Destroy(*follower);
+        if (spline::SplineFollower* follower = _splineFollowers.Get1(i).Value.Get())
+            scene::Destroy(*follower);
 
     const Vector3 to = finish->PlayerStartPoint->Position();
     auto* tweens = Engine::FindCurrentService<tween::TweenManager>();
@@ -36,7 +38,8 @@ void RoundFinishEnterSystem::Run() {
     _walks.clear();
     for (int i : _player) {
         const PlayerView& view = _player.Get1(i);
-        const Vector3 from = view.VisualsParent ? view.VisualsParent->Position() : _player.Get2(i).Transform->Position();
+        const Vector3 from =
+            view.VisualsParent ? view.VisualsParent->Position() : _player.Get2(i).Transform->Position();
         const float seconds = glm::distance(from, to) * 0.5f; // walking at 2 units a second
         tween::Sequence walk = tweens->CreateSequence();
         walk.Append(tweens->Move(view.PlayerObject, to, seconds))

@@ -87,7 +87,8 @@ void RoundFinishSprintSystem::Run() {
     }
     _playerSpeed = Clamp01(_playerSpeed);
     for (int i : _finishPanelView)
-        if (hud::FinishSprintPanel* panel = _finishPanelView.Get1(i).Value.Get()) panel->SetSpeed(_playerSpeed);
+        if (hud::FinishSprintPanel* panel = _finishPanelView.Get1(i).Value.Get())
+            panel->SetSpeed(_playerSpeed);
 
     if (!_sprintStarted) return;
     _sprintTime += dt;
@@ -136,7 +137,8 @@ void RoundFinishSprintSystem::MoveCompetitors(float sprintTime) {
     for (int i : _competitors) {
         Competitor& c = _competitors.Get1(i);
         if (c.FinishedSprint) continue;
-        const float f = c.CompetitorTimeToMaxSpeed > 0 ? Clamp01(sprintTime / c.CompetitorTimeToMaxSpeed) : 1.0f;
+        const float f =
+            c.CompetitorTimeToMaxSpeed > 0 ? Clamp01(sprintTime / c.CompetitorTimeToMaxSpeed) : 1.0f;
         if (anim::Animator* a = c.Animator.Get()) a->SetFloat(_speed, f);
         c.DistanceTraveled += f * c.MaxSpeed * _timeService->DeltaTime;
         scene::Transform* t = _competitors.Get2(i).Transform.Get();
@@ -205,7 +207,8 @@ void RoundFinishSprintSystem::CheckFinish(const FinishSprintViewComponent& finis
         // More finishers than pedestal places in one frame (only with more than three competitors): each
         // gets its finishing place, but only those that find a free place stand on the pedestal; the race
         // is lost for the player all the same.
-        if (const int slot = NextFreeSlot(); slot >= 0) _winners[static_cast<size_t>(slot)] = _competitors.Get2(i).Transform;
+        if (const int slot = NextFreeSlot(); slot >= 0)
+            _winners[static_cast<size_t>(slot)] = _competitors.Get2(i).Transform;
         if (_lastPlace == 0)
             if (anim::Animator* a = c.Animator.Get()) a->SetBool(_roundEnded, true);
         ++_lastPlace;

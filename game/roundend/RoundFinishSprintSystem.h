@@ -34,8 +34,7 @@ public:
     RoundFinishSprintSystem();
     ~RoundFinishSprintSystem() override;
     void Inject(ecs::Injector& in) override {
-        in(_stateSignal)(_buttonSignal)(_finishPanelView)(_competitors)(_players)(_wealthPanelView)(
-            _levelDataHolder)(_gameConfig)(_timeService)(_world);
+        in(_stateSignal)(_buttonSignal)(_finishPanelView)(_competitors)(_players)(_wealthPanelView)(_levelDataHolder)(_gameConfig)(_timeService)(_world);
     }
     void Run() override;
     std::string Name() const override { return "RoundFinishSprintSystem"; }
