@@ -65,7 +65,8 @@ TEST_F(FinishWalkTest, EachFinishTriggerEntersTheFinishOnce) {
 }
 
 TEST_F(FinishWalkTest, ATriggerBeforeTheFinishIsSpawnedEntersNothing) {
-    FinishStairsViewComponent& stairs = runtime.CreateObject("Stairs").AddComponent<FinishStairsViewComponent>();
+    FinishStairsViewComponent& stairs =
+        runtime.CreateObject("Stairs").AddComponent<FinishStairsViewComponent>();
     stairs.OnTriggerBegin({});
     EXPECT_FALSE(stairs.AlreadyTriggered());
     EXPECT_EQ(Count<RoundFinishState>(), 0);

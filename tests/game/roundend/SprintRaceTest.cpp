@@ -87,7 +87,8 @@ TEST_P(SprintOutcomeTest, ThePlayerFinishingFirstThirdOrAfterThreeCompetitors) {
     services::VibroSettings vibro; // vibration on
     Player player = MakePlayer(0, 2);
     std::vector<Runner> runners;
-    for (int i = 0; i < 3; ++i) runners.push_back(MakeRunner(2.0f * static_cast<float>(i + 1), c.Speeds[i], 0.1f));
+    for (int i = 0; i < 3; ++i)
+        runners.push_back(MakeRunner(2.0f * static_cast<float>(i + 1), c.Speeds[i], 0.1f));
     Build();
     ReachStartLine();
     if (c.KeepTapping) {
@@ -101,7 +102,8 @@ TEST_P(SprintOutcomeTest, ThePlayerFinishingFirstThirdOrAfterThreeCompetitors) {
     ASSERT_TRUE(player.Entity.Has<SprintRaceResult>());
     EXPECT_EQ(player.Entity.Get<SprintRaceResult>().Place, c.Place);
     EXPECT_EQ(player.Entity.Get<SprintRaceResult>().PlayerWon, c.Completed);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Of(runners[static_cast<size_t>(i)]).Place, c.CompetitorPlaces[i]) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Of(runners[static_cast<size_t>(i)]).Place, c.CompetitorPlaces[i]) << i;
     EXPECT_EQ(player.Animator->GetBool("RoundEnded"), c.Place == 1);
 
     const Vector3 playerAt = player.Object->GetTransform().Position();
@@ -208,8 +210,11 @@ TEST_F(SprintRaceTest, MoreFinishersThanPlacesInOneFrame) {
     WaitForRoundEnd();
     EXPECT_EQ(Count<flow::RoundFailedState>(), 1);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(glm::distance(At(runners[static_cast<size_t>(i)]), places[static_cast<size_t>(i)]->GetTransform().Position()), 0, 1e-4f);
-    for (int i = 3; i < 5; ++i) EXPECT_NEAR(At(runners[static_cast<size_t>(i)]).z, Distance, 1e-4f) << "left on the line";
+        EXPECT_NEAR(glm::distance(At(runners[static_cast<size_t>(i)]),
+                                  places[static_cast<size_t>(i)]->GetTransform().Position()),
+                    0, 1e-4f);
+    for (int i = 3; i < 5; ++i)
+        EXPECT_NEAR(At(runners[static_cast<size_t>(i)]).z, Distance, 1e-4f) << "left on the line";
     EXPECT_LT(player.Object->GetTransform().Position().z, Distance);
 }
 
