@@ -50,7 +50,8 @@ bool SameTarget(const Json& entry, int64_t target, bool isRoot) {
     auto t = entry.find("target");
     if (t == entry.end() || t->is_null()) return isRoot;
     if (t->is_number_integer()) return t->get<int64_t>() == target;
-    if (t->is_array() && t->size() == 1 && (*t)[0].is_number_integer()) return (*t)[0].get<int64_t>() == target;
+    if (t->is_array() && t->size() == 1 && (*t)[0].is_number_integer())
+        return (*t)[0].get<int64_t>() == target;
     return false;
 }
 
@@ -230,7 +231,8 @@ bool LevelDocument::IsRoot(Location at) const {
 
 bool LevelDocument::HasComponent(Location at, const std::string& type) const {
     if (at.IsNull()) return false;
-    if (at.TemplateId == 0) return ComponentOf(Objects()[static_cast<size_t>(at.LevelIndex)], type) != nullptr;
+    if (at.TemplateId == 0)
+        return ComponentOf(Objects()[static_cast<size_t>(at.LevelIndex)], type) != nullptr;
     const Json* object = TemplateSide(at);
     return object && ComponentOf(*object, type);
 }
@@ -273,28 +275,36 @@ std::optional<FieldValue> LevelDocument::ComponentField(Location at, const std::
         int c = 0;
         const Json* component = ComponentOf(Objects()[static_cast<size_t>(at.LevelIndex)], type, &c);
         if (!component || !component->contains(field)) return std::nullopt;
-        return FieldValue{&(*component)[field], {},
+        return FieldValue{&(*component)[field],
+                          {},
                           _path,
                           ObjectPointer(at.LevelIndex) + "/components/" + std::to_string(c) + "/" + field};
     }
     int o = 0;
-    if (const Json* entry = FindOverride(at, &type, &o); entry && entry->contains("fields") &&
-                                                          (*entry)["fields"].contains(field))
-        return FieldValue{&(*entry)["fields"][field], {}, _path,
-                          ObjectPointer(at.LevelIndex) + "/overrides/" + std::to_string(o) + "/fields/" + field};
+    if (const Json* entry = FindOverride(at, &type, &o);
+        entry && entry->contains("fields") && (*entry)["fields"].contains(field))
+        return FieldValue{&(*entry)["fields"][field],
+                          {},
+                          _path,
+                          ObjectPointer(at.LevelIndex) + "/overrides/" + std::to_string(o) + "/fields/" +
+                              field};
     const Template* t = TemplateOf(at.LevelIndex);
     int objectIndex = 0, c = 0;
     const Json* object = t ? TemplateObject(*t, at.TemplateId, &objectIndex) : nullptr;
     const Json* component = object ? ComponentOf(*object, type, &c) : nullptr;
     if (!component || !component->contains(field)) return std::nullopt;
-    return FieldValue{&(*component)[field], {at.LevelIndex}, t->File,
-                      "/objects/" + std::to_string(objectIndex) + "/components/" + std::to_string(c) + "/" + field};
+    return FieldValue{&(*component)[field],
+                      {at.LevelIndex},
+                      t->File,
+                      "/objects/" + std::to_string(objectIndex) + "/components/" + std::to_string(c) + "/" +
+                          field};
 }
 
 std::array<double, 3> LevelDocument::TransformVector(Location at, const char* key, double fallback) const {
     auto from = [&](const Json& holder) -> std::optional<std::array<double, 3>> {
         auto transform = holder.find("transform");
-        if (transform == holder.end() || !transform->is_object() || !transform->contains(key)) return std::nullopt;
+        if (transform == holder.end() || !transform->is_object() || !transform->contains(key))
+            return std::nullopt;
         return VectorOf((*transform)[key], fallback);
     };
     if (at.IsNull()) return {fallback, fallback, fallback};
@@ -322,9 +332,12 @@ std::array<double, 3> LevelDocument::TransformVector(Location at, const char* ke
 void LevelDocument::SetTransformVector(Location at, const char* key, const std::array<double, 3>& v) {
     if (at.IsNull() || at.NestedId != 0) return;
     Json* holder = nullptr;
-    if (at.TemplateId == 0 || IsRoot(at)) holder = &Objects()[static_cast<size_t>(at.LevelIndex)];
-    else if (Json* entry = FindOverride(at, nullptr)) holder = entry;
-    else holder = &AddOverride(at);
+    if (at.TemplateId == 0 || IsRoot(at))
+        holder = &Objects()[static_cast<size_t>(at.LevelIndex)];
+    else if (Json* entry = FindOverride(at, nullptr))
+        holder = entry;
+    else
+        holder = &AddOverride(at);
     if (!holder->contains("transform")) (*holder)["transform"] = Json::object();
     (*holder)["transform"][key] = ToJson(v);
 }
@@ -332,9 +345,12 @@ void LevelDocument::SetTransformVector(Location at, const char* key, const std::
 void LevelDocument::SetActive(Location at, bool active) {
     if (at.IsNull() || at.NestedId != 0) return;
     Json* holder = nullptr;
-    if (at.TemplateId == 0 || IsRoot(at)) holder = &Objects()[static_cast<size_t>(at.LevelIndex)];
-    else if (Json* entry = FindOverride(at, nullptr)) holder = entry;
-    else holder = &AddOverride(at);
+    if (at.TemplateId == 0 || IsRoot(at))
+        holder = &Objects()[static_cast<size_t>(at.LevelIndex)];
+    else if (Json* entry = FindOverride(at, nullptr))
+        holder = entry;
+    else
+        holder = &AddOverride(at);
     (*holder)["active"] = active;
 }
 
@@ -410,9 +426,9 @@ bool LevelDocument::Save(std::vector<Problem>& problems) {
             break;
         }
         if (!written) {
-            problems.push_back({_path, ObjectPointer(static_cast<int>(i)),
-                                "expected object " + std::to_string(id) +
-                                    " on a line of its own, to rewrite it in place"});
+            problems.push_back(
+                {_path, ObjectPointer(static_cast<int>(i)),
+                 "expected object " + std::to_string(id) + " on a line of its own, to rewrite it in place"});
             return false;
         }
     }

@@ -69,11 +69,14 @@ public:
 
     bool HasComponent(Location at, const std::string& type) const;
     // A component's field: an instance's override wins over its template; nothing when neither sets it.
-    std::optional<FieldValue> ComponentField(Location at, const std::string& type, const std::string& field) const;
+    std::optional<FieldValue> ComponentField(Location at, const std::string& type,
+                                             const std::string& field) const;
 
     std::array<double, 3> LocalPosition(Location at) const { return TransformVector(at, "position", 0); }
     std::array<double, 3> LocalScale(Location at) const { return TransformVector(at, "scale", 1); }
-    void SetLocalPosition(Location at, const std::array<double, 3>& v) { SetTransformVector(at, "position", v); }
+    void SetLocalPosition(Location at, const std::array<double, 3>& v) {
+        SetTransformVector(at, "position", v);
+    }
     void SetLocalScale(Location at, const std::array<double, 3>& v) { SetTransformVector(at, "scale", v); }
     void SetActive(Location at, bool active);
     void SetComponentField(Location at, const std::string& type, const std::string& field, const Json& value);

@@ -12,7 +12,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: wh-level layout-sprint <level.json>\n       wh-level check <level.json>...\n");
+    std::fprintf(stderr,
+                 "usage: wh-level layout-sprint <level.json>\n       wh-level check <level.json>...\n");
     return 2;
 }
 
@@ -41,8 +42,10 @@ int main(int argc, char** argv) {
             if (auto level = wh::tools::LevelDocument::Load(argv[i], problems))
                 wh::tools::CheckFinish(*level, problems);
             Report(problems);
-            if (problems.empty()) std::printf("%s: ok\n", argv[i]);
-            else ++faulty;
+            if (problems.empty())
+                std::printf("%s: ok\n", argv[i]);
+            else
+                ++faulty;
         }
         return faulty == 0 ? 0 : 1;
     }

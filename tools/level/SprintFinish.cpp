@@ -23,7 +23,9 @@ struct Finish {
     const LevelDocument& Level;
     Location At;
 
-    std::optional<FieldValue> Field(const char* name) const { return Level.ComponentField(At, FinishType, name); }
+    std::optional<FieldValue> Field(const char* name) const {
+        return Level.ComponentField(At, FinishType, name);
+    }
     double Number(const char* name, double fallback) const {
         auto f = Field(name);
         return f && f->Value->is_number() ? f->Value->get<double>() : fallback;
@@ -54,15 +56,16 @@ std::optional<Location> FindFinish(const LevelDocument& level, std::vector<Probl
         for (size_t c = 0; c < o["components"].size(); ++c) {
             const Json& component = o["components"][c];
             if (component.value("type", "") != "LevelTemplate") continue;
-            const std::string pointer =
-                level.ObjectPointer(static_cast<int>(i)) + "/components/" + std::to_string(c) + "/LevelData/Finish";
+            const std::string pointer = level.ObjectPointer(static_cast<int>(i)) + "/components/" +
+                                        std::to_string(c) + "/LevelData/Finish";
             const Json* data = component.contains("LevelData") ? &component["LevelData"] : nullptr;
             const Json null;
             const Json& ref = data && data->contains("Finish") ? (*data)["Finish"] : null;
             const Location at = level.Resolve(ref, {});
             if (ref.is_null()) {
-                problems.push_back({level.Path(), pointer, "expected a reference to the level's " +
-                                                               std::string(FinishType) + ", got null"});
+                problems.push_back(
+                    {level.Path(), pointer,
+                     "expected a reference to the level's " + std::string(FinishType) + ", got null"});
             } else if (at.IsNull() || !level.HasComponent(at, FinishType)) {
                 problems.push_back({level.Path(), pointer,
                                     "expected a reference to an object with a " + std::string(FinishType) +
@@ -120,23 +123,31 @@ bool LayoutSprint(LevelDocument& level, std::vector<Problem>& problems) {
 
         // The competitor's SetData: the look of its grade, its sticks, and its race values.
         const int64_t grade = static_cast<int64_t>(NumberIn(data, "CompetitorGrade", 1));
-        if (auto grades = level.ComponentField(competitor, CompetitorType, "Grades"); grades && grades->Value->is_array()) {
+        if (auto grades = level.ComponentField(competitor, CompetitorType, "Grades");
+            grades && grades->Value->is_array()) {
             const Json looks = *grades->Value;
             for (size_t g = 0; g < looks.size(); ++g)
                 level.SetActive(level.Resolve(looks[g], grades->In), static_cast<int64_t>(g) == grade);
         }
         auto withSticks = level.ComponentField(competitor, CompetitorType, "GradeWithSticks");
-        const int64_t sticksGrade = withSticks && withSticks->Value->is_number_integer() ? withSticks->Value->get<int64_t>() : 1;
-        if (auto sticks = level.ComponentField(competitor, CompetitorType, "Sticks"); sticks && sticks->Value->is_array()) {
+        const int64_t sticksGrade =
+            withSticks && withSticks->Value->is_number_integer() ? withSticks->Value->get<int64_t>() : 1;
+        if (auto sticks = level.ComponentField(competitor, CompetitorType, "Sticks");
+            sticks && sticks->Value->is_array()) {
             const Json props = *sticks->Value;
-            for (const Json& stick : props) level.SetActive(level.Resolve(stick, sticks->In), sticksGrade == grade);
+            for (const Json& stick : props)
+                level.SetActive(level.Resolve(stick, sticks->In), sticksGrade == grade);
         }
         level.SetComponentField(competitor, CompetitorType, "InitialGrade", grade);
         level.SetComponentField(competitor, CompetitorType, "CompetitorTimeToMaxSpeed",
-                                data.contains("CompetitorTimeToMaxSpeed") ? data["CompetitorTimeToMaxSpeed"] : Json(5));
-        level.SetComponentField(competitor, CompetitorType, "StartPoint", level.ToLevelRef(ref("StartPoint"), in));
-        level.SetComponentField(competitor, CompetitorType, "FinishPoint", level.ToLevelRef(ref("FinishPoint"), in));
-        level.SetComponentField(competitor, CompetitorType, "MaxSpeed", data.contains("MaxSpeed") ? data["MaxSpeed"] : Json(0));
+                                data.contains("CompetitorTimeToMaxSpeed") ? data["CompetitorTimeToMaxSpeed"]
+                                                                          : Json(5));
+        level.SetComponentField(competitor, CompetitorType, "StartPoint",
+                                level.ToLevelRef(ref("StartPoint"), in));
+        level.SetComponentField(competitor, CompetitorType, "FinishPoint",
+                                level.ToLevelRef(ref("FinishPoint"), in));
+        level.SetComponentField(competitor, CompetitorType, "MaxSpeed",
+                                data.contains("MaxSpeed") ? data["MaxSpeed"] : Json(0));
     }
     return true;
 }
@@ -146,15 +157,18 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
     if (!at) return;
     const Finish f{level, *at};
     const double distance = f.Number("SprintDistance", 150);
-    if (!(distance > 0)) problems.push_back(f.At_("SprintDistance", "expected a distance above 0, got " + Number(distance)));
+    if (!(distance > 0))
+        problems.push_back(f.At_("SprintDistance", "expected a distance above 0, got " + Number(distance)));
 
     for (const char* name : {"PlayerStartPoint", "PlayerFinishPoint", "PedestalTransform"})
-        if (f.Ref(name).IsNull()) problems.push_back(f.At_(name, "expected a reference to an object of the level"));
+        if (f.Ref(name).IsNull())
+            problems.push_back(f.At_(name, "expected a reference to an object of the level"));
     if (const Location end = f.Ref("PlayerFinishPoint"); !end.IsNull()) {
         const double z = level.LocalPosition(end)[2];
         if (std::fabs(z - distance) > 1e-4)
-            problems.push_back(f.At_("PlayerFinishPoint", "expected its local z at SprintDistance " + Number(distance) +
-                                                              ", got " + Number(z) + " (run wh-level layout-sprint)"));
+            problems.push_back(f.At_("PlayerFinishPoint", "expected its local z at SprintDistance " +
+                                                              Number(distance) + ", got " + Number(z) +
+                                                              " (run wh-level layout-sprint)"));
     }
 
     const auto places = f.Field("PedestalPlaces");
@@ -165,27 +179,31 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
     if (placesSet != PedestalPlaces || placesListed != static_cast<size_t>(PedestalPlaces))
         problems.push_back(f.At_("PedestalPlaces", "expected " + std::to_string(PedestalPlaces) +
                                                        " references to pedestal places, got " +
-                                                       std::to_string(placesSet) + " of " + std::to_string(placesListed)));
+                                                       std::to_string(placesSet) + " of " +
+                                                       std::to_string(placesListed)));
 
     for (const char* name : {"MaxPlayerSpeedPerGrade", "MinPlayerSpeedPerGrade"}) {
         const auto speeds = f.Field(name);
         const size_t n = speeds && speeds->Value->is_array() ? speeds->Value->size() : 0;
         if (n < static_cast<size_t>(WealthGrades))
-            problems.push_back(f.At_(name, "expected a speed for each wealth grade 0 to 4, got " + std::to_string(n)));
+            problems.push_back(
+                f.At_(name, "expected a speed for each wealth grade 0 to 4, got " + std::to_string(n)));
     }
     if (auto max = f.Field("MaxPlayerSpeedPerGrade"); max && max->Value->is_array()) {
         const auto min = f.Field("MinPlayerSpeedPerGrade");
         for (size_t g = 0; g < max->Value->size(); ++g) {
             const double top = (*max->Value)[g].is_number() ? (*max->Value)[g].get<double>() : 0;
-            const double bottom = min && min->Value->is_array() && g < min->Value->size() && (*min->Value)[g].is_number()
-                                      ? (*min->Value)[g].get<double>()
-                                      : 0;
+            const double bottom =
+                min && min->Value->is_array() && g < min->Value->size() && (*min->Value)[g].is_number()
+                    ? (*min->Value)[g].get<double>()
+                    : 0;
             if (!(top > 0))
                 problems.push_back({max->File, max->Pointer + "/" + std::to_string(g),
                                     "expected a full speed above 0, got " + Number(top)});
             else if (bottom < 0 || bottom > top)
-                problems.push_back({min->File, min->Pointer + "/" + std::to_string(g),
-                                    "expected a speed from 0 to the full speed " + Number(top) + ", got " + Number(bottom)});
+                problems.push_back(
+                    {min->File, min->Pointer + "/" + std::to_string(g),
+                     "expected a speed from 0 to the full speed " + Number(top) + ", got " + Number(bottom)});
         }
     }
 
@@ -194,8 +212,8 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
     const Json& list = datas && datas->Value->is_array() ? *datas->Value : empty;
     if (list.size() < static_cast<size_t>(LeastCompetitors))
         problems.push_back(f.At_("CompetitorDatas", "a pedestal place would stay empty: expected at least " +
-                                                        std::to_string(LeastCompetitors) + " competitors, got " +
-                                                        std::to_string(list.size())));
+                                                        std::to_string(LeastCompetitors) +
+                                                        " competitors, got " + std::to_string(list.size())));
     std::vector<Location> seen;
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& data = list[i];
@@ -211,8 +229,8 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
         auto ref = [&](const char* key) -> const Json& { return data.contains(key) ? data[key] : null; };
         const Location competitor = level.Resolve(ref("Competitor"), datas->In);
         if (competitor.IsNull() || !level.HasComponent(competitor, CompetitorType)) {
-            fault("Competitor", "expected a reference to an object with a " + std::string(CompetitorType) + ", got " +
-                                    LevelDocument::Dump(ref("Competitor")));
+            fault("Competitor", "expected a reference to an object with a " + std::string(CompetitorType) +
+                                    ", got " + LevelDocument::Dump(ref("Competitor")));
         } else {
             for (const Location& other : seen)
                 if (other.LevelIndex == competitor.LevelIndex && other.TemplateId == competitor.TemplateId)
@@ -225,8 +243,8 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
         if (end.IsNull()) {
             fault("FinishPoint", "expected a reference to the lane's end");
         } else if (const double z = level.LocalPosition(end)[2]; std::fabs(z - distance) > 1e-4) {
-            fault("FinishPoint", "expected the lane's end at local z SprintDistance " + Number(distance) + ", got " +
-                                     Number(z) + " (run wh-level layout-sprint)");
+            fault("FinishPoint", "expected the lane's end at local z SprintDistance " + Number(distance) +
+                                     ", got " + Number(z) + " (run wh-level layout-sprint)");
         }
         if (!(NumberIn(data, "MaxSpeed", 0) > 0))
             fault("MaxSpeed", "expected a speed above 0 (the competitor would never finish), got " +
