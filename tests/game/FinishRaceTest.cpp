@@ -19,8 +19,8 @@
 #include "game/roundend/SprintComponents.h"
 #include "levels/LevelComponents.h"
 #include "services/VibroSettings.h"
-#include "ui/hud/FinishSprintPanel.h"
 #include "tests/support/AllocationCounter.h" // the counting operator new is defined once, in PlayAllocationTest
+#include "ui/hud/FinishSprintPanel.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +34,9 @@ protected:
         GameFixture::SetUp();
         Engine::CurrentService<input::Input>().SetScreenSize({1000, 500});
     }
-    template <class... T> static int Count(ecs::World& world) { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
+    template <class... T> static int Count(ecs::World& world) {
+        return ecs::Filter<ecs::Inc<T...>>(world).Count();
+    }
 
     // Starts `level` and plays from `beforeEnd` units before the end of its road, in a free lane.
     ecs::World& PlayNearTheEnd(int level, float beforeEnd) {
@@ -75,7 +77,8 @@ protected:
         ASSERT_TRUE(panel->Object().ActiveSelf());
         const auto* finish = roundend::FinishSprintViewComponent::Of(levelFinish(world));
         ASSERT_NE(finish, nullptr);
-        EXPECT_NEAR(glm::distance(player.Get<UnityView>().Transform->Position(), finish->PlayerStartPoint->Position()),
+        EXPECT_NEAR(glm::distance(player.Get<UnityView>().Transform->Position(),
+                                  finish->PlayerStartPoint->Position()),
                     0, 1e-3f);
         EXPECT_FALSE(player.Get<PlayerView>().Animator->GetBool("Walk"));
     }
@@ -85,7 +88,8 @@ protected:
     }
     camera::VirtualCamera* PedestalCamera() {
         for (const auto& s : Engine::CurrentService<scene::Runtime>().LoadedScenes())
-            if (scene::SceneObject* o = s->Find("PedestalCamera")) return o->GetComponent<camera::VirtualCamera>();
+            if (scene::SceneObject* o = s->Find("PedestalCamera"))
+                return o->GetComponent<camera::VirtualCamera>();
         return nullptr;
     }
 
@@ -121,7 +125,8 @@ TEST_F(FinishRaceTest, TappingWinsTheRaceAndStandingStillLosesIt) {
         ASSERT_TRUE(player.Has<roundend::SprintRaceResult>());
         EXPECT_EQ(player.Get<roundend::SprintRaceResult>().PlayerWon, c.Tapping);
         EXPECT_EQ(player.Get<roundend::SprintRaceResult>().Place, c.Tapping ? 1 : 0);
-        for (int i = 0; i < 300 && Count<flow::RoundCompletedState>(world) + Count<flow::RoundFailedState>(world) == 0;
+        for (int i = 0;
+             i < 300 && Count<flow::RoundCompletedState>(world) + Count<flow::RoundFailedState>(world) == 0;
              ++i) {
             Frame();
             report.AfterFrame(engine->Time().FrameCount);

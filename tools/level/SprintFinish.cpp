@@ -160,6 +160,16 @@ void CheckFinish(const LevelDocument& level, std::vector<Problem>& problems) {
     if (!(distance > 0))
         problems.push_back(f.At_("SprintDistance", "expected a distance above 0, got " + Number(distance)));
 
+    bool trigger = false;
+    for (const char* collider : {"BoxCollider", "SphereCollider", "CapsuleCollider"}) {
+        auto isTrigger = level.ComponentField(*at, collider, "IsTrigger");
+        trigger = trigger || (isTrigger && isTrigger->Value->is_boolean() && isTrigger->Value->get<bool>());
+    }
+    if (!trigger)
+        problems.push_back(
+            {level.Path(), level.ObjectPointer(at->LevelIndex),
+             "expected a trigger collider on the finish's object (nothing would start the finish walk)"});
+
     for (const char* name : {"PlayerStartPoint", "PlayerFinishPoint", "PedestalTransform"})
         if (f.Ref(name).IsNull())
             problems.push_back(f.At_(name, "expected a reference to an object of the level"));
