@@ -47,35 +47,36 @@ public:
 
 void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
-    g.Add<flow::GameInit>();                    //  1
-    g.Add<run::PressToPlaySystem>();            //    stands in for the tap-to-start screen until it exists
-    g.Add<run::MoveForwardSystem>();            //  2
-    g.Add<run::HorizontalMovementSystem>();     //  3
-    g.Add<run::LevelDataFillingSystem>();       //  4
-    g.Add<CooldownSystem>();                    //  5
-    g.Add<DelayRagdollEnableSystem>();          //  6
-    g.Add<NurseInjectSystem>();                 //  7
-    g.Add<run::HealthCollisionSystem>();        //  8
-    g.Add<run::DiamondCollisionSystem>();       //  9
-    g.Add<run::AppearanceChangeSystem>();       // 10
-    g.Add<run::PedestalSystem>();               // 11
-    g.Add<HighwaySystem>();                     // 12
-    g.Add<CarDamageSystem>();                   // 13
-    g.Add<StunEffectSystem>();                  // 14
-    g.Add<run::GirlsMovingSystem>();            // 15
-                                                // 16 MoneyCounterUpdateSystem
-                                                // 17 WealthPanelUpdateSystem
-                                                // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();          // 19
-    g.Add<flow::OnRestartRoundEnter>();         // 20
-    g.Add<flow::OnNextLevelEnter>();            // 21
-                                                // 22 OnGamePlayStateEnter
-                                                // 23 RoundBarrierSystem
-    g.Add<roundend::RoundFinishEnterSystem>();  // 24
-    g.Add<roundend::RoundFinishSprintSystem>(); // 25
-                                                // 26 OnRoundCompletedEnter
-                                                // 27 OnRoundFailedEnter
-                                                // 28 TimedDestructorSystem
+    using namespace roundend;
+    g.Add<flow::GameInit>();                //  1
+    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
+    g.Add<run::MoveForwardSystem>();        //  2
+    g.Add<run::HorizontalMovementSystem>(); //  3
+    g.Add<run::LevelDataFillingSystem>();   //  4
+    g.Add<CooldownSystem>();                //  5
+    g.Add<DelayRagdollEnableSystem>();      //  6
+    g.Add<NurseInjectSystem>();             //  7
+    g.Add<run::HealthCollisionSystem>();    //  8
+    g.Add<run::DiamondCollisionSystem>();   //  9
+    g.Add<run::AppearanceChangeSystem>();   // 10
+    g.Add<run::PedestalSystem>();           // 11
+    g.Add<HighwaySystem>();                 // 12
+    g.Add<CarDamageSystem>();               // 13
+    g.Add<StunEffectSystem>();              // 14
+    g.Add<run::GirlsMovingSystem>();        // 15
+                                            // 16 MoneyCounterUpdateSystem
+                                            // 17 WealthPanelUpdateSystem
+                                            // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();      // 19
+    g.Add<flow::OnRestartRoundEnter>();     // 20
+    g.Add<flow::OnNextLevelEnter>();        // 21
+                                            // 22 OnGamePlayStateEnter
+                                            // 23 RoundBarrierSystem
+    g.Add<RoundFinishEnterSystem>();        // 24
+    g.Add<RoundFinishSprintSystem>();       // 25
+                                            // 26 OnRoundCompletedEnter
+                                            // 27 OnRoundFailedEnter
+                                            // 28 TimedDestructorSystem
 }
 
 std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,

@@ -38,11 +38,14 @@ void RoundFinishEnterSystem::Run() {
     _walks.clear();
     for (int i : _player) {
         const PlayerView& view = _player.Get1(i);
-        const Vector3 from =
-            view.VisualsParent ? view.VisualsParent->Position() : _player.Get2(i).Transform->Position();
-        const float seconds = glm::distance(from, to) * 0.5f; // walking at 2 units a second
+        // A player whose template names no visuals parent or player object walks its own root.
+        const scene::TransformRef root = _player.Get2(i).Transform;
+        const scene::TransformRef walker = view.PlayerObject ? view.PlayerObject : root;
+        const scene::Transform* from = view.VisualsParent ? view.VisualsParent.Get() : root.Get();
+        if (!walker || !from) continue;
+        const float seconds = glm::distance(from->Position(), to) * 0.5f; // walking at 2 units a second
         tween::Sequence walk = tweens->CreateSequence();
-        walk.Append(tweens->Move(view.PlayerObject, to, seconds))
+        walk.Append(tweens->Move(walker, to, seconds))
             .AppendCallback([this] { PlayerStopWalk(); })
             .AppendCallback([this] { EnableFinishPanel(); });
         _walks.push_back(walk);

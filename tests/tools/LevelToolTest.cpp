@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 class LevelToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("wh-level-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root =
+            fs::temp_directory_path() /
+            ("wh-level-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "levels");
         fs::create_directories(root / "templates");
@@ -65,13 +66,14 @@ protected:
                     std::to_string(12 + i) + R"(]}, "Competitor": {"ref": )" + id +
                     R"(, "component": "CompetitorViewComponent"}})";
         }
-        std::string text = "{\n  \"objects\": [\n"
-                           R"(    {"id": 1, "name": "Level", "parent": null, "components": []},)"
-                           "\n"
-                           R"(    {"id": 2, "name": "LevelData", "parent": 1, "components": [{"type": "LevelTemplate", "LevelData": {"InitialMoney": 5, "Finish": {"ref": 500, "component": "FinishSprintViewComponent"}}}]},)"
-                           "\n"
-                           R"(    {"id": 500, "name": "Finish", "template": "templates/Track", "parent": 1, "transform": {"position": [0, 0, 100]}, "overrides": [{"component": "FinishSprintViewComponent", "fields": {"SprintDistance": 30, "CompetitorDatas": [)" +
-                           (datas.empty() ? list : datas) + "]}}]}";
+        std::string text =
+            "{\n  \"objects\": [\n"
+            R"(    {"id": 1, "name": "Level", "parent": null, "components": []},)"
+            "\n"
+            R"(    {"id": 2, "name": "LevelData", "parent": 1, "components": [{"type": "LevelTemplate", "LevelData": {"InitialMoney": 5, "Finish": {"ref": 500, "component": "FinishSprintViewComponent"}}}]},)"
+            "\n"
+            R"(    {"id": 500, "name": "Finish", "template": "templates/Track", "parent": 1, "transform": {"position": [0, 0, 100]}, "overrides": [{"component": "FinishSprintViewComponent", "fields": {"SprintDistance": 30, "CompetitorDatas": [)" +
+            (datas.empty() ? list : datas) + "]}}]}";
         for (int i = 0; i < runners; ++i)
             text += ",\n    {\"id\": " + std::to_string(601 + i) +
                     ", \"name\": \"Runner\", \"template\": \"templates/Runner\", \"parent\": 1}";
@@ -172,17 +174,26 @@ TEST_F(LevelToolTest, TheCheckerNamesEachFinishFaultWithItsFileAndPointer) {
     } cases[] = {
         {"a podium place left empty", Level(1), "levels/L.json", finishFields + "CompetitorDatas",
          "a pedestal place would stay empty: expected at least 2 competitors, got 1"},
-        {"no competitor", Level(2, R"({"MaxSpeed": 8, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 12]}, "Competitor": null}, {"MaxSpeed": 8, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 13]}, "Competitor": {"ref": 2}})"),
+        {"no competitor",
+         Level(
+             2,
+             R"({"MaxSpeed": 8, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 12]}, "Competitor": null}, {"MaxSpeed": 8, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 13]}, "Competitor": {"ref": 2}})"),
          "levels/L.json", finishFields + "CompetitorDatas/0/Competitor",
          "expected a reference to an object with a CompetitorViewComponent, got null"},
-        {"a competitor that never finishes", Level(2, R"({"MaxSpeed": 0, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 12]}, "Competitor": {"ref": 601, "component": "CompetitorViewComponent"}}, {"MaxSpeed": 3, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 13]}, "Competitor": {"ref": 602, "component": "CompetitorViewComponent"}})"),
+        {"a competitor that never finishes",
+         Level(
+             2,
+             R"({"MaxSpeed": 0, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 12]}, "Competitor": {"ref": 601, "component": "CompetitorViewComponent"}}, {"MaxSpeed": 3, "StartPoint": {"ref": [500, 11]}, "FinishPoint": {"ref": [500, 13]}, "Competitor": {"ref": 602, "component": "CompetitorViewComponent"}})"),
          "levels/L.json", finishFields + "CompetitorDatas/0/MaxSpeed",
          "expected a speed above 0 (the competitor would never finish), got 0"},
         {"a lane not laid out", Level(2), "levels/L.json", finishFields + "CompetitorDatas/0/FinishPoint",
          "expected the lane's end at local z SprintDistance 30, got 40 (run wh-level layout-sprint)"},
-        {"a finish without a trigger", Level(2, "").replace(Level(2, "").find("templates/Track"), 15, "templates/Bare"),
-         "levels/L.json", "/objects/2", "expected a trigger collider on the finish's object (nothing would start the finish walk)"},
-        {"no finish", R"({"objects": [{"id": 1, "name": "L", "parent": null, "components": [{"type": "LevelTemplate", "LevelData": {"Finish": null}}]}]})",
+        {"a finish without a trigger",
+         Level(2, "").replace(Level(2, "").find("templates/Track"), 15, "templates/Bare"), "levels/L.json",
+         "/objects/2",
+         "expected a trigger collider on the finish's object (nothing would start the finish walk)"},
+        {"no finish",
+         R"({"objects": [{"id": 1, "name": "L", "parent": null, "components": [{"type": "LevelTemplate", "LevelData": {"Finish": null}}]}]})",
          "levels/L.json", "/objects/0/components/0/LevelData/Finish",
          "expected a reference to the level's FinishSprintViewComponent, got null"},
     };
@@ -230,7 +241,8 @@ TEST_F(LevelToolTest, BadFilesAreReportedAndNeverHalfWritten) {
 
     // A finish written over several lines cannot be rewritten in place: the file stays as it was.
     std::string level = Level(2);
-    level.replace(level.find(R"("parent": 1, "transform": {"position": [0, 0, 100]})"), 12, "\"parent\":\n 1,");
+    level.replace(level.find(R"("parent": 1, "transform": {"position": [0, 0, 100]})"), 12,
+                  "\"parent\":\n 1,");
     Write("levels/L.json", level);
     problems = Layout("levels/L.json");
     ASSERT_EQ(problems.size(), 1u);
@@ -241,7 +253,8 @@ TEST_F(LevelToolTest, BadFilesAreReportedAndNeverHalfWritten) {
 TEST(ShippedLevels, PassTheChecker) {
     for (const char* level : {"Level01", "Level02"}) {
         std::vector<Problem> problems;
-        auto doc = LevelDocument::Load(std::string(WH_SOURCE_DIR) + "/assets/levels/" + level + ".json", problems);
+        auto doc =
+            LevelDocument::Load(std::string(WH_SOURCE_DIR) + "/assets/levels/" + level + ".json", problems);
         ASSERT_TRUE(doc);
         CheckFinish(*doc, problems);
         for (const Problem& p : problems) ADD_FAILURE() << p.Text();
