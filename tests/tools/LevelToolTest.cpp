@@ -235,6 +235,13 @@ TEST_F(LevelToolTest, BadFilesAreReportedAndNeverHalfWritten) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].Text(), Path("levels/Broken.json") + ": /: expected a JSON document");
 
+    // Values of unexpected kinds are read as absent, never thrown on.
+    Write("levels/Odd.json", R"({"objects": [{"id": "x", "components": "none"}, 7,
+        {"id": 2, "components": [{"type": 5}, {"type": "LevelTemplate", "LevelData": [1]}]}]})");
+    problems = Check("levels/Odd.json");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].Pointer, "/objects/2/components/1/LevelData/Finish");
+
     problems = Check("levels/Missing.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].What, "expected a readable level file");

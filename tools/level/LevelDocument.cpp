@@ -5,6 +5,19 @@
 #include <sstream>
 
 namespace wh::tools {
+
+int64_t IntegerOr(const Json& object, const char* key, int64_t fallback) {
+    if (!object.is_object()) return fallback;
+    auto v = object.find(key);
+    return v != object.end() && v->is_number_integer() ? v->get<int64_t>() : fallback;
+}
+
+std::string StringOr(const Json& object, const char* key, const std::string& fallback) {
+    if (!object.is_object()) return fallback;
+    auto v = object.find(key);
+    return v != object.end() && v->is_string() ? v->get<std::string>() : fallback;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,7 +73,7 @@ const Json* ComponentOf(const Json& object, const std::string& type, int* index 
     if (list == object.end() || !list->is_array()) return nullptr;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& c = (*list)[i];
-        if (c.is_object() && c.value("type", "") == type) {
+        if (StringOr(c, "type") == type) {
             if (index) *index = static_cast<int>(i);
             return &c;
         }
@@ -151,8 +164,7 @@ const LevelDocument::Template* LevelDocument::LoadTemplate(const std::string& ad
     if (!parsed) return nullptr;
     t.Doc = std::move(*parsed);
     for (const Json& o : t.Doc["objects"])
-        if (o.is_object() && o.contains("parent") && o["parent"].is_null() && o.contains("id"))
-            t.RootId = o["id"].get<int64_t>();
+        if (o.is_object() && o.contains("parent") && o["parent"].is_null()) t.RootId = IntegerOr(o, "id", 0);
     std::vector<std::string> nested;
     for (const Json& o : t.Doc["objects"])
         if (o.is_object() && o.contains("template") && o["template"].is_string())
@@ -183,7 +195,7 @@ const Json* LevelDocument::TemplateObject(const Template& t, int64_t id, int* in
     const Json& objects = t.Doc["objects"];
     for (size_t i = 0; i < objects.size(); ++i) {
         const Json& o = objects[i];
-        if (o.is_object() && o.value("id", int64_t{-1}) == id) {
+        if (IntegerOr(o, "id", -1) == id) {
             if (index) *index = static_cast<int>(i);
             return &o;
         }
@@ -194,7 +206,7 @@ const Json* LevelDocument::TemplateObject(const Template& t, int64_t id, int* in
 int LevelDocument::IndexOfId(int64_t id) const {
     const Json& objects = Objects();
     for (size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].is_object() && objects[i].value("id", int64_t{-1}) == id) return static_cast<int>(i);
+        if (IntegerOr(objects[i], "id", -1) == id) return static_cast<int>(i);
     return -1;
 }
 
@@ -219,7 +231,7 @@ Location LevelDocument::Resolve(const Json& ref, Scope scope) const {
 Json LevelDocument::ToLevelRef(const Json& ref, Scope scope) const {
     if (scope.Instance < 0 || RefPath(ref).empty()) return ref;
     Json out = ref;
-    const int64_t instanceId = Objects()[static_cast<size_t>(scope.Instance)]["id"].get<int64_t>();
+    const int64_t instanceId = IntegerOr(Objects()[static_cast<size_t>(scope.Instance)], "id", 0);
     out["ref"] = Json::array({instanceId, RefPath(ref)[0]});
     return out;
 }
@@ -246,8 +258,9 @@ const Json* LevelDocument::FindOverride(Location at, const std::string* componen
         const Json& entry = (*list)[i];
         if (!entry.is_object() || !SameTarget(entry, at.TemplateId, root)) continue;
         const bool hasComponent = entry.contains("component");
-        if (component ? (!hasComponent || entry["component"] != *component || entry.value("index", 0) != 0)
-                      : hasComponent)
+        if (component
+                ? (!hasComponent || entry["component"] != *component || IntegerOr(entry, "index", 0) != 0)
+                : hasComponent)
             continue;
         if (index) *index = static_cast<int>(i);
         return &entry;
@@ -261,7 +274,8 @@ Json* LevelDocument::FindOverride(Location at, const std::string* component, int
 
 Json& LevelDocument::AddOverride(Location at) {
     Json& instance = Objects()[static_cast<size_t>(at.LevelIndex)];
-    if (!instance.contains("overrides")) instance["overrides"] = Json::array();
+    if (!instance.contains("overrides") || !instance["overrides"].is_array())
+        instance["overrides"] = Json::array();
     Json entry = Json::object();
     if (!IsRoot(at)) entry["target"] = at.TemplateId;
     instance["overrides"].push_back(std::move(entry));
@@ -338,7 +352,8 @@ void LevelDocument::SetTransformVector(Location at, const char* key, const std::
         holder = entry;
     else
         holder = &AddOverride(at);
-    if (!holder->contains("transform")) (*holder)["transform"] = Json::object();
+    if (!holder->contains("transform") || !(*holder)["transform"].is_object())
+        (*holder)["transform"] = Json::object();
     (*holder)["transform"][key] = ToJson(v);
 }
 
@@ -359,8 +374,9 @@ void LevelDocument::SetComponentField(Location at, const std::string& type, cons
     if (at.IsNull() || at.NestedId != 0) return;
     if (at.TemplateId == 0) {
         Json& object = Objects()[static_cast<size_t>(at.LevelIndex)];
+        if (!object.contains("components") || !object["components"].is_array()) return;
         for (Json& c : object["components"])
-            if (c.is_object() && c.value("type", "") == type) {
+            if (StringOr(c, "type") == type) {
                 c[field] = value;
                 return;
             }
@@ -371,7 +387,7 @@ void LevelDocument::SetComponentField(Location at, const std::string& type, cons
         entry = &AddOverride(at);
         (*entry)["component"] = type;
     }
-    if (!entry->contains("fields")) (*entry)["fields"] = Json::object();
+    if (!entry->contains("fields") || !(*entry)["fields"].is_object()) (*entry)["fields"] = Json::object();
     (*entry)["fields"][field] = value;
 }
 
@@ -411,7 +427,7 @@ bool LevelDocument::Save(std::vector<Problem>& problems) {
     const Json& before = _original["objects"];
     for (size_t i = 0; i < objects.size(); ++i) {
         if (i < before.size() && objects[i] == before[i]) continue;
-        const int64_t id = objects[i].value("id", int64_t{-1});
+        const int64_t id = IntegerOr(objects[i], "id", -1);
         bool written = false;
         for (std::string& line : lines) {
             const size_t start = line.find_first_not_of(" \t");

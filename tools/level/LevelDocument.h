@@ -18,6 +18,11 @@ namespace wh::tools {
 
 using Json = nlohmann::ordered_json;
 
+// Reading a value of a given kind, whatever the file holds there: the fallback when it is absent or of
+// another kind.
+int64_t IntegerOr(const Json& object, const char* key, int64_t fallback);
+std::string StringOr(const Json& object, const char* key, const std::string& fallback = "");
+
 // A fault found in a file: where (file and JSON pointer) and what was expected.
 struct Problem {
     std::string File;

@@ -6,6 +6,7 @@
 #include "tools/level/SprintFinish.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,7 @@ void Report(const std::vector<wh::tools::Problem>& problems) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
+static int Run(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "layout-sprint") {
         if (argc != 3) return Usage();
@@ -50,4 +50,15 @@ int main(int argc, char** argv) {
         return faulty == 0 ? 0 : 1;
     }
     return Usage();
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        // A value of an unexpected kind somewhere the steps do not guard: reported, never a crash.
+        std::fprintf(stderr, "wh-level: %s: unexpected content: %s\n", argv[2], e.what());
+        return 1;
+    }
 }

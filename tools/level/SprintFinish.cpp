@@ -52,15 +52,16 @@ std::optional<Location> FindFinish(const LevelDocument& level, std::vector<Probl
     const Json& objects = level.Objects();
     for (size_t i = 0; i < objects.size(); ++i) {
         const Json& o = objects[i];
-        if (!o.is_object() || !o.contains("components")) continue;
+        if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
         for (size_t c = 0; c < o["components"].size(); ++c) {
             const Json& component = o["components"][c];
-            if (component.value("type", "") != "LevelTemplate") continue;
+            if (StringOr(component, "type") != "LevelTemplate") continue;
             const std::string pointer = level.ObjectPointer(static_cast<int>(i)) + "/components/" +
                                         std::to_string(c) + "/LevelData/Finish";
             const Json* data = component.contains("LevelData") ? &component["LevelData"] : nullptr;
             const Json null;
-            const Json& ref = data && data->contains("Finish") ? (*data)["Finish"] : null;
+            const Json& ref =
+                data && data->is_object() && data->contains("Finish") ? (*data)["Finish"] : null;
             const Location at = level.Resolve(ref, {});
             if (ref.is_null()) {
                 problems.push_back(
