@@ -81,6 +81,9 @@ protected:
                                   finish->PlayerStartPoint->Position()),
                     0, 1e-3f);
         EXPECT_FALSE(player.Get<PlayerView>().Animator->GetBool("Walk"));
+        ASSERT_EQ(finish->PedestalPlaces.size(), 3u);
+        for (const scene::TransformRef& place : finish->PedestalPlaces) EXPECT_TRUE(place);
+        EXPECT_TRUE(finish->PedestalTransform);
     }
     static scene::Ref<scene::Behaviour> levelFinish(ecs::World& world) {
         ecs::Filter<ecs::Inc<LevelData>> data(world);
@@ -133,6 +136,11 @@ TEST_F(FinishRaceTest, TappingWinsTheRaceAndStandingStillLosesIt) {
         }
         EXPECT_EQ(Count<flow::RoundCompletedState>(world), c.Tapping ? 1 : 0);
         EXPECT_EQ(Count<flow::RoundFailedState>(world), c.Tapping ? 0 : 1);
+        const auto* finish = roundend::FinishSprintViewComponent::Of(levelFinish(world));
+        ASSERT_NE(finish, nullptr);
+        const Vector3 first = finish->PedestalPlaces[0]->Position();
+        EXPECT_EQ(glm::distance(player.Get<UnityView>().Transform->Position(), first) < 1e-3f, c.Tapping)
+            << "the winner stands on the first place";
         ASSERT_NE(PedestalCamera(), nullptr);
         EXPECT_TRUE(PedestalCamera()->Enabled()) << "the winners are shown by the pedestal camera";
 
