@@ -145,6 +145,8 @@ TEST_P(SprintOutcomeTest, ThePlayerFinishingFirstThirdOrAfterThreeCompetitors) {
 
     Frame(2); // the end state replaces the finish: the race is reset, the panel hidden
     EXPECT_FALSE(sprint->Finished());
+    EXPECT_FALSE(sprint->SprintStarted());
+    EXPECT_EQ(sprint->PlayerSpeed(), 0);
     EXPECT_TRUE(sprint->Winners().empty());
     EXPECT_FALSE(sprintPanel->Object().ActiveSelf());
 }
