@@ -3,6 +3,7 @@
 #include "services/VibroSettings.h"
 #include "tests/game/roundend/RaceFixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace wh::game::roundend {
@@ -79,6 +80,10 @@ struct Outcome {
     int32_t Place;
     int32_t CompetitorPlaces[3];
 };
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+    *os << outcome.Case;
+}
 
 class SprintOutcomeTest : public SprintRaceTest, public ::testing::WithParamInterface<Outcome> {};
 
