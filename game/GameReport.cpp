@@ -114,6 +114,8 @@ void GameReport::Rebind(ecs::World& world, const ecs::Systems* systems) {
         _playerFilter = decltype(_playerFilter)(world);
         _loserFilter = decltype(_loserFilter)(world);
         _injectFilter = decltype(_injectFilter)(world);
+        _raceFilter = decltype(_raceFilter)(world);
+        _races.clear();
         _baselineTaken = false;
         _systems = nullptr;
         _holder = nullptr;
@@ -132,6 +134,17 @@ void GameReport::Observe(ecs::World& world, uint64_t frame, const ecs::Systems* 
     ObserveStates(frame);
     ObserveRun(frame);
     ObserveScreens(frame);
+    ObserveRace(frame);
+}
+
+void GameReport::ObserveRace(uint64_t frame) {
+    auto gone = [](const Seen& s) { return !s.Entity.IsAlive(); };
+    _races.erase(std::remove_if(_races.begin(), _races.end(), gone), _races.end());
+    for (int i = 0; i < _raceFilter.Count(); ++i) {
+        if (Known(_races, _raceFilter.GetEntity(i), 1)) continue;
+        const roundend::SprintRaceResult& result = _raceFilter.Get1(i);
+        Tell(frame, "race_ended", {{"place", result.Place}, {"won", result.PlayerWon ? 1 : 0}});
+    }
 }
 
 void GameReport::ObserveStates(uint64_t frame) {

@@ -10,6 +10,7 @@
 #include "game/core/EntityComponents.h"
 #include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
+#include "game/roundend/SprintComponents.h"
 #include "levels/LevelComponents.h"
 #include "ui/ScreenComponents.h"
 
@@ -35,7 +36,8 @@ struct GameEvent {
     // "state_entered", "level_requested", "level_spawned", "level_load_failed" (Detail: the state's name
     // or the level's address); "money", "diamonds", "wealth" (Numbers: the new values, and for money the
     // change); "run_lost", "injection_started", "injection_ended"; "screen_shown", "screen_hidden"
-    // (Numbers: the screen's layer and id).
+    // (Numbers: the screen's layer and id); "race_ended" (Numbers: the player's place, 0 when three
+    // competitors came in first, and won, 1 or 0).
     std::string Kind;
     std::string Detail;
     std::vector<std::pair<std::string, int64_t>> Numbers;
@@ -99,6 +101,7 @@ private:
     void ObserveStates(uint64_t frame);
     void ObserveRun(uint64_t frame);
     void ObserveScreens(uint64_t frame);
+    void ObserveRace(uint64_t frame);
     void Tell(uint64_t frame, const char* kind, std::vector<std::pair<std::string, int64_t>> numbers = {});
 
     Sink _sink;
@@ -112,6 +115,8 @@ private:
     ecs::Filter<ecs::Inc<NurseInject>> _injectFilter;
     std::vector<Seen> _states;
     std::vector<Seen> _levels;
+    ecs::Filter<ecs::Inc<roundend::SprintRaceResult>> _raceFilter;
+    std::vector<Seen> _races; // players whose race result was told
     // A screen is shown in a frame when it carries ScreenUpdateTag after it (the tag lives until the next
     // run of the screen switch); it was hidden when it was active, or shown, and is no longer active.
     struct SeenScreen {

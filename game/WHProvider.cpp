@@ -17,6 +17,9 @@
 #include "game/hazards/HighwaySystem.h"
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
+#include "game/roundend/RoundFinishEnterSystem.h"
+#include "game/roundend/RoundFinishSprintSystem.h"
+#include "game/roundend/SprintComponents.h"
 #include "game/run/AppearanceChangeSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/GirlsMovingSystem.h"
@@ -45,34 +48,35 @@ public:
 
 void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
-    g.Add<flow::GameInit>();                  //  1
-    g.Add<run::PressToPlaySystem>();          //    stands in for the tap-to-start screen until it exists
-    g.Add<run::MoveForwardSystem>();          //  2
-    g.Add<run::HorizontalMovementSystem>();   //  3
-    g.Add<run::LevelDataFillingSystem>();     //  4
-    g.Add<CooldownSystem>();                  //  5
-    g.Add<DelayRagdollEnableSystem>();        //  6
-    g.Add<NurseInjectSystem>();               //  7
-    g.Add<run::HealthCollisionSystem>();      //  8
-    g.Add<run::DiamondCollisionSystem>();     //  9
-    g.Add<run::AppearanceChangeSystem>();     // 10
-    g.Add<run::PedestalSystem>();             // 11
-    g.Add<HighwaySystem>();                   // 12
-    g.Add<CarDamageSystem>();                 // 13
-    g.Add<StunEffectSystem>();                // 14
-    g.Add<run::GirlsMovingSystem>();          // 15
-                                              // 16 MoneyCounterUpdateSystem
-                                              // 17 WealthPanelUpdateSystem
-                                              // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();        // 19
-    g.Add<flow::OnRestartRoundEnter>();       // 20
-    g.Add<flow::OnNextLevelEnter>();          // 21
-                                              // 22 OnGamePlayStateEnter
-                                              // 23 RoundBarrierSystem
-                                              // 24 RoundFinishEnterSystem
-                                              // 25 RoundFinishSprintSystem
-                                              // 26 OnRoundCompletedEnter
-                                              // 27 OnRoundFailedEnter
+    using namespace roundend;
+    g.Add<flow::GameInit>();                //  1
+    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
+    g.Add<run::MoveForwardSystem>();        //  2
+    g.Add<run::HorizontalMovementSystem>(); //  3
+    g.Add<run::LevelDataFillingSystem>();   //  4
+    g.Add<CooldownSystem>();                //  5
+    g.Add<DelayRagdollEnableSystem>();      //  6
+    g.Add<NurseInjectSystem>();             //  7
+    g.Add<run::HealthCollisionSystem>();    //  8
+    g.Add<run::DiamondCollisionSystem>();   //  9
+    g.Add<run::AppearanceChangeSystem>();   // 10
+    g.Add<run::PedestalSystem>();           // 11
+    g.Add<HighwaySystem>();                 // 12
+    g.Add<CarDamageSystem>();               // 13
+    g.Add<StunEffectSystem>();              // 14
+    g.Add<run::GirlsMovingSystem>();        // 15
+    // 16 MoneyCounterUpdateSystem
+    // 17 WealthPanelUpdateSystem
+    // 18 FailTracker
+    g.Add<flow::StateCleanupSystem>();  // 19
+    g.Add<flow::OnRestartRoundEnter>(); // 20
+    g.Add<flow::OnNextLevelEnter>();    // 21
+    // 22 OnGamePlayStateEnter
+    // 23 RoundBarrierSystem
+    g.Add<RoundFinishEnterSystem>();  // 24
+    g.Add<RoundFinishSprintSystem>(); // 25
+    // 26 OnRoundCompletedEnter
+    // 27 OnRoundFailedEnter
     g.Add<services::TimedDestructorSystem>(); // 28
 }
 
@@ -108,8 +112,8 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     endFrame.OneFrame<flow::StateEnter>();
     endFrame.OneFrame<HealthCollisionSignal>();
     endFrame.OneFrame<DiamondCollisionSignal>();
-    // StopArrowSignal, MiniGameResultSignal and SprintButtonClickSignal come here, in this order, with their
-    // systems.
+    // StopArrowSignal and MiniGameResultSignal come here, in this order, with their systems.
+    endFrame.OneFrame<roundend::SprintButtonClickSignal>();
     endFrame.OneFrame<StunEffectSignal>();
     return group;
 }

@@ -67,6 +67,8 @@ void RunReporter::Tell(const game::GameEvent& e) {
         text = std::to_string(NumberOf(e, "level")) + " (total " + std::to_string(NumberOf(e, "total")) + ")";
     else if (e.Kind == "wealth")
         text = std::to_string(NumberOf(e, "level"));
+    else if (e.Kind == "race_ended")
+        text = "place " + std::to_string(NumberOf(e, "place")) + (NumberOf(e, "won") ? ", won" : ", lost");
     else if (e.Kind == "screen_shown" || e.Kind == "screen_hidden")
         text = "layer " + std::to_string(NumberOf(e, "layer")) + " id " + std::to_string(NumberOf(e, "id"));
     if (_out)

@@ -11,6 +11,8 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/hazards/HighwayComponents.h"
+#include "game/roundend/FinishSprintViewComponent.h"
+#include "game/roundend/SprintComponents.h"
 #include "game/run/GirlComponents.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
@@ -38,6 +40,14 @@ int Girls(ecs::World& world) {
 // The level's walking obstacles, highways and cars (its nurses carry money: they count as pickups).
 int Hazards(ecs::World& world) {
     return Count<CrashObstacle>(world) + Count<hazards::Highway>(world);
+}
+
+// The level's finish and its sprint competitors; the finish is the object its level data names.
+int RoundEnd(ecs::World& world) {
+    int finishes = 0;
+    ecs::Filter<ecs::Inc<LevelData>> data(world);
+    for (int i : data) finishes += roundend::FinishSprintViewComponent::Of(data.Get1(i).Finish) ? 1 : 0;
+    return finishes + Count<roundend::Competitor>(world);
 }
 
 ecs::Entity Only(ecs::World& world, int& count) {
@@ -118,12 +128,13 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
     // The level's entities: its root, its data, the road, the player and the camera target, its hazards, one
-    // for each pickup, the girls crowd, the girls and the pedestals.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
-              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
+    // for each pickup, the girls crowd, the girls, the pedestals, and the finish with its competitors.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
+                                                        Count<PedestalViewRef>(world) + RoundEnd(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
+    EXPECT_EQ(RoundEnd(world), 4) << "the finish and three competitors";
     ecs::Filter<ecs::Inc<PlayerView, SplineFollowerRef, UnityView>> players(world);
     ASSERT_EQ(players.Count(), 1);
     EXPECT_EQ(players.Get1(0).CurrentAppearance, -1);
@@ -175,8 +186,8 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
-              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
+                                                        Count<PedestalViewRef>(world) + RoundEnd(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

@@ -261,7 +261,8 @@ LevelPickups CountPickups(const std::string& assets, const std::string& level) {
 }
 
 // The drag script the README shows plays the first level well: every gain and every diamond, one nurse's
-// injection, no loss, and no walker or car knocks the player out before the end of the road (frame 1190).
+// injection, no loss, and no walker or car knocks the player out before the end of the road (frame 1190),
+// where the finish trigger starts the finish walk; the script does not tap the race.
 TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
     const std::string assets = std::string(WH_SOURCE_DIR) + "/assets";
     const LevelPickups level = CountPickups(assets, "levels/Level01");
@@ -279,7 +280,7 @@ TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
     ASSERT_EQ(RunApplication(options, out), 0);
     std::fclose(out);
 
-    int gains = 0, losses = 0, injections = 0, injectionsEnded = 0, lost = 0, diamonds = 0;
+    int gains = 0, losses = 0, injections = 0, injectionsEnded = 0, lost = 0, diamonds = 0, finishes = 0;
     nlohmann::json readout;
     std::ifstream trace(options.TracePath);
     for (std::string line; std::getline(trace, line);) {
@@ -291,6 +292,7 @@ TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
         if (event == "injection_started") ++injections;
         if (event == "injection_ended") ++injectionsEnded;
         if (event == "run_lost") ++lost;
+        if (event == "state_entered" && e["state"] == "RoundFinishState") ++finishes;
         if (event == "readout") readout = e;
     }
     // The level's starting money and the injection come as gains too.
@@ -303,7 +305,8 @@ TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
     ASSERT_FALSE(readout.is_null());
     EXPECT_GE(readout["wealth"].get<int>(), 2);
     EXPECT_EQ(readout["lost"], 0);
-    EXPECT_EQ(readout["state"], "GamePlayState");
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(readout["state"], "RoundFinishState");
 }
 
 } // namespace
