@@ -17,6 +17,7 @@
 #include "game/hazards/HighwaySystem.h"
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
+#include "game/roundend/MiniGameSignals.h"
 #include "game/roundend/RoundFinishEnterSystem.h"
 #include "game/roundend/RoundFinishSprintSystem.h"
 #include "game/roundend/SprintComponents.h"
@@ -112,7 +113,8 @@ std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Sys
     endFrame.OneFrame<flow::StateEnter>();
     endFrame.OneFrame<HealthCollisionSignal>();
     endFrame.OneFrame<DiamondCollisionSignal>();
-    // StopArrowSignal and MiniGameResultSignal come here, in this order, with their systems.
+    endFrame.OneFrame<roundend::StopArrowSignal>();
+    endFrame.OneFrame<roundend::MiniGameResultSignal>();
     endFrame.OneFrame<roundend::SprintButtonClickSignal>();
     endFrame.OneFrame<StunEffectSignal>();
     return group;

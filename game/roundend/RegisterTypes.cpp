@@ -1,9 +1,12 @@
 #include "game/roundend/RegisterTypes.h"
 
+#include "engine/ui/UiEvent.h"
 #include "game/roundend/CompetitorViewComponent.h"
 #include "game/roundend/FinishSprintViewComponent.h"
 #include "game/roundend/FinishStairsViewComponent.h"
+#include "game/roundend/MiniGameController.h"
 #include "game/roundend/SprintButton.h"
+#include "game/roundend/StopMiniGameButton.h"
 
 namespace wh::game::roundend {
 
@@ -20,6 +23,17 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<FinishSprintViewComponent>("FinishSprintViewComponent");
     r.Behaviour<FinishStairsViewComponent>("FinishStairsViewComponent");
     r.Behaviour<SprintButton>("SprintButton");
+    r.Behaviour<MiniGameController>("MiniGameController")
+        .Field("Parent", &MiniGameController::Parent)
+        .Field("Arrow", &MiniGameController::Arrow)
+        .Field("Speed", &MiniGameController::Speed)
+        .Field("SpeedMultiplier", &MiniGameController::SpeedMultiplier)
+        .Field("ScoreText", &MiniGameController::ScoreText)
+        .Field("ScoreNames", &MiniGameController::ScoreNames);
+    r.Behaviour<StopMiniGameButton>("StopMiniGameButton").Base<uicore::AUIEntity>();
+    ui::RegisterEventMethod<MiniGameController>("StartGame", &MiniGameController::StartGame);
+    ui::RegisterEventMethod<MiniGameController>("StopAndShowScore", &MiniGameController::StopAndShowScore);
+    ui::RegisterEventMethod<StopMiniGameButton>("StopMiniGame", &StopMiniGameButton::StopMiniGame);
 }
 
 } // namespace wh::game::roundend
