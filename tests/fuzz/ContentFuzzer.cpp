@@ -60,7 +60,8 @@ struct Setup {
         spline::RegisterTypes(WithEngineTypes);
         input::RegisterTypes(WithEngineTypes);
         RegisterFuzzTypes(FuzzTypesOnly);
-        const auto dir = std::filesystem::temp_directory_path() / ("wh_fuzz_content_" + std::to_string(getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("wh_fuzz_content_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         Root = dir.string();
     }
@@ -107,7 +108,8 @@ void LoadWithEngineTypes(Setup& s, const std::string& address, const serial::Par
     serial::AssetStore store(s.Root, s.WithEngineTypes);
     const size_t objects = s.Runtime.ObjectCount();
     std::string error;
-    if (!store.Load(address, error, &files)) CheckFailure(error, 0, store.Count(), objects, s.Runtime.ObjectCount());
+    if (!store.Load(address, error, &files))
+        CheckFailure(error, 0, store.Count(), objects, s.Runtime.ObjectCount());
 }
 
 // Reads the first file as a scene and, when it is a template, copies it into that scene.
@@ -149,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (serial::ParseJson(in.Text, parsed->Display, parsed->Document, error))
             files.emplace(in.Path, std::move(parsed));
         else
-            fuzz::Require(error.rfind(parsed->Display, 0) == 0, "a parse error does not name its file", error);
+            fuzz::Require(error.rfind(parsed->Display, 0) == 0, "a parse error does not name its file",
+                          error);
     }
     if (inputs.empty() || files.count(inputs.front().Path) == 0) return 0;
     const std::string& path = inputs.front().Path;

@@ -27,8 +27,9 @@ void Require(bool condition, const char* what, const std::string& detail = {}) {
 
 std::string Folder() {
     // /dev/shm where there is one: the file store writes and syncs a file on every input.
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                           : std::filesystem::temp_directory_path();
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
     return (base / ("wh_fuzz_prefs_" + std::to_string(getpid()))).string();
 }
 
@@ -41,8 +42,8 @@ void CheckText(std::string_view text) {
     }
     for (const auto& [key, value] : values) {
         std::string back;
-        Require(prefs::UnescapeKey(prefs::EscapeKey(key), back) && back == key, "a key does not survive escaping",
-                key);
+        Require(prefs::UnescapeKey(prefs::EscapeKey(key), back) && back == key,
+                "a key does not survive escaping", key);
     }
     Values again;
     const std::string written = prefs::Serialize(values);
@@ -56,7 +57,8 @@ void CheckFileStore(std::string_view text) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/prefs.txt", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(folder + "/prefs.txt", std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
     Values kept;
     {
         prefs::FileStore store(folder);
