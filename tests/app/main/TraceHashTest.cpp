@@ -1,7 +1,7 @@
+#include "app/main/TraceHash.h"
 #include "app/main/Application.h"
 #include "app/main/Options.h"
 #include "app/main/Trace.h"
-#include "app/main/TraceHash.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,7 +46,8 @@ std::string HashOfTrace(const std::string& path, std::string& events) {
     std::string error;
     EXPECT_TRUE(trace.Open(path, error)) << error;
     trace.Write(0, "start", {{"seed", std::string("1")}});
-    trace.Write(3, "log", {{"level", std::string("warning")}, {"text", std::string("/home/someone/prefs.txt")}});
+    trace.Write(3, "log",
+                {{"level", std::string("warning")}, {"text", std::string("/home/someone/prefs.txt")}});
     trace.Write(7, "offset", {{"x", 0.25}});
     EXPECT_TRUE(trace.Close(error)) << error;
     std::ifstream in(path);
