@@ -97,7 +97,10 @@ float Sin(float radians) {
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
     int quadrant = 0;
     const double r = Reduce(radians, quadrant);
-    const double v = quadrant == 0 ? SinKernel(r) : quadrant == 1 ? CosKernel(r) : quadrant == 2 ? -SinKernel(r) : -CosKernel(r);
+    const double v = quadrant == 0   ? SinKernel(r)
+                     : quadrant == 1 ? CosKernel(r)
+                     : quadrant == 2 ? -SinKernel(r)
+                                     : -CosKernel(r);
     return static_cast<float>(v);
 }
 
@@ -105,7 +108,10 @@ float Cos(float radians) {
     if (!std::isfinite(radians)) return std::numeric_limits<float>::quiet_NaN();
     int quadrant = 0;
     const double r = Reduce(radians, quadrant);
-    const double v = quadrant == 0 ? CosKernel(r) : quadrant == 1 ? -SinKernel(r) : quadrant == 2 ? -CosKernel(r) : SinKernel(r);
+    const double v = quadrant == 0   ? CosKernel(r)
+                     : quadrant == 1 ? -SinKernel(r)
+                     : quadrant == 2 ? -CosKernel(r)
+                                     : SinKernel(r);
     return static_cast<float>(v);
 }
 
@@ -140,7 +146,8 @@ Quaternion Slerp(const Quaternion& from, const Quaternion& to, float t) {
         cosTheta = -cosTheta;
     }
     if (cosTheta > 1 - std::numeric_limits<float>::epsilon())
-        return Quaternion(Lerp(from.w, z.w, t), Lerp(from.x, z.x, t), Lerp(from.y, z.y, t), Lerp(from.z, z.z, t));
+        return Quaternion(Lerp(from.w, z.w, t), Lerp(from.x, z.x, t), Lerp(from.y, z.y, t),
+                          Lerp(from.z, z.z, t));
     const float angle = Acos(cosTheta);
     return (Sin((1 - t) * angle) * from + Sin(t * angle) * z) / Sin(angle);
 }

@@ -103,9 +103,16 @@ void CheckFailure(const std::string& error, size_t cachedBefore, size_t cachedAf
     Require(objectsAfter == objectsBefore, "a failed load left objects behind", error);
 }
 
+// Every file of the input is in the catalog under its address, so that addresses resolve to the parsed
+// files rather than to the (empty) folder.
+void AddToCatalog(serial::AssetStore& store, const serial::ParsedFiles& files) {
+    for (const auto& [path, file] : files) store.SetCatalogEntry(AddressOf(path), path);
+}
+
 // Loads the first file as a template or stored asset with the engine's types known.
 void LoadWithEngineTypes(Setup& s, const std::string& address, const serial::ParsedFiles& files) {
     serial::AssetStore store(s.Root, s.WithEngineTypes);
+    AddToCatalog(store, files);
     const size_t objects = s.Runtime.ObjectCount();
     std::string error;
     if (!store.Load(address, error, &files))
@@ -116,6 +123,7 @@ void LoadWithEngineTypes(Setup& s, const std::string& address, const serial::Par
 void ReadAsSceneAndInstance(Setup& s, const std::string& path, const std::string& address,
                             const serial::ParsedFiles& files) {
     serial::AssetStore store(s.Root, s.FuzzTypesOnly);
+    AddToCatalog(store, files);
     scene::Scene scene("Fuzz", -1);
     const size_t objects = s.Runtime.ObjectCount();
     std::string error;
@@ -124,8 +132,10 @@ void ReadAsSceneAndInstance(Setup& s, const std::string& path, const std::string
     error.clear();
     const size_t cached = store.Count();
     const size_t beforeTemplate = s.Runtime.ObjectCount();
-    if (serial::Template* t = store.LoadTemplate(address, error, &files)) {
-        scene::Instantiate(*t->Root(), nullptr, &scene);
+    // Load, not LoadTemplate: a stored asset is a successful load that stays cached.
+    if (serial::StoredAsset* loaded = store.Load(address, error, &files)) {
+        if (auto* t = dynamic_cast<serial::Template*>(loaded))
+            scene::Instantiate(*t->Root(), nullptr, &scene);
     } else {
         CheckFailure(error, cached, store.Count(), beforeTemplate, s.Runtime.ObjectCount());
     }

@@ -63,7 +63,8 @@ TEST(Trig, Atan2AgreesWithTheLibraryInEveryQuadrant) {
     for (int i = -300; i <= 300; ++i) {
         for (int j = -300; j <= 300; ++j) {
             const float y = static_cast<float>(i) * 0.37f, x = static_cast<float>(j) * 0.53f;
-            worst = std::max(worst, UlpDistance(Atan2(y, x), static_cast<float>(std::atan2(double{y}, double{x}))));
+            worst = std::max(worst,
+                             UlpDistance(Atan2(y, x), static_cast<float>(std::atan2(double{y}, double{x}))));
         }
     }
     EXPECT_LE(worst, 1);
@@ -82,9 +83,9 @@ TEST(Trig, EdgeValuesAreThoseOfTheLibrary) {
     EXPECT_EQ(Asin(1), static_cast<float>(std::asin(1.0)));
     EXPECT_EQ(Acos(1), 0.0f);
     const std::vector<std::pair<float, float>> atan2Cases = {
-        {0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f},
-        {1.0f, 0.0f}, {-1.0f, 0.0f}, {inf, 1.0f},   {1.0f, inf},    {1.0f, -inf},  {inf, inf},
-        {-inf, -inf}, {inf, -inf}};
+        {0.0f, 0.0f},   {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {0.0f, -1.0f},
+        {-0.0f, -1.0f}, {1.0f, 0.0f},  {-1.0f, 0.0f}, {inf, 1.0f},    {1.0f, inf},
+        {1.0f, -inf},   {inf, inf},    {-inf, -inf},  {inf, -inf}};
     for (const auto& [y, x] : atan2Cases) {
         const float expected = std::atan2(y, x);
         EXPECT_EQ(Atan2(y, x), expected) << "atan2(" << y << ", " << x << ")";
@@ -100,8 +101,9 @@ float QuaternionDistance(const Quaternion& a, const Quaternion& b) {
 TEST(Trig, AngleAxisAndSlerpMatchGlm) {
     const Vector3 axis = glm::normalize(Vector3(1, 2, -0.5f));
     for (float degrees = -720; degrees <= 720; degrees += 7.5f)
-        EXPECT_LT(QuaternionDistance(AngleAxis(degrees * Deg2Rad, axis), glm::angleAxis(degrees * Deg2Rad, axis)),
-                  1e-6f)
+        EXPECT_LT(
+            QuaternionDistance(AngleAxis(degrees * Deg2Rad, axis), glm::angleAxis(degrees * Deg2Rad, axis)),
+            1e-6f)
             << degrees;
     const Quaternion from = glm::angleAxis(0.3f, axis);
     const std::vector<Quaternion> targets = {glm::angleAxis(2.5f, Vector3(0, 1, 0)),
