@@ -65,6 +65,10 @@ struct Setup {
         std::filesystem::create_directories(dir);
         Root = dir.string();
     }
+    ~Setup() {
+        std::error_code ec;
+        std::filesystem::remove_all(Root, ec);
+    }
 };
 
 struct InputFile {

@@ -25,13 +25,21 @@ void Require(bool condition, const char* what, const std::string& detail = {}) {
     std::abort();
 }
 
-std::string Folder() {
-    // /dev/shm where there is one: the file store writes and syncs a file on every input.
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                     ? std::filesystem::path("/dev/shm")
-                                     : std::filesystem::temp_directory_path();
-    return (base / ("wh_fuzz_prefs_" + std::to_string(getpid()))).string();
-}
+// The file store's folder, removed when the fuzzer exits.
+struct Folder {
+    std::string Path;
+    Folder() {
+        // /dev/shm where there is one: the file store writes and syncs a file on every input.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        Path = (base / ("wh_fuzz_prefs_" + std::to_string(getpid()))).string();
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+};
 
 void CheckText(std::string_view text) {
     Values values;
@@ -53,7 +61,8 @@ void CheckText(std::string_view text) {
 
 // The store reads whatever file it finds; what it keeps must survive its own save.
 void CheckFileStore(std::string_view text) {
-    static const std::string folder = Folder();
+    static const Folder scratch;
+    const std::string& folder = scratch.Path;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
