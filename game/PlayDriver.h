@@ -64,7 +64,7 @@ public:
     void SteeringFrame() {
         ++_step;
         const float phase = 6.2831853f * static_cast<float>(_step % SweepFrames) / SweepFrames;
-        _fingerX = ScreenWidth * (0.5f + 0.35f * std::sin(phase));
+        _fingerX = ScreenWidth * (0.5f + 0.35f * math::Sin(phase));
         _engine.Service<input::Input>().PushPointer(input::PointerAction::Move, {_fingerX, ScreenHeight / 3});
         Frame();
     }

@@ -109,7 +109,7 @@ void FigureRig::Step(float dt) {
     if (_motion == FigureMotion::Angry || _motion == FigureMotion::Throw) rate *= 2.2f;
     if (_motion == FigureMotion::Idle || _motion == FigureMotion::Stunned) rate *= 0.35f;
     _phase = std::fmod(_phase + dt * rate * 2 * math::Pi, 2 * math::Pi * 64);
-    const float s = std::sin(_phase), c = std::cos(_phase);
+    const float s = math::Sin(_phase), c = math::Cos(_phase);
 
     // Angles: x swings a limb forward when negative (the limbs hang along -y and the scene's forward is +z);
     // z raises the right arm outward when positive and the left one when negative.
@@ -180,8 +180,8 @@ void FigureRig::Step(float dt) {
         scene::Transform* t = ref.Get();
         if (!t || !limb.Captured) return;
         limb.Angles += (target - limb.Angles) * k;
-        const Quaternion swing = glm::angleAxis(limb.Angles.x * math::Deg2Rad, Vector3(1, 0, 0));
-        const Quaternion spread = glm::angleAxis(limb.Angles.y * math::Deg2Rad, Vector3(0, 0, 1));
+        const Quaternion swing = math::AngleAxis(limb.Angles.x * math::Deg2Rad, Vector3(1, 0, 0));
+        const Quaternion spread = math::AngleAxis(limb.Angles.y * math::Deg2Rad, Vector3(0, 0, 1));
         t->SetLocalRotation(limb.Rest * spread * swing);
     };
     apply(Body, _body, p.Body);

@@ -17,10 +17,10 @@ void Spin::OnFrame() {
     _angle = std::fmod(_angle + DegreesPerSecond * dt, 360.0f);
     _time = std::fmod(_time + dt, BobPeriod > 0 ? BobPeriod : 1.0f);
     const Vector3 axis = glm::length(Axis) > 1e-6f ? glm::normalize(Axis) : Vector3(0, 1, 0);
-    GetTransform().SetLocalRotation(glm::angleAxis(_angle * math::Deg2Rad, axis) * _rest);
+    GetTransform().SetLocalRotation(math::AngleAxis(_angle * math::Deg2Rad, axis) * _rest);
     if (BobHeight != 0 && BobPeriod > 0)
         GetTransform().SetLocalPosition(
-            _restPosition + Vector3(0, BobHeight * 0.5f * std::sin(_time / BobPeriod * 2 * math::Pi), 0));
+            _restPosition + Vector3(0, BobHeight * 0.5f * math::Sin(_time / BobPeriod * 2 * math::Pi), 0));
 }
 
 } // namespace wh::look

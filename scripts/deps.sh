@@ -15,10 +15,11 @@ play=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev googletest libb
 # emscripten with the header-only libraries and the font it packages; node serves the page.
 web=(cmake ninja-build libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core emscripten node-acorn)
 # The test command on top of both: the format check, a virtual X server and a mouse for it, a browser, npm
-# for playwright-core.
+# for playwright-core, and clang with libFuzzer for the fuzz targets (scripts/fuzz.sh).
 # clang-tidy is for scripts/tidy.sh, which the test command does not run.
-# Bullet is the reference bench_physics measures itself against (the benchmark builds without it too).
-test_only=(git clang-format clang-tidy xvfb xauth xdotool chromium libbullet-dev)
+# Bullet is the reference bench_physics measures itself against (the benchmark builds without it too);
+# clang-14 and libFuzzer build the fuzz targets.
+test_only=(git clang-format clang-tidy xvfb xauth xdotool chromium libbullet-dev clang-14 libfuzzer-14-dev)
 
 case "$set_name" in
     play) packages=("${play[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and passes every test: the unit tests (a quick unoptimised build, then again under the
-# address and undefined-behaviour sanitizers), the benchmarks' build, and the desktop and browser tests.
+# address and undefined-behaviour sanitizers), the benchmarks' build, the fuzz targets (a minute each), and
+# the desktop and browser tests.
 # The release preset (-O2) is what scripts/run.sh plays and what the benchmarks are measured with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,10 @@ run_suite() {
 
 run_suite ci
 run_suite asan
+
+# Each fuzz target for a minute, from its seeds; anything it finds fails the command.
+echo "== fuzz"
+scripts/fuzz.sh 60
 
 # The desktop smoke test reuses the build above.
 export WH_DESKTOP_PRESET=ci

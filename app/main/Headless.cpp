@@ -110,6 +110,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
     trace.Write(engine.Time().FrameCount, "end",
                 {{"frames", int64_t{frames}},
                  {"timeMs", static_cast<int64_t>(std::llround(engine.Time().Time * 1000.0))}});
+    if (trace.IsOpen()) std::fprintf(out, "wrenhollow: trace hash %s\n", trace.Hash().Hex().c_str());
     std::fflush(out);
     std::string traceError;
     if (!trace.Close(traceError)) {

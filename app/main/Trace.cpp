@@ -13,6 +13,7 @@ Trace::~Trace() {
 bool Trace::Open(const std::string& path, std::string& error) {
     _path = path;
     _writeErrno = 0;
+    _hash = TraceHash();
     _file = std::fopen(path.c_str(), "w");
     if (!_file) {
         error = "cannot write the trace " + path + ": " + std::strerror(errno);
@@ -23,9 +24,7 @@ bool Trace::Open(const std::string& path, std::string& error) {
 
 namespace {
 // False when the line did not reach the file.
-bool WriteLine(std::FILE* file, const nlohmann::ordered_json& line) {
-    // Invalid UTF-8 in a log line must not end the run.
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+bool WriteLine(std::FILE* file, const std::string& text) {
     const bool ok = std::fputs(text.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
     return std::fflush(file) == 0 && ok;
 }
@@ -54,7 +53,10 @@ void Trace::Write(uint64_t frame, std::string_view event, const std::vector<Fiel
         else
             line[key] = std::get<std::string>(value);
     }
-    if (!WriteLine(_file, line) && _writeErrno == 0) _writeErrno = errno ? errno : EIO;
+    // Invalid UTF-8 in a log line must not end the run.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (TraceHash::Counts(event)) _hash.Add(text);
+    if (!WriteLine(_file, text) && _writeErrno == 0) _writeErrno = errno ? errno : EIO;
 }
 
 } // namespace wh::app

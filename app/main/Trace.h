@@ -1,6 +1,8 @@
 // The run's trace: what the game did, as JSON lines, one event per line with its frame number.
 #pragma once
 
+#include "app/main/TraceHash.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,11 +31,14 @@ public:
     // Closes the file; false with a reason when a line could not be written (a full disk, say), so that a
     // run with a broken trace does not end as a success.
     bool Close(std::string& error);
+    // The hash of the frame events written since Open.
+    const TraceHash& Hash() const { return _hash; }
 
 private:
     std::FILE* _file = nullptr;
     std::string _path;
     int _writeErrno = 0; // the first write failure
+    TraceHash _hash;
 };
 
 } // namespace wh::app

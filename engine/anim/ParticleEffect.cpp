@@ -94,8 +94,8 @@ void ParticleEffect::Emit() {
     const scene::Transform& tr = GetTransform();
     const float spread = SpreadAngle * math::Deg2Rad * Random01();
     const float around = 2 * math::Pi * Random01();
-    const Vector3 local(std::sin(spread) * std::cos(around), std::cos(spread),
-                        std::sin(spread) * std::sin(around));
+    const Vector3 local(math::Sin(spread) * math::Cos(around), math::Cos(spread),
+                        math::Sin(spread) * math::Sin(around));
     p.Position = tr.Position();
     p.Velocity = tr.Rotation() * local * StartSpeed;
     p.Age = 0;

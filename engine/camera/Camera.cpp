@@ -142,8 +142,8 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
         if (Space == OffsetSpace::TargetHeading) {
             const Vector3 f = follow->Forward();
             if (f.x * f.x + f.z * f.z > 1e-12f) {
-                const float heading = std::atan2(f.x, f.z);
-                offset = glm::angleAxis(heading, Vector3(0, 1, 0)) * offset;
+                const float heading = math::Atan2(f.x, f.z);
+                offset = math::AngleAxis(heading, Vector3(0, 1, 0)) * offset;
             }
         }
         desired = follow->Position() + offset;
@@ -153,7 +153,7 @@ void VirtualCamera::UpdateState(float dt, bool snap) {
         const Vector3 dir = look->Position() - _position;
         if (glm::dot(dir, dir) > 1e-12f) {
             const Quaternion aim = math::LookRotation(dir);
-            _rotation = snap ? aim : glm::slerp(_rotation, aim, DampFactor(AimDamping, dt));
+            _rotation = snap ? aim : math::Slerp(_rotation, aim, DampFactor(AimDamping, dt));
         }
     }
     own.SetPositionAndRotation(_position, _rotation);
@@ -221,7 +221,7 @@ void CameraBrain::OnLateFrame() {
         const float u = std::min(1.0f, _blendElapsed / DefaultBlend);
         const float k = u * u * (3 - 2 * u); // ease in and out
         position = glm::mix(_fromPosition, position, k);
-        rotation = glm::slerp(_fromRotation, rotation, k);
+        rotation = math::Slerp(_fromRotation, rotation, k);
         fov = math::Lerp(_fromFov, fov, k);
         if (u >= 1) _blending = false;
     }

@@ -5,9 +5,9 @@
 namespace wh::math {
 
 Quaternion FromEuler(const Vector3& degrees) {
-    const Quaternion qx = glm::angleAxis(degrees.x * Deg2Rad, Vector3(1, 0, 0));
-    const Quaternion qy = glm::angleAxis(degrees.y * Deg2Rad, Vector3(0, 1, 0));
-    const Quaternion qz = glm::angleAxis(degrees.z * Deg2Rad, Vector3(0, 0, 1));
+    const Quaternion qx = AngleAxis(degrees.x * Deg2Rad, Vector3(1, 0, 0));
+    const Quaternion qy = AngleAxis(degrees.y * Deg2Rad, Vector3(0, 1, 0));
+    const Quaternion qz = AngleAxis(degrees.z * Deg2Rad, Vector3(0, 0, 1));
     return qy * qx * qz;
 }
 
@@ -15,13 +15,13 @@ Vector3 ToEuler(const Quaternion& q) {
     // Inverse of FromEuler's y * x * z order.
     const Matrix4 m = glm::mat4_cast(q);
     const float sx = -m[2][1];
-    const float x = std::asin(sx < -1 ? -1 : (sx > 1 ? 1 : sx));
+    const float x = Asin(sx < -1 ? -1 : (sx > 1 ? 1 : sx));
     float y, z;
     if (std::fabs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2(-m[0][2], m[0][0]);
         z = 0;
     }
     return Vector3(x, y, z) * Rad2Deg;

@@ -43,15 +43,14 @@ std::string_view ToString(Backend backend) {
 }
 
 Backend Choose(const RunOptions& options, std::string& reason) {
-#if defined(__EMSCRIPTEN__)
-    (void)options;
-    reason = "running in the browser";
-    return Backend::Web;
-#else
     if (options.Headless) {
         reason = "headless as asked (--headless)";
         return Backend::Headless;
     }
+#if defined(__EMSCRIPTEN__)
+    reason = "running in the browser";
+    return Backend::Web;
+#else
 #if !defined(WH_HAS_GL)
     reason = "this build has no window support (configure with -DWH_DESKTOP=ON, as the release preset does); "
              "running headless";

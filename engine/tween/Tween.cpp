@@ -62,11 +62,11 @@ float Evaluate(Ease ease, float t) {
         return 0.5f * u * u * u + 1;
     }
     case Ease::InSine:
-        return 1 - std::cos(t * math::Pi * 0.5f);
+        return 1 - math::Cos(t * math::Pi * 0.5f);
     case Ease::OutSine:
-        return std::sin(t * math::Pi * 0.5f);
+        return math::Sin(t * math::Pi * 0.5f);
     case Ease::InOutSine:
-        return -(std::cos(math::Pi * t) - 1) * 0.5f;
+        return -(math::Cos(math::Pi * t) - 1) * 0.5f;
     case Ease::InBack:
         return c3 * t * t * t - c1 * t * t;
     case Ease::OutBack: {
@@ -320,15 +320,15 @@ bool TweenManager::ApplyValue(Record& r, float t) {
             const Vector3 dir = r.ToV - tr.Position();
             r.ToQ = glm::dot(dir, dir) > 1e-12f ? math::LookRotation(dir) : r.FromQ;
         }
-        tr.SetRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        tr.SetRotation(math::Slerp(r.FromQ, r.ToQ, e));
         break;
     case KRotate:
         if (!r.Started) r.FromQ = tr.Rotation();
-        tr.SetRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        tr.SetRotation(math::Slerp(r.FromQ, r.ToQ, e));
         break;
     case KLocalRotate:
         if (!r.Started) r.FromQ = tr.LocalRotation();
-        tr.SetLocalRotation(glm::slerp(r.FromQ, r.ToQ, e));
+        tr.SetLocalRotation(math::Slerp(r.FromQ, r.ToQ, e));
         break;
     case KScale:
         if (!r.Started) r.FromV = tr.LocalScale();

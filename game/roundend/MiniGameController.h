@@ -36,7 +36,7 @@ public:
     scene::Ref<spline::SplineFollower> Arrow;
     float Speed = 5;
     float SpeedMultiplier = 2;
-    scene::Ref<ui::TextLabel> ScoreText;  // optional: receives ScoreNames[score]
+    scene::Ref<ui::TextLabel> ScoreText; // optional: receives ScoreNames[score]
     std::vector<std::string> ScoreNames; // one per score 0, 1, 2
 
 private:

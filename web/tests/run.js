@@ -2,8 +2,9 @@
 // Browser tests of the web build: `node web/tests/run.js SITE_DIR`. Serves the build on 127.0.0.1 (a free
 // port), drives Debian's Chromium headless through playwright-core, and checks that the first frame comes
 // quickly, that the canvas shows a picture, that real touch taps and a sideways drag reach the game, and
-// that a tap starts the run and a drag steers the player by the steering formula, and that a preference
-// written by the game survives a reload and a browser restart.
+// that a tap starts the run and a drag steers the player by the steering formula, that the pinned headless
+// run gives the native build's trace hash, and that a preference written by the game survives a reload and
+// a browser restart.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -53,6 +54,18 @@ async function waitFrames(page, count, timeout = 10000) {
   await page.waitForFunction((n) => window.whState && window.whState.frames >= n, count, { timeout });
 }
 async function state(page) { return page.evaluate(() => JSON.parse(JSON.stringify(window.whState))); }
+
+// The headless run tests/data/trace-hash.txt pins: input, frames, seed and the hash its trace gives.
+function pinnedRun() {
+  const file = path.join(__dirname, '../../tests/data/trace-hash.txt');
+  const values = {};
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    if (!line || line.startsWith('#')) continue;
+    const space = line.indexOf(' ');
+    if (space > 0) values[line.slice(0, space)] = line.slice(space + 1);
+  }
+  return values;
+}
 
 function watchConsole(page, lines) {
   page.on('console', (m) => lines.push(m.text()));
@@ -243,6 +256,42 @@ async function main() {
         expect(s.stopped === undefined || s.stopped === 1, `stopped with ${s.stopped}`);
         expect(!s.frames, `the game ran ${s.frames} frames after the error`);
         return `"${panel.text.split('\n')[0]}"`;
+      } finally {
+        await ctx.close();
+        testServer.close();
+      }
+    });
+
+    await check('the pinned headless run gives the trace hash the native build gives (tests/data/trace-hash.txt)', async () => {
+      const pinned = pinnedRun();
+      // The browser tests' build packs scripts/input at /input.
+      expect(/^scripts\/input\/[A-Za-z0-9_.-]+$/.test(pinned.input || ''), `input ${pinned.input} is not under scripts/input`);
+      const { server: testServer, url: testUrl } = await serve(testSite);
+      const ctx = await browser.newContext(contextOptions);
+      const p = await ctx.newPage();
+      const lines = [];
+      watchConsole(p, lines);
+      try {
+        const query = new URLSearchParams({ headless: '1', input: `/input/${path.basename(pinned.input)}`,
+                                            frames: pinned.frames, seed: pinned.seed, trace: '/tmp/trace.jsonl' });
+        const start = Date.now();
+        await p.goto(`${testUrl}?${query}`);
+        // The whole run happens inside the page's main(), so the page is watched from here, not polled.
+        const prefix = 'wrenhollow: trace hash ';
+        let line;
+        for (const deadline = Date.now() + LEVEL_LIMIT_MS * 2; Date.now() < deadline; await new Promise((r) => setTimeout(r, 200))) {
+          line = lines.find((l) => l.startsWith(prefix));
+          const failure = lines.find((l) => l.startsWith('page error') || l.startsWith('[error]'));
+          if (line || failure) {
+            expect(!failure, `the headless run failed: ${failure}`);
+            break;
+          }
+        }
+        expect(line, `no trace hash on the console after ${Date.now() - start} ms; last lines: ${lines.slice(-5).join(' | ')}`);
+        const hash = line.slice(prefix.length).trim();
+        expect(hash === pinned.hash, `the web build's run of ${pinned.input} (${pinned.frames} frames, seed ${pinned.seed}) ` +
+                                     `gives ${hash}, the pinned native hash is ${pinned.hash}`);
+        return `${hash} after ${pinned.frames} frames, ${Date.now() - start} ms`;
       } finally {
         await ctx.close();
         testServer.close();

@@ -11,8 +11,8 @@ namespace {
 
 TEST(MiniGameScore, BoundsBelongToTheHigherScore) {
     const std::pair<double, int32_t> cases[] = {
-        {0.0, 0},   {0.2399, 0}, {0.24, 1},  {0.3, 1},    {0.4119, 1}, {0.412, 2}, {0.5, 2},
-        {0.595, 2}, {0.5951, 1}, {0.77, 1},  {0.7701, 0}, {0.8, 0},    {1.0, 0},   {-0.1, 0},
+        {0.0, 0},   {0.2399, 0}, {0.24, 1}, {0.3, 1},    {0.4119, 1}, {0.412, 2}, {0.5, 2},
+        {0.595, 2}, {0.5951, 1}, {0.77, 1}, {0.7701, 0}, {0.8, 0},    {1.0, 0},   {-0.1, 0},
     };
     for (auto [p, score] : cases) EXPECT_EQ(MiniGameController::ScoreAt(p), score) << p;
 }
