@@ -42,6 +42,11 @@ class SceneObject;
 namespace wh::serial {
 
 struct ParsedFile;
+
+// How deep template instances may nest: a template instancing a template ... this many levels down. The
+// JSON nesting of one file is bounded as well (kMaxJsonDepth in Json.h).
+constexpr size_t kMaxTemplateNesting = 32;
+
 // Files already read and parsed (by a loader thread), by relative path.
 using ParsedFiles = std::map<std::string, std::shared_ptr<const ParsedFile>>;
 

@@ -5,8 +5,11 @@
 #include "engine/serial/AssetStore.h"
 #include "engine/serial/Json.h"
 
+#include <string_view>
+
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace wh::serial {
@@ -26,17 +29,19 @@ private:
     struct Component {
         const TypeRecord* Record;
         scene::Behaviour* Behaviour;
-        const Json* Source;
-        std::string Pointer;
+        JsonValue Source;
+        size_t Entry; // whose components list holds it
+        size_t Index; // in that list
     };
     struct Entry {
-        const Json* Source = nullptr;
+        JsonValue Source;
         size_t Index = 0;
         int64_t Id = 0;
         bool HasParent = false;
         int64_t ParentId = 0;
-        size_t Parent = 0; // entry index of the parent
-        const std::string* TemplateAddress = nullptr;
+        size_t Parent = 0;                // entry index of the parent
+        std::string_view TemplateAddress; // empty for a plain object
+        bool IsInstance = false;
         Template* Nested = nullptr;
         scene::SceneObject* Object = nullptr;
         std::vector<uint32_t> ChildPath;
@@ -48,21 +53,23 @@ private:
     bool LoadNested();
     bool CreateObjects(scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
     bool CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
-    bool ApplyObjectKeys(scene::SceneObject& object, const Json& source, std::string& pointer, bool instance);
+    bool ApplyObjectKeys(scene::SceneObject& object, JsonValue source, std::string& pointer, bool instance);
     bool CreateComponents(Entry& e);
     bool ReadComponentFields();
     bool ApplyOverrides(const Entry& e);
 
-    bool ReadFields(const TypeRecord& record, void* self, const Json& object, std::string& pointer,
+    bool ReadFields(const TypeRecord& record, void* self, JsonValue object, std::string& pointer,
                     const char* const* reserved);
-    bool ReadValue(const ValueType& type, const Json& value, void* out, std::string& pointer);
-    bool ReadTransform(scene::SceneObject& object, const Json& value, std::string& pointer);
-    bool ReadVector(const Json& value, float* out, size_t n, const char* expected, std::string& pointer);
-    bool ReadIdPath(const Json& value, std::vector<int64_t>& ids, std::string& pointer);
-    scene::SceneObject* ResolveObject(const Json& refValue, std::string& pointer);
-    bool ResolveAsset(const Json& value, StoredAsset*& out, std::string& pointer);
+    bool ReadValue(const ValueType& type, JsonValue value, void* out, std::string& pointer);
+    bool ReadTransform(scene::SceneObject& object, JsonValue value, std::string& pointer);
+    bool ReadVector(JsonValue value, float* out, size_t n, const char* expected, std::string& pointer);
+    bool ReadIdPath(JsonValue value, std::vector<int64_t>& ids, std::string& pointer);
+    scene::SceneObject* ResolveObject(JsonValue refValue, std::string& pointer);
+    bool ResolveAsset(JsonValue value, StoredAsset*& out, std::string& pointer);
+    // A template or asset address of this file, resolved and loaded once however often it is named.
+    StoredAsset* LoadAddress(std::string_view address, const std::string& pointer, const char* how);
     bool Fail(const std::string& pointer, const std::string& what);
-    std::string Expected(const char* what, const Json& got) const;
+    std::string Expected(const char* what, JsonValue got) const;
     std::string TypeLabel(const std::type_info* type, const char* fallback) const;
 
     AssetStore& _store;
@@ -72,7 +79,8 @@ private:
     std::vector<Entry> _entries;
     std::unordered_map<int64_t, size_t> _byId;
     std::vector<Component> _components;
-    bool _objectsAllowed = true; // false while reading a stored asset
+    std::unordered_map<std::string_view, StoredAsset*> _loaded; // LoadAddress's answers
+    bool _objectsAllowed = true;                                // false while reading a stored asset
 };
 
 } // namespace wh::serial
