@@ -207,6 +207,17 @@ void ParseLevelSimdjson(benchmark::State& state) {
 }
 #endif
 
+// Reading the level file and parsing it, as a load does (the file system's part included).
+void ReadLevelFile(benchmark::State& state) {
+    serial::Registry registry;
+    serial::AssetStore store(Generated().Root.string(), registry);
+    for (auto _ : state) {
+        std::string error;
+        auto file = store.ReadFile("levels/Big.json", error);
+        benchmark::DoNotOptimize(file.get());
+    }
+}
+
 struct LoadFixture {
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
@@ -320,7 +331,8 @@ void LevelToPlayable(benchmark::State& state) {
         platform::InstallModules(*engine, setup);
         app::RegisterAllTypes(serial::Registry::Global());
         game::PlayDriver play(*engine);
-        engine->Service<input::Input>().SetScreenSize({game::PlayDriver::ScreenWidth, game::PlayDriver::ScreenHeight});
+        engine->Service<input::Input>().SetScreenSize(
+            {game::PlayDriver::ScreenWidth, game::PlayDriver::ScreenHeight});
         if (!engine->Service<scene::SceneManager>().LoadSceneNow(0)) {
             state.SkipWithError("the init scene did not load");
             break;
@@ -378,6 +390,7 @@ BENCHMARK(ParseLevelNlohmann)->Arg(2000)->Unit(benchmark::kMillisecond);
 #ifdef WH_BENCH_SIMDJSON
 BENCHMARK(ParseLevelSimdjson)->Arg(2000)->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK(ReadLevelFile)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildLevel)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(InstantiateLevel)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLevel)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,7 @@ double JsonValue::Number() const {
 JsonValue JsonValue::Find(std::string_view key) const {
     if (!IsObject()) return {};
     for (JsonValue member : *this)
-        if (member.Key() == key) return member;
+        if (SameKey(member.Key(), key)) return member;
     return {};
 }
 

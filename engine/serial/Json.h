@@ -37,6 +37,14 @@ struct JsonNode {
     JsonNode() : Integer(0) {}
 };
 
+// Key comparison for the short keys of content files, without a call to memcmp.
+inline bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // A view of one node; an absent value (a key not found) is false-like and of no type.
 class JsonValue {
 public:

@@ -187,11 +187,11 @@ private:
         const char c = *_p;
         if (c == '{' || c == '[') {
             if (_stack.size() >= kMaxJsonDepth)
-                return Fail(_p, Pointer(), "nested deeper than " + std::to_string(kMaxJsonDepth) +
-                                               " arrays and objects");
+                return Fail(_p, Pointer(),
+                            "nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects");
             NewNode(c == '{' ? JsonType::Object : JsonType::Array);
-            _stack.push_back({static_cast<uint32_t>(_nodes.size() - 1), 0, static_cast<uint32_t>(_keys.size()),
-                              c == '{'});
+            _stack.push_back(
+                {static_cast<uint32_t>(_nodes.size() - 1), 0, static_cast<uint32_t>(_keys.size()), c == '{'});
             ++_p;
             opened = true;
             return true;
@@ -218,7 +218,8 @@ private:
             return true;
         }
         const std::string name = TokenName(_p);
-        if (name == "invalid literal") return Syntax(_p, "syntax error while parsing value - invalid literal");
+        if (name == "invalid literal")
+            return Syntax(_p, "syntax error while parsing value - invalid literal");
         return Syntax(_p, "syntax error while parsing value - unexpected " + name +
                               "; expected '[', '{', or a literal");
     }
@@ -288,9 +289,9 @@ private:
             });
             for (size_t i = 1; i < sorted.size(); ++i)
                 if (sorted[i].Key == sorted[i - 1].Key) {
-                    const SeenKey* found = &*std::find_if(_keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                                          _keys.end(),
-                                                          [&](const SeenKey& k) { return k.At == sorted[i].At; });
+                    const SeenKey* found =
+                        &*std::find_if(_keys.begin() + static_cast<std::ptrdiff_t>(first), _keys.end(),
+                                       [&](const SeenKey& k) { return k.At == sorted[i].At; });
                     if (!twice || found->At < twice->At) twice = found;
                 }
         }
@@ -306,8 +307,9 @@ private:
         const char* p = start;
         for (;;) {
             while (p != _end && !kStop.Stop[static_cast<unsigned char>(*p)]) ++p;
-            if (p == _end) return Syntax(start - 1, std::string("syntax error while parsing ") + context +
-                                                        " - invalid string: missing closing quote");
+            if (p == _end)
+                return Syntax(start - 1, std::string("syntax error while parsing ") + context +
+                                             " - invalid string: missing closing quote");
             const auto c = static_cast<unsigned char>(*p);
             if (c == '"') {
                 s = std::string_view(start, static_cast<size_t>(p - start));
@@ -342,7 +344,8 @@ private:
                                          " - invalid string: missing closing quote");
         char* out = Allocate(static_cast<size_t>(p - start));
         char* const outStart = out;
-        const std::string prefix = std::string("syntax error while parsing ") + context + " - invalid string: ";
+        const std::string prefix =
+            std::string("syntax error while parsing ") + context + " - invalid string: ";
         for (p = start; *p != '"';) {
             const auto c = static_cast<unsigned char>(*p);
             if (c < 0x20) return BadControl(p, context);
@@ -362,14 +365,30 @@ private:
             const char kind = p[1];
             p += 2;
             switch (kind) {
-            case '"': *out++ = '"'; break;
-            case '\\': *out++ = '\\'; break;
-            case '/': *out++ = '/'; break;
-            case 'b': *out++ = '\b'; break;
-            case 'f': *out++ = '\f'; break;
-            case 'n': *out++ = '\n'; break;
-            case 'r': *out++ = '\r'; break;
-            case 't': *out++ = '\t'; break;
+            case '"':
+                *out++ = '"';
+                break;
+            case '\\':
+                *out++ = '\\';
+                break;
+            case '/':
+                *out++ = '/';
+                break;
+            case 'b':
+                *out++ = '\b';
+                break;
+            case 'f':
+                *out++ = '\f';
+                break;
+            case 'n':
+                *out++ = '\n';
+                break;
+            case 'r':
+                *out++ = '\r';
+                break;
+            case 't':
+                *out++ = '\t';
+                break;
             case 'u': {
                 uint32_t code = 0;
                 if (!Hex4(p, code)) return Syntax(escape, prefix + "'\\u' must be followed by 4 hex digits");
@@ -451,7 +470,8 @@ private:
         if (p != _end && *p == '.') {
             isFloat = true;
             ++p;
-            if (p == _end || !IsDigit(*p)) return Syntax(p, std::string(kNumber) + "expected digit after '.'");
+            if (p == _end || !IsDigit(*p))
+                return Syntax(p, std::string(kNumber) + "expected digit after '.'");
             for (; p != _end && IsDigit(*p); ++p) {
                 if (mantissa < kRoom) {
                     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
@@ -525,14 +545,22 @@ private:
     std::string TokenName(const char* p) const {
         if (p == _end) return "end of input";
         switch (*p) {
-        case '"': return "string literal";
-        case '[': return "'['";
-        case ']': return "']'";
-        case '{': return "'{'";
-        case '}': return "'}'";
-        case ':': return "':'";
-        case ',': return "','";
-        default: break;
+        case '"':
+            return "string literal";
+        case '[':
+            return "'['";
+        case ']':
+            return "']'";
+        case '{':
+            return "'{'";
+        case '}':
+            return "'}'";
+        case ':':
+            return "':'";
+        case ',':
+            return "','";
+        default:
+            break;
         }
         if (*p == '-' || IsDigit(*p)) return "number literal";
         const size_t left = static_cast<size_t>(_end - p);
@@ -583,8 +611,8 @@ private:
     bool Syntax(const char* at, const std::string& why) {
         size_t line, column;
         Position(at, line, column);
-        _error = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                 why;
+        _error = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                 ": " + why;
         return false;
     }
 

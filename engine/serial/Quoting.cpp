@@ -1,5 +1,6 @@
 #include "engine/serial/Quoting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +210,14 @@ std::string FormatNumber(double value) {
 }
 
 void AppendPointer(std::string& pointer, std::string_view token) {
+    // Most keys are short plain names: they go in as they are.
+    if (token.size() <= kQuoteLimit && std::all_of(token.begin(), token.end(), [](char c) {
+            return c > 0x20 && c < 0x7F && c != '~' && c != '/';
+        })) {
+        pointer += '/';
+        pointer += token;
+        return;
+    }
     BoundedText out(kQuoteLimit);
     PutEscaped(out, token, true);
     pointer += '/';

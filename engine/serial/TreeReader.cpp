@@ -6,8 +6,10 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace wh::serial {
@@ -17,21 +19,22 @@ bool IsComment(std::string_view key) {
     return key.size() >= 2 && key[0] == '/' && key[1] == '/';
 }
 
-bool IsOneOf(std::string_view key, const char* const* list) {
-    for (; *list; ++list)
-        if (key == *list) return true;
+using KeyList = std::initializer_list<std::string_view>;
+
+bool IsOneOf(std::string_view key, KeyList list) {
+    for (std::string_view k : list)
+        if (SameKey(key, k)) return true;
     return false;
 }
 
-const char* const kObjectKeys[] = {"id",    "name",      "parent",     "active",
-                                   "layer", "transform", "components", nullptr};
-const char* const kInstanceKeys[] = {"id",    "template",  "name",       "parent",    "active",
-                                     "layer", "transform", "components", "overrides", nullptr};
-const char* const kComponentReserved[] = {"type", "enabled", nullptr};
-const char* const kAssetReserved[] = {"type", nullptr};
-const char* const kOverrideKeys[] = {"target",    "name",  "active",  "layer",  "transform",
-                                     "component", "index", "enabled", "fields", nullptr};
-const char* const kNone[] = {nullptr};
+const KeyList kObjectKeys = {"id", "name", "parent", "active", "layer", "transform", "components"};
+const KeyList kInstanceKeys = {"id",    "template",  "name",       "parent",   "active",
+                               "layer", "transform", "components", "overrides"};
+const KeyList kComponentReserved = {"type", "enabled"};
+const KeyList kAssetReserved = {"type"};
+const KeyList kOverrideKeys = {"target",    "name",  "active",  "layer", "transform",
+                               "component", "index", "enabled", "fields"};
+const KeyList kNone = {};
 
 bool GetInteger(JsonValue v, int64_t& out) {
     if (!v) return false;
@@ -83,17 +86,53 @@ std::string JoinIds(const std::vector<int64_t>& ids) {
 
 } // namespace
 
+const IdTable::Node* IdTable::Find(int64_t id) const {
+    auto it = std::lower_bound(Entries.begin(), Entries.end(), id,
+                               [](const Node& n, int64_t key) { return n.Id < key; });
+    return it != Entries.end() && it->Id == id ? &*it : nullptr;
+}
+
 scene::SceneObject* IdTable::Resolve(scene::SceneObject* root, const int64_t* ids, size_t count) const {
     if (!root || count == 0) return nullptr;
-    auto it = Entries.find(ids[0]);
-    if (it == Entries.end()) return nullptr;
+    const Node* node = Find(ids[0]);
+    if (!node) return nullptr;
     scene::SceneObject* o = root;
-    for (uint32_t index : it->second.ChildPath) {
+    for (uint32_t i = 0; i < node->PathLength; ++i) {
+        const uint32_t index = Paths[node->PathStart + i];
         if (index >= o->Children().size()) return nullptr;
         o = o->Children()[index];
     }
     if (count == 1) return o;
-    return it->second.Nested ? it->second.Nested->Resolve(o, ids + 1, count - 1) : nullptr;
+    return node->Nested ? node->Nested->Resolve(o, ids + 1, count - 1) : nullptr;
+}
+
+constexpr size_t kNoEntry = std::numeric_limits<size_t>::max();
+
+void TreeReader::IdIndex::Reset(size_t count) {
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    _slots.assign(size, {0, kNoEntry});
+    _mask = size - 1;
+}
+
+size_t TreeReader::IdIndex::Slot(int64_t id) const {
+    uint64_t h = static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    size_t slot = static_cast<size_t>(h) & _mask;
+    while (_slots[slot].second != kNoEntry && _slots[slot].first != id) slot = (slot + 1) & _mask;
+    return slot;
+}
+
+size_t TreeReader::IdIndex::Insert(int64_t id, size_t index) {
+    auto& slot = _slots[Slot(id)];
+    if (slot.second == kNoEntry) slot = {id, index};
+    return slot.second;
+}
+
+const size_t* TreeReader::IdIndex::Find(int64_t id) const {
+    if (_slots.empty()) return nullptr;
+    const auto& slot = _slots[Slot(id)];
+    return slot.second == kNoEntry ? nullptr : &slot.second;
 }
 
 TreeReader::TreeReader(AssetStore& store, const ParsedFile& file, std::string& error)
@@ -132,7 +171,7 @@ bool TreeReader::ReadEntries(bool singleRoot) {
     if (!list.IsArray()) return Fail("/objects", Expected("a list of objects", list));
 
     _entries.resize(list.Size());
-    _byId.reserve(list.Size());
+    _byId.Reset(list.Size());
     std::string p;
     size_t i = 0;
     for (JsonValue o : list) {
@@ -155,7 +194,7 @@ bool TreeReader::ReadEntries(bool singleRoot) {
                 e.IsInstance = true;
             }
         }
-        const char* const* allowed = e.IsInstance ? kInstanceKeys : kObjectKeys;
+        const KeyList allowed = e.IsInstance ? kInstanceKeys : kObjectKeys;
         for (JsonValue k : o) {
             if (IsOneOf(k.Key(), allowed) || IsComment(k.Key())) continue;
             std::string kp = p;
@@ -164,10 +203,10 @@ bool TreeReader::ReadEntries(bool singleRoot) {
         }
         if (!id) return Fail(p, "missing required key \"id\"");
         if (!GetInteger(id, e.Id)) return Fail(p + "/id", Expected("an integer id", id));
-        auto [at, inserted] = _byId.emplace(e.Id, i);
-        if (!inserted) {
+        const size_t at = _byId.Insert(e.Id, i);
+        if (at != i) {
             return Fail(p + "/id", "duplicate id " + std::to_string(e.Id) + " (also at /objects/" +
-                                       std::to_string(at->second) + ")");
+                                       std::to_string(at) + ")");
         }
         if (parent && !parent.IsNull()) {
             if (!GetInteger(parent, e.ParentId))
@@ -183,12 +222,12 @@ bool TreeReader::ReadEntries(bool singleRoot) {
             roots.push_back(e.Id);
             continue;
         }
-        auto it = _byId.find(e.ParentId);
-        if (it == _byId.end()) {
+        const size_t* parent = _byId.Find(e.ParentId);
+        if (!parent) {
             return Fail("/objects/" + std::to_string(e.Index) + "/parent",
                         "no object with id " + std::to_string(e.ParentId) + " in this file");
         }
-        e.Parent = it->second;
+        e.Parent = *parent;
     }
     // Walk up from each entry until a root or an entry already known to reach one; meeting an entry of the
     // current walk is a cycle. Each entry is walked once, so a long chain costs its length, not its square.
@@ -304,10 +343,11 @@ bool TreeReader::Build(scene::Scene* scene, Template* t) {
         ids->Entries.reserve(_entries.size());
         for (Entry& e : _entries) {
             if (!e.HasParent) t->_root = e.Object;
-            IdTable::Node& node = ids->Entries[e.Id];
-            node.ChildPath = std::move(e.ChildPath);
-            if (e.Nested) node.Nested = e.Nested->Ids();
+            ids->Entries.push_back({e.Id, e.PathStart, e.PathLength, e.Nested ? e.Nested->Ids() : nullptr});
         }
+        std::sort(ids->Entries.begin(), ids->Entries.end(),
+                  [](const IdTable::Node& a, const IdTable::Node& b) { return a.Id < b.Id; });
+        ids->Paths = std::move(_paths);
         t->_ids = std::move(ids);
     }
     runtime.EndBuild();
@@ -343,6 +383,12 @@ bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene
     scene::SceneObject* parent = e.HasParent ? _entries[e.Parent].Object : holder;
     scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
     std::string p = "/objects/" + std::to_string(e.Index);
+    if (e.HasParent) {
+        e.Depth = _entries[e.Parent].Depth + 1;
+        if (e.Depth > kMaxObjectDepth)
+            return Fail(p + "/parent", "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                                           " levels of parents in one file");
+    }
     if (e.Nested) {
         e.Object = &scene::Instantiate(*e.Nested->Root(), parent, parent ? nullptr : scene);
     } else {
@@ -355,8 +401,11 @@ bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene
         e.Object = &runtime.CreateObject(std::move(objectName), parent, parent ? nullptr : scene);
     }
     if (trackPaths && e.HasParent) {
-        e.ChildPath = _entries[e.Parent].ChildPath;
-        e.ChildPath.push_back(static_cast<uint32_t>(parent->Children().size() - 1));
+        const Entry& up = _entries[e.Parent];
+        e.PathStart = static_cast<uint32_t>(_paths.size());
+        e.PathLength = up.PathLength + 1;
+        for (uint32_t k = 0; k < up.PathLength; ++k) _paths.push_back(_paths[up.PathStart + k]);
+        _paths.push_back(static_cast<uint32_t>(parent->Children().size() - 1));
     }
     return ApplyObjectKeys(*e.Object, e.Source, p, e.Nested != nullptr);
 }
@@ -575,7 +624,7 @@ bool TreeReader::ReadAsset(const TypeRecord& record, StoredAsset& asset) {
 // ------------------------------------------------------------------------------------------
 
 bool TreeReader::ReadFields(const TypeRecord& record, void* self, JsonValue object, std::string& p,
-                            const char* const* reserved) {
+                            std::initializer_list<std::string_view> reserved) {
     const size_t base = p.size();
     const std::vector<FieldInfo>& fields = record.Fields();
     for (JsonValue it : object) {
@@ -584,7 +633,7 @@ bool TreeReader::ReadFields(const TypeRecord& record, void* self, JsonValue obje
         AppendPointer(p, key);
         const FieldInfo* field = nullptr;
         for (const FieldInfo& f : fields)
-            if (f.Name == key) {
+            if (SameKey(f.Name, key)) {
                 field = &f;
                 break;
             }
@@ -629,30 +678,37 @@ bool TreeReader::ReadIdPath(JsonValue v, std::vector<int64_t>& ids, std::string&
 }
 
 scene::SceneObject* TreeReader::ResolveObject(JsonValue refValue, std::string& p) {
-    std::string rp = p + "/ref";
     if (!_objectsAllowed) {
         Fail(p, "a stored asset cannot refer to scene objects");
         return nullptr;
     }
-    std::vector<int64_t> ids;
-    if (!ReadIdPath(refValue, ids, rp)) return nullptr;
-    auto it = _byId.find(ids[0]);
-    if (it == _byId.end()) {
-        Fail(rp, "reference to id " + std::to_string(ids[0]) + ", which is not in this file");
+    // The common case, one plain id, without building the pointer or a list.
+    int64_t single = 0;
+    std::vector<int64_t>& ids = _idScratch;
+    ids.clear();
+    if (GetInteger(refValue, single)) {
+        ids.push_back(single);
+    } else {
+        std::string rp = p + "/ref";
+        if (!ReadIdPath(refValue, ids, rp)) return nullptr;
+    }
+    const size_t* found = _byId.Find(ids[0]);
+    if (!found) {
+        Fail(p + "/ref", "reference to id " + std::to_string(ids[0]) + ", which is not in this file");
         return nullptr;
     }
-    const Entry& e = _entries[it->second];
+    const Entry& e = _entries[*found];
     if (ids.size() == 1) return e.Object;
     if (!e.Nested) {
-        Fail(rp, "object " + std::to_string(ids[0]) + " is not a template instance, so " + JoinIds(ids) +
-                     " names nothing");
+        Fail(p + "/ref", "object " + std::to_string(ids[0]) + " is not a template instance, so " +
+                             JoinIds(ids) + " names nothing");
         return nullptr;
     }
     scene::SceneObject* o = e.Nested->Ids()->Resolve(e.Object, ids.data() + 1, ids.size() - 1);
     if (!o) {
         std::vector<int64_t> rest(ids.begin() + 1, ids.end());
-        Fail(rp, "the instance " + std::to_string(ids[0]) + " of " + Quote(e.TemplateAddress) +
-                     " has no object with id " + JoinIds(rest));
+        Fail(p + "/ref", "the instance " + std::to_string(ids[0]) + " of " + Quote(e.TemplateAddress) +
+                             " has no object with id " + JoinIds(rest));
     }
     return o;
 }

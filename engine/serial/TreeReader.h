@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -44,8 +45,10 @@ private:
         bool IsInstance = false;
         Template* Nested = nullptr;
         scene::SceneObject* Object = nullptr;
-        std::vector<uint32_t> ChildPath;
-        int Visit = 0; // 0 new, 1 on the stack, 2 created
+        uint32_t PathStart = 0; // child indices from the root, in _paths
+        uint32_t PathLength = 0;
+        uint32_t Depth = 0; // parents above it in this file
+        int Visit = 0;      // 0 new, 1 on the stack, 2 created
     };
 
     bool Build(scene::Scene* scene, Template* t);
@@ -59,7 +62,7 @@ private:
     bool ApplyOverrides(const Entry& e);
 
     bool ReadFields(const TypeRecord& record, void* self, JsonValue object, std::string& pointer,
-                    const char* const* reserved);
+                    std::initializer_list<std::string_view> reserved);
     bool ReadValue(const ValueType& type, JsonValue value, void* out, std::string& pointer);
     bool ReadTransform(scene::SceneObject& object, JsonValue value, std::string& pointer);
     bool ReadVector(JsonValue value, float* out, size_t n, const char* expected, std::string& pointer);
@@ -77,7 +80,22 @@ private:
     const ParsedFile& _file;
     std::string& _error;
     std::vector<Entry> _entries;
-    std::unordered_map<int64_t, size_t> _byId;
+    // File id to entry index: open addressing in one array, as a file holds thousands of ids.
+    class IdIndex {
+    public:
+        void Reset(size_t count);
+        // The entry already holding `id`, or `index` after adding it.
+        size_t Insert(int64_t id, size_t index);
+        const size_t* Find(int64_t id) const;
+
+    private:
+        size_t Slot(int64_t id) const;
+        std::vector<std::pair<int64_t, size_t>> _slots;
+        size_t _mask = 0;
+    };
+    IdIndex _byId;
+    std::vector<int64_t> _idScratch; // ResolveObject's id path
+    std::vector<uint32_t> _paths;
     std::vector<Component> _components;
     std::unordered_map<std::string_view, StoredAsset*> _loaded; // LoadAddress's answers
     bool _objectsAllowed = true;                                // false while reading a stored asset
