@@ -15,6 +15,9 @@
 namespace wh::serial {
 namespace {
 
+// How much of the pointer a parse error shows.
+constexpr size_t kPointerSegments = 16;
+
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -108,7 +111,8 @@ public:
         : _begin(text), _p(text), _end(text + size), _nodes(nodes), _decoded(decoded) {}
 
     bool Run(std::string& error) {
-        _nodes.reserve(static_cast<size_t>(_end - _begin) / 10 + 4);
+        // Content files run at 8 to 13 bytes a value: one allocation for nearly all of them.
+        _nodes.reserve(static_cast<size_t>(_end - _begin) / 7 + 16);
         const bool ok = Document();
         if (!ok) error = _error;
         return ok;
@@ -118,12 +122,7 @@ private:
     struct Open {
         uint32_t Node;
         uint32_t Count;
-        uint32_t KeyBase; // first of this object's keys in _keys
         bool Object;
-    };
-    struct SeenKey {
-        std::string_view Key;
-        const char* At;
     };
 
     bool Document() {
@@ -144,7 +143,7 @@ private:
                 SkipSpace();
                 if (_stack.empty()) {
                     if (_p != _end)
-                        return Syntax(_p, "syntax error after the document - unexpected " + TokenName(_p) +
+                        return Syntax(_p, "text after the end of the document - " + Unexpected(_p) +
                                               "; expected end of input");
                     return true;
                 }
@@ -190,8 +189,7 @@ private:
                 return Fail(_p, Pointer(),
                             "nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects");
             NewNode(c == '{' ? JsonType::Object : JsonType::Array);
-            _stack.push_back(
-                {static_cast<uint32_t>(_nodes.size() - 1), 0, static_cast<uint32_t>(_keys.size()), c == '{'});
+            _stack.push_back({static_cast<uint32_t>(_nodes.size() - 1), 0, c == '{'});
             ++_p;
             opened = true;
             return true;
@@ -236,10 +234,8 @@ private:
             return Syntax(_p, "syntax error while parsing object key - " + Unexpected(_p) +
                                   "; expected string literal");
         }
-        const char* at = _p;
         std::string_view key;
         if (!String(key, "object key")) return false;
-        _keys.push_back({key, at});
         ++_stack.back().Count;
         _pendingKey = key;
         SkipSpace();
@@ -267,45 +263,61 @@ private:
         JsonNode& node = _nodes[top.Node];
         node.Skip = static_cast<uint32_t>(_nodes.size() - top.Node);
         node.Count = top.Count;
-        _keys.resize(top.KeyBase);
         _stack.pop_back();
         return true;
     }
 
+    // The members of the object at the top of the stack have distinct keys. Small objects compare
+    // pairwise; large ones sort their keys, so a file cannot make this quadratic.
     bool DistinctKeys(const Open& top) {
-        const size_t first = top.KeyBase, n = _keys.size() - first;
-        const SeenKey* twice = nullptr;
-        if (n <= 16) {
-            for (size_t j = first + 1; j < _keys.size() && !twice; ++j)
-                for (size_t i = first; i < j; ++i)
-                    if (_keys[i].Key == _keys[j].Key) {
-                        twice = &_keys[j];
+        const JsonNode* first = &_nodes[top.Node] + 1;
+        const JsonNode* end = _nodes.data() + _nodes.size();
+        const JsonNode* twice = nullptr;
+        if (top.Count <= 16) {
+            for (const JsonNode* b = first; b != end && !twice; b += b->Skip)
+                for (const JsonNode* a = first; a != b; a += a->Skip)
+                    if (SameKey(KeyOf(*a), KeyOf(*b))) {
+                        twice = b;
                         break;
                     }
         } else {
-            std::vector<SeenKey> sorted(_keys.begin() + static_cast<std::ptrdiff_t>(first), _keys.end());
-            std::sort(sorted.begin(), sorted.end(), [](const SeenKey& a, const SeenKey& b) {
-                return a.Key != b.Key ? a.Key < b.Key : a.At < b.At;
+            _sortedKeys.clear();
+            for (const JsonNode* n = first; n != end; n += n->Skip) _sortedKeys.push_back(n);
+            std::sort(_sortedKeys.begin(), _sortedKeys.end(), [](const JsonNode* a, const JsonNode* b) {
+                return KeyOf(*a) != KeyOf(*b) ? KeyOf(*a) < KeyOf(*b) : a < b;
             });
-            for (size_t i = 1; i < sorted.size(); ++i)
-                if (sorted[i].Key == sorted[i - 1].Key) {
-                    const SeenKey* found =
-                        &*std::find_if(_keys.begin() + static_cast<std::ptrdiff_t>(first), _keys.end(),
-                                       [&](const SeenKey& k) { return k.At == sorted[i].At; });
-                    if (!twice || found->At < twice->At) twice = found;
-                }
+            for (size_t i = 1; i < _sortedKeys.size(); ++i)
+                if (KeyOf(*_sortedKeys[i]) == KeyOf(*_sortedKeys[i - 1]) &&
+                    (!twice || _sortedKeys[i] < twice))
+                    twice = _sortedKeys[i];
         }
         if (!twice) return true;
         std::string pointer = Pointer(_stack.size() - 1);
-        AppendPointer(pointer, twice->Key);
-        return Fail(twice->At, pointer, "duplicate key " + Quote(twice->Key));
+        AppendPointer(pointer, KeyOf(*twice));
+        // A key in the text is placed by its own position; a decoded one by the end of its object.
+        const bool inText = twice->Key >= _begin && twice->Key < _end;
+        return Fail(inText ? twice->Key - 1 : _p - 1, pointer, "duplicate key " + Quote(KeyOf(*twice)));
     }
+
+    static std::string_view KeyOf(const JsonNode& n) { return {n.Key, n.KeyLength}; }
 
     // A string token at _p (which is '"'); `s` views the text or, when it held escapes, the arena.
     bool String(std::string_view& s, const char* context) {
         const char* start = ++_p;
         const char* p = start;
         for (;;) {
+            // Eight bytes at a time while none of them needs a look: no quote, backslash, control or
+            // non-ASCII byte.
+            while (_end - p >= 8) {
+                uint64_t x;
+                std::memcpy(&x, p, 8);
+                constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+                const uint64_t quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
+                const uint64_t stop =
+                    ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | (x - kOnes * 0x20) | x;
+                if (stop & kHigh) break;
+                p += 8;
+            }
             while (p != _end && !kStop.Stop[static_cast<unsigned char>(*p)]) ++p;
             if (p == _end)
                 return Syntax(start - 1, std::string("syntax error while parsing ") + context +
@@ -575,20 +587,20 @@ private:
         return name == "invalid literal" ? name : "unexpected " + name;
     }
 
-    // The pointer of the value being read, through the first `frames` open containers.
+    // The pointer of the value being read, through the first `frames` open containers. The member of an
+    // open object being read is the next open container, or, for the innermost, the key just read.
     std::string Pointer(size_t frames = std::numeric_limits<size_t>::max()) const {
         std::string pointer;
         frames = std::min(frames, _stack.size());
         for (size_t i = 0; i < frames; ++i) {
             const Open& o = _stack[i];
             if (o.Count == 0) break;
-            if (o.Object) {
-                const size_t last = (i + 1 < _stack.size() ? _stack[i + 1].KeyBase : _keys.size()) - 1;
-                AppendPointer(pointer, _keys[last].Key);
-            } else {
+            if (o.Object)
+                AppendPointer(pointer,
+                              i + 1 < _stack.size() ? KeyOf(_nodes[_stack[i + 1].Node]) : _pendingKey);
+            else
                 AppendPointer(pointer, static_cast<size_t>(o.Count - 1));
-            }
-            if (pointer.size() > 4 * kQuoteLimit) {
+            if (i + 1 == kPointerSegments && i + 1 < frames) {
                 // Deep documents: the start of the path is enough to find the place with the line number.
                 pointer += "/...";
                 break;
@@ -630,7 +642,7 @@ private:
     std::vector<JsonNode>& _nodes;
     std::vector<std::unique_ptr<char[]>>& _decoded;
     std::vector<Open> _stack;
-    std::vector<SeenKey> _keys;
+    std::vector<const JsonNode*> _sortedKeys;
     std::string_view _pendingKey;
     bool _closedEmpty = false;
     char* _block = nullptr;

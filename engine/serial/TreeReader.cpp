@@ -107,6 +107,8 @@ scene::SceneObject* IdTable::Resolve(scene::SceneObject* root, const int64_t* id
 }
 
 constexpr size_t kNoEntry = std::numeric_limits<size_t>::max();
+// How many files of a chain of nested templates an error names, from the outermost.
+constexpr size_t kNamedNestingLevels = 8;
 
 void TreeReader::IdIndex::Reset(size_t count) {
     size_t size = 16;
@@ -271,8 +273,9 @@ StoredAsset* TreeReader::LoadAddress(std::string_view address, const std::string
         }
         loaded = _store.LoadInSession(name, path, _error);
         if (!loaded) {
-            // Inner errors name their own place; a chain of nested files adds one line each, up to a bound.
-            if (_error.size() < 2000)
+            // Inner errors name their own place; the outer files of a chain add where they name it (the
+            // middle of a very deep chain is left out, to keep the message short).
+            if (_store._session.Building.size() <= kNamedNestingLevels)
                 _error += " (" + std::string(how) + " at " + _file.Display + ": " + p + ")";
             return nullptr;
         }
