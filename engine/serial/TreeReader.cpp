@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -139,6 +140,30 @@ const size_t* TreeReader::IdIndex::Find(int64_t id) const {
 
 TreeReader::TreeReader(AssetStore& store, const ParsedFile& file, std::string& error)
     : _store(store), _registry(store.Types()), _file(file), _error(error) {}
+
+PointerText& TreeReader::EntryPointer(size_t index, const char* suffix) {
+    _pointer.resize(0);
+    _pointer.AppendRaw("/objects");
+    _pointer.Append(index);
+    _pointer.AppendRaw(suffix);
+    return _pointer;
+}
+
+const TypeRecord* TreeReader::FindType(std::string_view name) {
+    for (const auto& [n, record] : _typesByName)
+        if (SameKey(n, name)) return record;
+    const TypeRecord* record = _registry.Find(name);
+    if (record) _typesByName.emplace_back(name, record);
+    return record;
+}
+
+const TypeRecord* TreeReader::FindType(const std::type_info& type) {
+    for (const auto& [t, record] : _typesByCpp)
+        if (t == &type) return record;
+    const TypeRecord* record = _registry.Find(type);
+    if (record) _typesByCpp.emplace_back(&type, record);
+    return record;
+}
 
 bool TreeReader::Fail(const std::string& pointer, const std::string& what) {
     _error = _file.Display + ": " + (pointer.empty() ? std::string() : pointer + ": ") + what;
@@ -385,7 +410,7 @@ bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene
     e.Visit = 2;
     scene::SceneObject* parent = e.HasParent ? _entries[e.Parent].Object : holder;
     scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
-    std::string p = "/objects/" + std::to_string(e.Index);
+    PointerText& p = EntryPointer(e.Index, "");
     if (e.HasParent) {
         e.Depth = _entries[e.Parent].Depth + 1;
         if (e.Depth > kMaxObjectDepth)
@@ -413,7 +438,7 @@ bool TreeReader::CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene
     return ApplyObjectKeys(*e.Object, e.Source, p, e.Nested != nullptr);
 }
 
-bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, JsonValue source, std::string& p,
+bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, JsonValue source, PointerText& p,
                                  bool instance) {
     const size_t base = p.size();
     JsonValue name, active, layer, transform;
@@ -450,7 +475,7 @@ bool TreeReader::ApplyObjectKeys(scene::SceneObject& object, JsonValue source, s
     return true;
 }
 
-bool TreeReader::ReadTransform(scene::SceneObject& object, JsonValue value, std::string& p) {
+bool TreeReader::ReadTransform(scene::SceneObject& object, JsonValue value, PointerText& p) {
     if (!value.IsObject()) return Fail(p, Expected("an object with position, rotation and scale", value));
     scene::Transform& t = object.GetTransform();
     Vector3 position = t.LocalPosition();
@@ -479,7 +504,7 @@ bool TreeReader::ReadTransform(scene::SceneObject& object, JsonValue value, std:
 bool TreeReader::CreateComponents(Entry& e) {
     const JsonValue list = e.Source.Find("components");
     if (!list) return true;
-    std::string p = "/objects/" + std::to_string(e.Index) + "/components";
+    PointerText& p = EntryPointer(e.Index, "/components");
     if (!list.IsArray()) return Fail(p, Expected("a list of components", list));
     const size_t base = p.size();
     size_t i = 0;
@@ -504,7 +529,7 @@ bool TreeReader::CreateComponents(Entry& e) {
         if (!type) return fail("", "missing required key \"type\"");
         if (!type.IsString()) return fail("/type", Expected("a component type name", type));
         const std::string_view name = type.String();
-        const TypeRecord* record = _registry.Find(name);
+        const TypeRecord* record = FindType(name);
         if (!record) return fail("/type", "unknown component type " + Quote(name));
         if (record->Kind() != TypeKind::Behaviour)
             return fail("/type", Quote(name) + " is not a component type");
@@ -521,9 +546,8 @@ bool TreeReader::CreateComponents(Entry& e) {
 }
 
 bool TreeReader::ReadComponentFields() {
-    std::string p;
     for (Component& c : _components) {
-        p = "/objects/" + std::to_string(c.Entry) + "/components";
+        PointerText& p = EntryPointer(c.Entry, "/components");
         AppendPointer(p, c.Index);
         if (!ReadFields(*c.Record, c.Record->SelfOf(c.Behaviour), c.Source, p, kComponentReserved))
             return false;
@@ -534,7 +558,7 @@ bool TreeReader::ReadComponentFields() {
 bool TreeReader::ApplyOverrides(const Entry& e) {
     const JsonValue list = e.Source.Find("overrides");
     if (!list) return true;
-    std::string p = "/objects/" + std::to_string(e.Index) + "/overrides";
+    PointerText p = EntryPointer(e.Index, "/overrides");
     if (!list.IsArray()) return Fail(p, Expected("a list of overrides", list));
     const size_t base = p.size();
     const std::string_view address = e.TemplateAddress;
@@ -566,7 +590,7 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
         scene::SceneObject* target = e.Object;
         std::string targetName = "the root";
         if (t && !t.IsNull()) {
-            std::string tp = p + "/target";
+            PointerText tp = p + "/target";
             if (!ReadIdPath(t, ids, tp)) return false;
             target = e.Nested->Ids()->Resolve(e.Object, ids.data(), ids.size());
             if (!target)
@@ -607,7 +631,7 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
             behaviour->SetEnabled(enabled.Bool());
         }
         if (fields) {
-            std::string fp = p + "/fields";
+            PointerText fp = p + "/fields";
             if (!fields.IsObject()) return Fail(fp, Expected("an object of field values", fields));
             const TypeRecord* actual = _registry.TypeOf(*behaviour);
             if (!actual) actual = record;
@@ -619,14 +643,14 @@ bool TreeReader::ApplyOverrides(const Entry& e) {
 
 bool TreeReader::ReadAsset(const TypeRecord& record, StoredAsset& asset) {
     _objectsAllowed = false;
-    std::string p;
+    PointerText p;
     return ReadFields(record, record.SelfOf(&asset), _file.Document.Root(), p, kAssetReserved);
 }
 
 // ---- field values
 // ------------------------------------------------------------------------------------------
 
-bool TreeReader::ReadFields(const TypeRecord& record, void* self, JsonValue object, std::string& p,
+bool TreeReader::ReadFields(const TypeRecord& record, void* self, JsonValue object, PointerText& p,
                             std::initializer_list<std::string_view> reserved) {
     const size_t base = p.size();
     const std::vector<FieldInfo>& fields = record.Fields();
@@ -655,7 +679,7 @@ bool TreeReader::ReadFields(const TypeRecord& record, void* self, JsonValue obje
     return true;
 }
 
-bool TreeReader::ReadVector(JsonValue v, float* out, size_t n, const char* expected, std::string& p) {
+bool TreeReader::ReadVector(JsonValue v, float* out, size_t n, const char* expected, PointerText& p) {
     if (!v.IsArray() || v.Size() != n) return Fail(p, Expected(expected, v));
     size_t i = 0;
     for (JsonValue x : v)
@@ -663,7 +687,7 @@ bool TreeReader::ReadVector(JsonValue v, float* out, size_t n, const char* expec
     return true;
 }
 
-bool TreeReader::ReadIdPath(JsonValue v, std::vector<int64_t>& ids, std::string& p) {
+bool TreeReader::ReadIdPath(JsonValue v, std::vector<int64_t>& ids, PointerText& p) {
     ids.clear();
     int64_t id = 0;
     if (GetInteger(v, id)) {
@@ -680,7 +704,7 @@ bool TreeReader::ReadIdPath(JsonValue v, std::vector<int64_t>& ids, std::string&
     return Fail(p, Expected("an id or a list of ids", v));
 }
 
-scene::SceneObject* TreeReader::ResolveObject(JsonValue refValue, std::string& p) {
+scene::SceneObject* TreeReader::ResolveObject(JsonValue refValue, PointerText& p) {
     if (!_objectsAllowed) {
         Fail(p, "a stored asset cannot refer to scene objects");
         return nullptr;
@@ -692,7 +716,7 @@ scene::SceneObject* TreeReader::ResolveObject(JsonValue refValue, std::string& p
     if (GetInteger(refValue, single)) {
         ids.push_back(single);
     } else {
-        std::string rp = p + "/ref";
+        PointerText rp = p + "/ref";
         if (!ReadIdPath(refValue, ids, rp)) return nullptr;
     }
     const size_t* found = _byId.Find(ids[0]);
@@ -716,7 +740,7 @@ scene::SceneObject* TreeReader::ResolveObject(JsonValue refValue, std::string& p
     return o;
 }
 
-bool TreeReader::ResolveAsset(JsonValue value, StoredAsset*& out, std::string& p) {
+bool TreeReader::ResolveAsset(JsonValue value, StoredAsset*& out, PointerText& p) {
     const JsonValue a = value.Find("asset");
     std::string ap = p + "/asset";
     if (!a.IsString()) return Fail(ap, Expected("an asset address", a));
@@ -724,7 +748,7 @@ bool TreeReader::ResolveAsset(JsonValue value, StoredAsset*& out, std::string& p
     return out != nullptr;
 }
 
-bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::string& p) {
+bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, PointerText& p) {
     switch (type.Kind) {
     case ValueKind::Bool:
         if (!v.IsBool()) return Fail(p, Expected("true or false", v));
@@ -761,7 +785,7 @@ bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::s
         static_cast<std::string*>(out)->assign(v.String());
         return true;
     case ValueKind::Enum: {
-        const TypeRecord* e = _registry.Find(*type.CppType);
+        const TypeRecord* e = FindType(*type.CppType);
         if (!e) return Fail(p, std::string("the enum type ") + type.CppType->name() + " is not registered");
         auto choices = [e] {
             std::string text;
@@ -833,7 +857,7 @@ bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::s
         return true;
     }
     case ValueKind::Record: {
-        const TypeRecord* r = _registry.Find(*type.CppType);
+        const TypeRecord* r = FindType(*type.CppType);
         if (!r) return Fail(p, std::string("the record type ") + type.CppType->name() + " is not registered");
         if (!v.IsObject()) return Fail(p, Expected(("a " + r->Name() + " object").c_str(), v));
         return ReadFields(*r, out, v, p, kNone);
@@ -885,7 +909,7 @@ bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::s
         scene::SceneObject* o = ResolveObject(ref, p);
         if (!o) return false;
         scene::Behaviour* found = nullptr;
-        const std::string wanted = any ? "component" : TypeLabel(type.TargetType, "matching");
+        auto wanted = [&] { return any ? std::string("component") : TypeLabel(type.TargetType, "matching"); };
         if (component) {
             const std::string cp = p + "/component";
             if (!component.IsString()) return Fail(cp, Expected("a component type name", component));
@@ -901,7 +925,7 @@ bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::s
             if (!found)
                 return Fail(p, "object " + Quote(o->Name()) + " has no " + Escape(name) + " component");
             if (!any && !type.AcceptsBehaviour(found))
-                return Fail(cp, "expected a reference to a " + wanted + " component, got " + Escape(name));
+                return Fail(cp, "expected a reference to a " + wanted() + " component, got " + Escape(name));
         } else {
             if (any) return Fail(p, "missing required key \"component\"");
             for (const auto& b : o->Behaviours())
@@ -909,7 +933,7 @@ bool TreeReader::ReadValue(const ValueType& type, JsonValue v, void* out, std::s
                     found = b.get();
                     break;
                 }
-            if (!found) return Fail(p, "object " + Quote(o->Name()) + " has no " + wanted + " component");
+            if (!found) return Fail(p, "object " + Quote(o->Name()) + " has no " + wanted() + " component");
         }
         if (any) {
             AnyRef& r = *static_cast<AnyRef*>(out);

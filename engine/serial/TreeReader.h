@@ -4,8 +4,10 @@
 
 #include "engine/serial/AssetStore.h"
 #include "engine/serial/Json.h"
+#include "engine/serial/PointerText.h"
 
 #include <string_view>
+#include <typeinfo>
 
 #include <initializer_list>
 #include <string>
@@ -56,22 +58,27 @@ private:
     bool LoadNested();
     bool CreateObjects(scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
     bool CreateObject(Entry& e, scene::SceneObject* holder, scene::Scene* scene, bool trackPaths);
-    bool ApplyObjectKeys(scene::SceneObject& object, JsonValue source, std::string& pointer, bool instance);
+    bool ApplyObjectKeys(scene::SceneObject& object, JsonValue source, PointerText& pointer, bool instance);
     bool CreateComponents(Entry& e);
     bool ReadComponentFields();
     bool ApplyOverrides(const Entry& e);
 
-    bool ReadFields(const TypeRecord& record, void* self, JsonValue object, std::string& pointer,
+    bool ReadFields(const TypeRecord& record, void* self, JsonValue object, PointerText& pointer,
                     std::initializer_list<std::string_view> reserved);
-    bool ReadValue(const ValueType& type, JsonValue value, void* out, std::string& pointer);
-    bool ReadTransform(scene::SceneObject& object, JsonValue value, std::string& pointer);
-    bool ReadVector(JsonValue value, float* out, size_t n, const char* expected, std::string& pointer);
-    bool ReadIdPath(JsonValue value, std::vector<int64_t>& ids, std::string& pointer);
-    scene::SceneObject* ResolveObject(JsonValue refValue, std::string& pointer);
-    bool ResolveAsset(JsonValue value, StoredAsset*& out, std::string& pointer);
+    bool ReadValue(const ValueType& type, JsonValue value, void* out, PointerText& pointer);
+    bool ReadTransform(scene::SceneObject& object, JsonValue value, PointerText& pointer);
+    bool ReadVector(JsonValue value, float* out, size_t n, const char* expected, PointerText& pointer);
+    bool ReadIdPath(JsonValue value, std::vector<int64_t>& ids, PointerText& pointer);
+    scene::SceneObject* ResolveObject(JsonValue refValue, PointerText& pointer);
+    bool ResolveAsset(JsonValue value, StoredAsset*& out, PointerText& pointer);
     // A template or asset address of this file, resolved and loaded once however often it is named.
     StoredAsset* LoadAddress(std::string_view address, const std::string& pointer, const char* how);
     bool Fail(const std::string& pointer, const std::string& what);
+    // "/objects/<index><suffix>" in a buffer reused from entry to entry.
+    PointerText& EntryPointer(size_t index, const char* suffix);
+    // Registry look-ups, remembered for this file (a file names the same few types many times).
+    const TypeRecord* FindType(std::string_view name);
+    const TypeRecord* FindType(const std::type_info& type);
     std::string Expected(const char* what, JsonValue got) const;
     std::string TypeLabel(const std::type_info* type, const char* fallback) const;
 
@@ -95,6 +102,9 @@ private:
     };
     IdIndex _byId;
     std::vector<int64_t> _idScratch; // ResolveObject's id path
+    PointerText _pointer;            // EntryPointer's buffer
+    std::vector<std::pair<std::string_view, const TypeRecord*>> _typesByName;
+    std::vector<std::pair<const std::type_info*, const TypeRecord*>> _typesByCpp;
     std::vector<uint32_t> _paths;
     std::vector<Component> _components;
     std::unordered_map<std::string_view, StoredAsset*> _loaded; // LoadAddress's answers

@@ -86,8 +86,9 @@ TEST(JsonDocument, NestsUpToTheLimit) {
     JsonDocument doc;
     std::string error;
     EXPECT_FALSE(doc.Parse(std::string(n + 1, '[') + std::string(n + 1, ']'), error));
-    EXPECT_EQ(error, "/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/...: nested deeper than 256 arrays and objects (line 1, "
-                     "column 257)");
+    EXPECT_EQ(error,
+              "/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/...: nested deeper than 256 arrays and objects (line 1, "
+              "column 257)");
     EXPECT_FALSE(doc.Root());
 }
 
@@ -95,21 +96,26 @@ TEST(JsonDocument, RefusesMalformedTextWithThePlaceAndTheReason) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "line 1, column 1: the document is empty"},
         {"  \n ", "line 2, column 2: the document is empty"},
-        {"[1,]", "line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', '{', or a "
-                 "literal"},
+        {"[1,]",
+         "line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', '{', or a "
+         "literal"},
         {"{\"a\" 1}", "line 1, column 6: syntax error while parsing object separator - unexpected number "
                       "literal; expected ':'"},
         {"{\"a\": 1 \"b\": 2}",
          "line 1, column 9: syntax error while parsing object - unexpected string literal; expected '}'"},
-        {"[1 2]", "line 1, column 4: syntax error while parsing array - unexpected number literal; expected ']'"},
+        {"[1 2]",
+         "line 1, column 4: syntax error while parsing array - unexpected number literal; expected ']'"},
         {"{1: 2}", "line 1, column 2: syntax error while parsing object key - unexpected number literal; "
                    "expected string literal"},
-        {"[01]", "line 1, column 3: syntax error while parsing array - unexpected number literal; expected ']'"},
-        {"\"abc", "line 1, column 1: syntax error while parsing value - invalid string: missing closing quote"},
+        {"[01]",
+         "line 1, column 3: syntax error while parsing array - unexpected number literal; expected ']'"},
+        {"\"abc",
+         "line 1, column 1: syntax error while parsing value - invalid string: missing closing quote"},
         {"\"a\nb\"", "line 1, column 3: syntax error while parsing value - invalid string: control character "
                      "U+000A must be escaped"},
-        {"\"\\x\"", "line 1, column 2: syntax error while parsing value - invalid string: forbidden character "
-                    "after backslash"},
+        {"\"\\x\"",
+         "line 1, column 2: syntax error while parsing value - invalid string: forbidden character "
+         "after backslash"},
         {"\"\\u12\"", "line 1, column 2: syntax error while parsing value - invalid string: '\\u' must be "
                       "followed by 4 hex digits"},
         {"\"\\ud800\"", "line 1, column 2: syntax error while parsing value - invalid string: surrogate "
@@ -118,15 +124,18 @@ TEST(JsonDocument, RefusesMalformedTextWithThePlaceAndTheReason) {
                         "U+DC00..U+DFFF must follow U+D800..U+DBFF"},
         {"\"\xc0\x80\"", "line 1, column 2: syntax error while parsing value - invalid string: ill-formed "
                          "UTF-8 byte"},
-        {"-", "line 1, column 2: syntax error while parsing value - invalid number; expected digit after '-'"},
-        {"1.", "line 1, column 3: syntax error while parsing value - invalid number; expected digit after '.'"},
+        {"-",
+         "line 1, column 2: syntax error while parsing value - invalid number; expected digit after '-'"},
+        {"1.",
+         "line 1, column 3: syntax error while parsing value - invalid number; expected digit after '.'"},
         {"1e", "line 1, column 3: syntax error while parsing value - invalid number; expected '+', '-', or "
                "digit after exponent"},
         {"1e+", "line 1, column 4: syntax error while parsing value - invalid number; expected digit after "
                 "exponent sign"},
         {"tru", "line 1, column 1: syntax error while parsing value - invalid literal"},
-        {"[1]\n\n  ]", "line 3, column 3: text after the end of the document - unexpected ']'; expected end of "
-                       "input"},
+        {"[1]\n\n  ]",
+         "line 3, column 3: text after the end of the document - unexpected ']'; expected end of "
+         "input"},
     };
     for (const auto& [text, why] : cases) {
         SCOPED_TRACE(text);
@@ -144,7 +153,8 @@ TEST(JsonDocument, DuplicateKeysAreErrorsInSmallAndLargeObjects) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"a": {"x": 1, "y": 2, "x": 3}})", "/a/x: duplicate key \"x\" (line 1, column 24)"},
         {R"([{"\u0061": 1, "a": 2}])", "/0/a: duplicate key \"a\" (line 1, column 16)"},
-        {large, "/k7: duplicate key \"k7\" (line 1, column " + std::to_string(large.rfind("\"k7\"") + 1) + ")"},
+        {large,
+         "/k7: duplicate key \"k7\" (line 1, column " + std::to_string(large.rfind("\"k7\"") + 1) + ")"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
