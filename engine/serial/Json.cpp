@@ -1,6 +1,15 @@
 #include "engine/serial/Json.h"
 
+#include <cstring>
+
 namespace wh::serial {
+
+void JsonNodes::Grow(size_t capacity) {
+    std::unique_ptr<JsonNode[]> grown(new JsonNode[capacity]);
+    if (_size > 0) std::memcpy(grown.get(), _data.get(), _size * sizeof(JsonNode));
+    _data = std::move(grown);
+    _capacity = capacity;
+}
 
 double JsonValue::Number() const {
     switch (_node->Type) {

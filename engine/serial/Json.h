@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wh::serial {
@@ -22,19 +23,61 @@ constexpr size_t kMaxJsonDepth = 256;
 enum class JsonType : uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
 
 // One value of a document. Children follow their parent in document order; `Skip` jumps over a subtree.
+// Plain data, left unset until the parser writes it, so that growing the array costs no stores.
 struct JsonNode {
-    JsonType Type = JsonType::Null;
-    uint32_t KeyLength = 0;
-    uint32_t Skip = 1;         // nodes in this subtree, itself included
-    uint32_t Count = 0;        // string length, or elements/members of an array/object
-    const char* Key = nullptr; // for object members
+    JsonType Type;
+    uint32_t KeyLength;
+    uint32_t Skip;   // nodes in this subtree, itself included
+    uint32_t Count;  // string length, or elements/members of an array/object
+    const char* Key; // for object members, else null
     union {
         const char* String;
         double Float;
         int64_t Integer; // also the bits of an Unsigned above the range of int64_t
         bool Bool;
     };
-    JsonNode() : Integer(0) {}
+};
+
+// The nodes of one document: an array that grows by doubling, with the add inline (a vector's
+// emplace_back is not inlined on every target).
+class JsonNodes {
+public:
+    JsonNodes() = default;
+    JsonNodes(JsonNodes&& other) noexcept { *this = std::move(other); }
+    JsonNodes& operator=(JsonNodes&& other) noexcept {
+        _data = std::move(other._data);
+        _size = other._size;
+        _capacity = other._capacity;
+        other._size = other._capacity = 0;
+        return *this;
+    }
+
+    JsonNode& Add() {
+        if (_size == _capacity) Grow(_capacity * 2 + 16);
+        return _data[_size++];
+    }
+    void Reserve(size_t capacity) {
+        if (capacity > _capacity) Grow(capacity);
+    }
+    void Clear() {
+        _data.reset();
+        _size = _capacity = 0;
+    }
+    size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    JsonNode* data() { return _data.get(); }
+    const JsonNode* data() const { return _data.get(); }
+    JsonNode& operator[](size_t i) { return _data[i]; }
+    const JsonNode& operator[](size_t i) const { return _data[i]; }
+    const JsonNode* begin() const { return _data.get(); }
+    const JsonNode* end() const { return _data.get() + _size; }
+
+private:
+    void Grow(size_t capacity);
+
+    std::unique_ptr<JsonNode[]> _data;
+    size_t _size = 0;
+    size_t _capacity = 0;
 };
 
 // Key comparison for the short keys of content files, without a call to memcmp.
@@ -123,11 +166,11 @@ public:
     // The top value; absent for an empty document.
     JsonValue Root() const { return _nodes.empty() ? JsonValue() : JsonValue(_nodes.data()); }
     // Every value, in document order (for walks that need no structure).
-    const std::vector<JsonNode>& Nodes() const { return _nodes; }
+    const JsonNodes& Nodes() const { return _nodes; }
 
 private:
     std::vector<char> _text;
-    std::vector<JsonNode> _nodes;
+    JsonNodes _nodes;
     std::vector<std::unique_ptr<char[]>> _decoded; // strings that held escapes
 };
 

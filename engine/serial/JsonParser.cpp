@@ -106,13 +106,12 @@ double SlowNumber(const char* begin, const char* end) {
 
 class Parser {
 public:
-    Parser(const char* text, size_t size, std::vector<JsonNode>& nodes,
-           std::vector<std::unique_ptr<char[]>>& decoded)
+    Parser(const char* text, size_t size, JsonNodes& nodes, std::vector<std::unique_ptr<char[]>>& decoded)
         : _begin(text), _p(text), _end(text + size), _nodes(nodes), _decoded(decoded) {}
 
     bool Run(std::string& error) {
         // Content files run at 8 to 13 bytes a value: one allocation for nearly all of them.
-        _nodes.reserve(static_cast<size_t>(_end - _begin) / 7 + 16);
+        _nodes.Reserve(static_cast<size_t>(_end - _begin) / 7 + 16);
         const bool ok = Document();
         if (!ok) error = _error;
         return ok;
@@ -248,11 +247,17 @@ private:
     }
 
     JsonNode& NewNode(JsonType type) {
-        JsonNode& node = _nodes.emplace_back();
+        JsonNode& node = _nodes.Add();
         node.Type = type;
+        node.Skip = 1;
+        node.Count = 0;
+        node.Integer = 0;
         if (!_stack.empty() && _stack.back().Object) {
             node.Key = _pendingKey.data();
             node.KeyLength = static_cast<uint32_t>(_pendingKey.size());
+        } else {
+            node.Key = nullptr;
+            node.KeyLength = 0;
         }
         return node;
     }
@@ -639,7 +644,7 @@ private:
     const char* _begin;
     const char* _p;
     const char* _end;
-    std::vector<JsonNode>& _nodes;
+    JsonNodes& _nodes;
     std::vector<std::unique_ptr<char[]>>& _decoded;
     std::vector<Open> _stack;
     std::vector<const JsonNode*> _sortedKeys;
@@ -657,7 +662,7 @@ bool JsonDocument::Parse(std::string_view text, std::string& error) {
 }
 
 bool JsonDocument::Parse(std::vector<char> text, std::string& error) {
-    _nodes.clear();
+    _nodes.Clear();
     _decoded.clear();
     _text = std::move(text);
     if (_text.size() > std::numeric_limits<uint32_t>::max() / 2) {
@@ -667,7 +672,7 @@ bool JsonDocument::Parse(std::vector<char> text, std::string& error) {
     }
     Parser parser(_text.data(), _text.size(), _nodes, _decoded);
     if (parser.Run(error)) return true;
-    _nodes.clear();
+    _nodes.Clear();
     _decoded.clear();
     _text.clear();
     return false;
