@@ -8,6 +8,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
+#include "engine/serial/Quoting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -400,26 +401,28 @@ bool SceneLoader::LoadBuildList(std::string& error) {
         return true;
     std::shared_ptr<const serial::ParsedFile> file = store.ReadFile("build.json", error);
     if (!file) return false;
-    const serial::Json& doc = file->Document;
-    auto list = doc.is_object() ? doc.find("scenes") : doc.end();
-    if (!doc.is_object() || list == doc.end() || !list->is_array()) {
+    const serial::JsonValue doc = file->Document.Root();
+    const serial::JsonValue list = doc.Find("scenes");
+    if (!list.IsArray()) {
         error = file->Display + ": expected {\"scenes\": [\"scenes/Name.scene.json\", ...]}";
         return false;
     }
     std::vector<BuildEntry> build;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const serial::Json& e = (*list)[i];
+    size_t index = 0;
+    for (serial::JsonValue e : list) {
         BuildEntry entry;
-        if (e.is_string()) {
-            entry.Path = e.get<std::string>();
-        } else if (e.is_object() && e.contains("path") && e["path"].is_string()) {
-            entry.Path = e["path"].get<std::string>();
-            if (e.contains("name") && e["name"].is_string()) entry.Name = e["name"].get<std::string>();
+        const serial::JsonValue path = e.Find("path");
+        if (e.IsString()) {
+            entry.Path = e.String();
+        } else if (path.IsString()) {
+            entry.Path = path.String();
+            if (const serial::JsonValue name = e.Find("name"); name.IsString()) entry.Name = name.String();
         } else {
-            error = file->Display + ": /scenes/" + std::to_string(i) + ": expected a scene path, got " +
+            error = file->Display + ": /scenes/" + std::to_string(index) + ": expected a scene path, got " +
                     serial::Describe(e);
             return false;
         }
+        ++index;
         if (entry.Name.empty()) {
             std::string name = entry.Path.substr(entry.Path.find_last_of('/') + 1);
             for (const char* suffix : {".scene.json", ".json"}) {

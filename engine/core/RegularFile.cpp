@@ -62,9 +62,12 @@ RegularFile::Kind RegularFile::Check(const std::string& path, std::string& why) 
     return Kind::Regular;
 }
 
-bool RegularFile::Read(const std::string& path, std::string& text, std::string& why, size_t maxBytes) {
+namespace {
+
+template <class Buffer>
+bool ReadWhole(const std::string& path, Buffer& text, std::string& why, size_t maxBytes) {
     text.clear();
-    if (Check(path, why) != Kind::Regular) return false;
+    if (RegularFile::Check(path, why) != RegularFile::Kind::Regular) return false;
     // Non-blocking: should a pipe replace the file after the check, the open does not hang on it; fstat
     // then refuses it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -90,6 +93,7 @@ bool RegularFile::Read(const std::string& path, std::string& text, std::string& 
         return false;
     };
     if (opened.st_size > 0 && static_cast<unsigned long long>(opened.st_size) > maxBytes) return tooLarge();
+    if (opened.st_size > 0) text.reserve(static_cast<size_t>(opened.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -104,9 +108,19 @@ bool RegularFile::Read(const std::string& path, std::string& text, std::string& 
             text.clear();
             return tooLarge();
         }
-        text.append(chunk, static_cast<size_t>(n));
+        text.insert(text.end(), chunk, chunk + n);
     }
     return true;
+}
+
+} // namespace
+
+bool RegularFile::Read(const std::string& path, std::string& text, std::string& why, size_t maxBytes) {
+    return ReadWhole(path, text, why, maxBytes);
+}
+
+bool RegularFile::Read(const std::string& path, std::vector<char>& text, std::string& why, size_t maxBytes) {
+    return ReadWhole(path, text, why, maxBytes);
 }
 
 } // namespace wh

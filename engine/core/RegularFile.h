@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace wh {
 
@@ -21,6 +22,8 @@ struct RegularFile {
     // The whole file into `text`; false with `why` (without the path) when it is not a regular file or
     // cannot be read to its end.
     static bool Read(const std::string& path, std::string& text, std::string& why,
+                     size_t maxBytes = kDefaultMaxBytes);
+    static bool Read(const std::string& path, std::vector<char>& text, std::string& why,
                      size_t maxBytes = kDefaultMaxBytes);
 };
 

@@ -3,14 +3,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/serial/Json.h"
+#include "engine/serial/Quoting.h"
 
 #include <algorithm>
 
 namespace wh::input {
 namespace {
 
-using Json = nlohmann::json;
+using serial::JsonValue;
 
 // Reports the first problem of one line; every reader returns false once `error` is set.
 struct LineReader {
@@ -23,35 +24,31 @@ struct LineReader {
         return false;
     }
 
-    static std::string Describe(const Json& v) {
-        std::string s = v.dump();
-        if (s.size() > 40) s = s.substr(0, 37) + "...";
-        return s;
-    }
+    static std::string Describe(JsonValue v) { return serial::Describe(v); }
 
-    bool Vec2(const Json& v, const char* field, Vector2& out) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    bool Vec2(JsonValue v, const char* field, Vector2& out) {
+        if (!v.IsArray() || v.Size() != 2 || !v.At(0).IsNumber() || !v.At(1).IsNumber())
             return Fail(Format("\"%s\": expected [x, y], got %s", field, Describe(v).c_str()));
-        out = Vector2(v[0].get<float>(), v[1].get<float>());
+        out = Vector2(static_cast<float>(v.At(0).Number()), static_cast<float>(v.At(1).Number()));
         return true;
     }
 
-    bool Count(const Json& obj, const char* field, int64_t def, int64_t min, int64_t max, int64_t& out) {
-        auto it = obj.find(field);
-        if (it == obj.end()) {
+    bool Count(JsonValue obj, const char* field, int64_t def, int64_t min, int64_t max, int64_t& out) {
+        const JsonValue it = obj.Find(field);
+        if (!it) {
             out = def;
             return true;
         }
-        if (!it->is_number_integer() || it->get<int64_t>() < min || it->get<int64_t>() > max)
+        if (it.Type() != serial::JsonType::Integer || it.Int() < min || it.Int() > max)
             return Fail(Format("\"%s\": expected an integer from %lld to %lld, got %s", field,
                                static_cast<long long>(min), static_cast<long long>(max),
-                               Describe(*it).c_str()));
-        out = it->get<int64_t>();
+                               Describe(it).c_str()));
+        out = it.Int();
         return true;
     }
 };
 
-bool IsAction(const std::string& key) {
+bool IsAction(std::string_view key) {
     static const char* const actions[] = {"down", "move", "up",     "cancel",  "tap",
                                           "drag", "key",  "screen", "safeArea"};
     return std::find(std::begin(actions), std::end(actions), key) != std::end(actions);
@@ -68,22 +65,22 @@ struct Ordered {
     size_t Sequence; // position of its entry in the file, then within the entry
 };
 
-bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t& sequence) {
-    if (!obj.is_object()) return r.Fail("expected a JSON object");
-    auto frameIt = obj.find("frame");
-    if (frameIt == obj.end()) return r.Fail("\"frame\": missing");
-    if (!frameIt->is_number_integer() || frameIt->get<int64_t>() < 0)
+bool ParseLine(JsonValue obj, LineReader& r, std::vector<Ordered>& out, size_t& sequence) {
+    if (!obj.IsObject()) return r.Fail("expected a JSON object");
+    const JsonValue frameIt = obj.Find("frame");
+    if (!frameIt) return r.Fail("\"frame\": missing");
+    if (frameIt.Type() != serial::JsonType::Integer || frameIt.Int() < 0)
         return r.Fail("\"frame\": expected a frame number of at least 0, got " +
-                      LineReader::Describe(*frameIt));
-    const auto frame = static_cast<uint64_t>(frameIt->get<int64_t>());
+                      LineReader::Describe(frameIt));
+    const auto frame = static_cast<uint64_t>(frameIt.Int());
 
     std::string action;
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        const std::string& key = it.key();
+    for (JsonValue member : obj) {
+        const std::string_view key = member.Key();
         if (key == "frame" || key == "pointer" || key == "hold" || key == "pressed") continue;
-        if (!IsAction(key)) return r.Fail("\"" + key + "\": unknown field");
+        if (!IsAction(key)) return r.Fail(serial::Quote(key) + ": unknown field");
         if (!action.empty())
-            return r.Fail("\"" + key + "\": one action per line, already have \"" + action + "\"");
+            return r.Fail(serial::Quote(key) + ": one action per line, already have \"" + action + "\"");
         action = key;
     }
     if (action.empty())
@@ -100,7 +97,7 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         e.PointerId = static_cast<int>(pointer);
         out.push_back({e, sequence++});
     };
-    const Json& v = obj.at(action);
+    const JsonValue v = obj.Find(action);
 
     if (action == "down" || action == "move" || action == "up" || action == "cancel") {
         Vector2 p;
@@ -122,15 +119,16 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return true;
     }
     if (action == "drag") {
-        if (!v.is_object())
+        if (!v.IsObject())
             return r.Fail("\"drag\": expected {\"from\": [x, y], \"to\": [x, y], \"frames\": n}");
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (it.key() != "from" && it.key() != "to" && it.key() != "frames" && it.key() != "hold")
-                return r.Fail("\"drag/" + it.key() + "\": unknown field");
-        if (!v.contains("from") || !v.contains("to")) return r.Fail("\"drag\": needs \"from\" and \"to\"");
+        for (JsonValue member : v)
+            if (member.Key() != "from" && member.Key() != "to" && member.Key() != "frames" &&
+                member.Key() != "hold")
+                return r.Fail("\"drag/" + serial::Escape(member.Key()) + "\": unknown field");
+        if (!v.Contains("from") || !v.Contains("to")) return r.Fail("\"drag\": needs \"from\" and \"to\"");
         Vector2 from, to;
         int64_t frames = 1, hold = 1;
-        if (!r.Vec2(v["from"], "drag/from", from) || !r.Vec2(v["to"], "drag/to", to) ||
+        if (!r.Vec2(v.Find("from"), "drag/from", from) || !r.Vec2(v.Find("to"), "drag/to", to) ||
             !r.Count(v, "frames", 1, 1, kMaxDragFrames, frames) ||
             !r.Count(v, "hold", 1, 0, kMaxHoldFrames, hold))
             return false;
@@ -143,17 +141,16 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return true;
     }
     if (action == "key") {
-        if (!v.is_string()) return r.Fail("\"key\": expected a key name, got " + LineReader::Describe(v));
-        const std::optional<Key> key = FindKey(v.get<std::string>());
+        if (!v.IsString()) return r.Fail("\"key\": expected a key name, got " + LineReader::Describe(v));
+        const std::optional<Key> key = FindKey(v.String());
         if (!key) return r.Fail("\"key\": unknown key " + LineReader::Describe(v));
-        auto pressed = obj.find("pressed");
-        if (pressed == obj.end() || !pressed->is_boolean())
-            return r.Fail("\"pressed\": expected true or false");
+        const JsonValue pressed = obj.Find("pressed");
+        if (!pressed.IsBool()) return r.Fail("\"pressed\": expected true or false");
         ScriptEvent e;
         e.Frame = frame;
         e.Type = ScriptEvent::Kind::Key;
         e.KeyCode = *key;
-        e.Pressed = pressed->get<bool>();
+        e.Pressed = pressed.Bool();
         out.push_back({e, sequence++});
         return true;
     }
@@ -165,16 +162,18 @@ bool ParseLine(const Json& obj, LineReader& r, std::vector<Ordered>& out, size_t
         return true;
     }
     // safeArea
-    if (!v.is_array() || v.size() != 4 ||
-        !std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); }))
+    float area[4] = {};
+    size_t n = 0;
+    for (JsonValue x : v)
+        if (x.IsNumber() && n < 4) area[n++] = static_cast<float>(x.Number());
+    if (!v.IsArray() || v.Size() != 4 || n != 4)
         return r.Fail("\"safeArea\": expected [x, y, width, height], got " + LineReader::Describe(v));
-    if (v[2].get<float>() < 0 || v[3].get<float>() < 0)
-        return r.Fail("\"safeArea\": expected a width and height of at least 0");
+    if (area[2] < 0 || area[3] < 0) return r.Fail("\"safeArea\": expected a width and height of at least 0");
     ScriptEvent e;
     e.Frame = frame;
     e.Type = ScriptEvent::Kind::SafeArea;
-    e.Pixel = Vector2(v[0].get<float>(), v[1].get<float>());
-    e.Size = Vector2(v[2].get<float>(), v[3].get<float>());
+    e.Pixel = Vector2(area[0], area[1]);
+    e.Size = Vector2(area[2], area[3]);
     out.push_back({e, sequence++});
     return true;
 }
@@ -187,6 +186,7 @@ bool InputScript::Parse(std::string_view text, std::string_view source, InputScr
     size_t sequence = 0;
     size_t lineNumber = 0;
     size_t start = 0;
+    serial::JsonDocument document;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -196,9 +196,15 @@ bool InputScript::Parse(std::string_view text, std::string_view source, InputScr
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string_view::npos || line[first] == '#') continue;
         LineReader reader{error, source, lineNumber};
-        const Json obj = Json::parse(line.begin(), line.end(), nullptr, false);
-        if (obj.is_discarded()) return reader.Fail("malformed JSON");
-        if (!ParseLine(obj, reader, events, sequence)) return false;
+        // The shared reader, so a script line has the same nesting and number limits as content files.
+        std::string why;
+        if (!document.Parse(line, why)) {
+            const std::string_view oneLine = "malformed JSON at line 1, ";
+            if (why.compare(0, oneLine.size(), oneLine) == 0)
+                return reader.Fail("malformed JSON at " + why.substr(oneLine.size()));
+            return reader.Fail("malformed JSON: " + why);
+        }
+        if (!ParseLine(document.Root(), reader, events, sequence)) return false;
     }
     std::stable_sort(events.begin(), events.end(), [](const Ordered& a, const Ordered& b) {
         return a.Event.Frame != b.Event.Frame ? a.Event.Frame < b.Event.Frame : a.Sequence < b.Sequence;

@@ -5,6 +5,7 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
+#include "engine/serial/Quoting.h"
 #include "engine/serial/TreeReader.h"
 
 #include <filesystem>
@@ -70,24 +71,24 @@ bool AssetStore::LoadCatalog(std::string& error) {
     if (RegularFile::Check((fs::path(_root) / path).string(), why) == RegularFile::Kind::Missing) return true;
     std::shared_ptr<const ParsedFile> file = ReadFile(path, error);
     if (!file) return false;
-    const Json& doc = file->Document;
+    const JsonValue doc = file->Document.Root();
     auto fail = [&](const std::string& pointer, const std::string& what) {
         error = file->Display + ": " + (pointer.empty() ? "" : pointer + ": ") + what;
         return false;
     };
-    if (!doc.is_object())
+    if (!doc.IsObject())
         return fail("", "expected an object with an \"addresses\" map, got " + Describe(doc));
-    auto addresses = doc.find("addresses");
-    if (addresses == doc.end()) return fail("", "missing required key \"addresses\"");
-    if (!addresses->is_object())
-        return fail("/addresses", "expected an object of address: path pairs, got " + Describe(*addresses));
+    const JsonValue addresses = doc.Find("addresses");
+    if (!addresses) return fail("", "missing required key \"addresses\"");
+    if (!addresses.IsObject())
+        return fail("/addresses", "expected an object of address: path pairs, got " + Describe(addresses));
     std::map<std::string, std::string> catalog;
-    for (auto it = addresses->begin(); it != addresses->end(); ++it) {
+    for (JsonValue entry : addresses) {
         std::string pointer = "/addresses";
-        AppendPointer(pointer, it.key());
-        if (!it->is_string())
-            return fail(pointer, "expected a path under the asset folder, got " + Describe(*it));
-        catalog[it.key()] = it->get<std::string>();
+        AppendPointer(pointer, entry.Key());
+        if (!entry.IsString())
+            return fail(pointer, "expected a path under the asset folder, got " + Describe(entry));
+        catalog[std::string(entry.Key())] = std::string(entry.String());
     }
     for (auto& [address, p] : catalog) _catalog[address] = p;
     return true;
@@ -112,7 +113,7 @@ bool AssetStore::Resolve(const std::string& address, bool catalogOnly, std::stri
     auto it = _catalog.find(address);
     if (it != _catalog.end()) {
         if (!SafeRelative(it->second)) {
-            error = "its catalog path \"" + it->second + "\" leaves the asset folder";
+            error = "its catalog path " + Quote(it->second) + " leaves the asset folder";
             return false;
         }
         path = it->second;
@@ -131,7 +132,7 @@ bool AssetStore::Resolve(const std::string& address, bool catalogOnly, std::stri
     std::string why;
     const RegularFile::Kind kind = RegularFile::Check((fs::path(_root) / path).string(), why);
     if (kind == RegularFile::Kind::Missing) {
-        error = "no catalog entry, and no file " + DisplayPath(path);
+        error = "no catalog entry, and no file " + Escape(DisplayPath(path));
         return false;
     }
     if (kind != RegularFile::Kind::Regular) {
@@ -160,7 +161,7 @@ std::shared_ptr<const ParsedFile> AssetStore::ReadFile(const std::string& path, 
         error = display + ": the path leaves the asset folder";
         return nullptr;
     }
-    std::string text;
+    std::vector<char> text;
     if (!RegularFile::Read(full.string(), text, why)) {
         error = display + ": " + why;
         return nullptr;
@@ -168,27 +169,19 @@ std::shared_ptr<const ParsedFile> AssetStore::ReadFile(const std::string& path, 
     auto file = std::make_shared<ParsedFile>();
     file->Path = path;
     file->Display = display;
-    if (!ParseJson(text, display, file->Document, error)) return nullptr;
+    if (!ParseJson(std::move(text), display, file->Document, error)) return nullptr;
     return file;
 }
 
 void AssetStore::Dependencies(const ParsedFile& file, std::vector<std::string>& addresses) {
-    std::vector<const Json*> stack{&file.Document};
-    while (!stack.empty()) {
-        const Json* j = stack.back();
-        stack.pop_back();
-        if (j->is_object()) {
-            auto t = j->find("template");
-            if (t != j->end() && t->is_string() && j->contains("id"))
-                addresses.push_back(t->get<std::string>());
-            auto a = j->find("asset");
-            if (a != j->end() && a->is_string() && j->size() == 1) addresses.push_back(a->get<std::string>());
-            for (const Json& child : *j)
-                if (child.is_structured()) stack.push_back(&child);
-        } else if (j->is_array()) {
-            for (const Json& child : *j)
-                if (child.is_structured()) stack.push_back(&child);
-        }
+    // Every object of the document, in one pass over the flat node list.
+    for (const JsonNode& node : file.Document.Nodes()) {
+        const JsonValue j(&node);
+        if (!j.IsObject()) continue;
+        const JsonValue t = j.Find("template");
+        if (t.IsString() && j.Contains("id")) addresses.emplace_back(t.String());
+        const JsonValue a = j.Find("asset");
+        if (a.IsString() && j.Size() == 1) addresses.emplace_back(a.String());
     }
 }
 
@@ -223,14 +216,14 @@ StoredAsset* AssetStore::Load(const std::string& address, std::string& error, co
                               bool catalogOnly) {
     std::string path, why;
     if (!Resolve(address, catalogOnly, path, why)) {
-        error = "cannot load \"" + address + "\": " + why;
+        error = "cannot load " + Quote(address) + ": " + why;
         return nullptr;
     }
     BeginSession(prefetched);
     std::string inner;
     StoredAsset* result = LoadInSession(address, path, inner);
     EndSession(result != nullptr);
-    if (!result) error = "cannot load \"" + address + "\": " + inner;
+    if (!result) error = "cannot load " + Quote(address) + ": " + inner;
     return result;
 }
 
@@ -239,7 +232,7 @@ Template* AssetStore::LoadTemplate(const std::string& address, std::string& erro
     StoredAsset* a = Load(address, error, prefetched, catalogOnly);
     if (!a) return nullptr;
     auto* t = dynamic_cast<Template*>(a);
-    if (!t) error = "cannot load \"" + address + "\" as a template: it is a stored asset";
+    if (!t) error = "cannot load " + Quote(address) + " as a template: it is a stored asset";
     return t;
 }
 
@@ -248,8 +241,8 @@ StoredAsset* AssetStore::LoadInSession(const std::string& address, const std::st
     if (auto it = _cache.find(address); it != _cache.end()) return it->second.get();
     std::shared_ptr<const ParsedFile> file = Fetch(path, error);
     if (!file) return nullptr;
-    const Json& doc = file->Document;
-    if (doc.is_object() && doc.contains("objects")) {
+    const JsonValue doc = file->Document.Root();
+    if (doc.IsObject() && doc.Contains("objects")) {
         auto t = std::make_unique<Template>();
         Template* raw = t.get();
         raw->SetAssetIdentity(address, NameOf(address));
@@ -261,25 +254,25 @@ StoredAsset* AssetStore::LoadInSession(const std::string& address, const std::st
         _session.Building.pop_back();
         return ok ? raw : nullptr;
     }
-    if (doc.is_object() && doc.contains("type")) {
-        const Json& type = doc["type"];
-        if (!type.is_string()) {
+    if (doc.IsObject() && doc.Contains("type")) {
+        const JsonValue type = doc.Find("type");
+        if (!type.IsString()) {
             error = file->Display + ": /type: expected a stored asset type name, got " + Describe(type);
             return nullptr;
         }
-        const std::string& name = type.get_ref<const std::string&>();
+        const std::string_view name = type.String();
         const TypeRecord* record = _registry->Find(name);
         if (!record) {
-            error = file->Display + ": /type: unknown stored asset type \"" + name + "\"";
+            error = file->Display + ": /type: unknown stored asset type " + Quote(name);
             return nullptr;
         }
         if (record->Kind() != TypeKind::Asset) {
-            error = file->Display + ": /type: \"" + name + "\" is not a stored asset type";
+            error = file->Display + ": /type: " + Quote(name) + " is not a stored asset type";
             return nullptr;
         }
         std::unique_ptr<StoredAsset> asset = record->NewAsset();
         if (!asset) {
-            error = file->Display + ": /type: \"" + name + "\" is abstract and cannot be created";
+            error = file->Display + ": /type: " + Quote(name) + " is abstract and cannot be created";
             return nullptr;
         }
         StoredAsset* raw = asset.get();

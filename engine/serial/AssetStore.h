@@ -42,17 +42,30 @@ class SceneObject;
 namespace wh::serial {
 
 struct ParsedFile;
+
+// How deep template instances may nest: a template instancing a template ... this many levels down. The
+// JSON nesting of one file is bounded as well (kMaxJsonDepth in Json.h).
+constexpr size_t kMaxTemplateNesting = 32;
+// How deep the parents of one file's objects may go.
+constexpr uint32_t kMaxObjectDepth = 256;
+
 // Files already read and parsed (by a loader thread), by relative path.
 using ParsedFiles = std::map<std::string, std::shared_ptr<const ParsedFile>>;
 
 // Where each file id of a template sits in its tree, as child indices from the root; instance entries
 // carry the id table of the template they instance, so ids inside instances can be named by id paths.
+// Sorted by id, with every path in one buffer: one allocation per template, not per object.
 struct IdTable {
     struct Node {
-        std::vector<uint32_t> ChildPath;
+        int64_t Id = 0;
+        uint32_t PathStart = 0; // into Paths
+        uint32_t PathLength = 0;
         std::shared_ptr<const IdTable> Nested; // set for template instance entries
     };
-    std::unordered_map<int64_t, Node> Entries;
+    std::vector<Node> Entries; // by Id
+    std::vector<uint32_t> Paths;
+
+    const Node* Find(int64_t id) const;
     // The object at `ids` below `root` (a copy of the tree this table describes), or null.
     scene::SceneObject* Resolve(scene::SceneObject* root, const int64_t* ids, size_t count) const;
 };

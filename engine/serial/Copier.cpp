@@ -2,63 +2,28 @@
 #include "engine/serial/AssetStore.h"
 
 #include "engine/scene/SceneObject.h"
+#include "engine/serial/Quoting.h"
+
+#include <typeinfo>
+#include <unordered_map>
 
 namespace wh::serial {
 namespace {
 
-void RetargetValue(const Registry& registry, const ValueType& type, void* value, const scene::CopyMap& map);
-
-void RetargetFields(const Registry& registry, const TypeRecord& record, void* self,
-                    const scene::CopyMap& map) {
-    for (const FieldInfo& f : record.Fields())
-        if (f.Type->MayHoldReferences) RetargetValue(registry, *f.Type, f.In(self), map);
-}
-
-void RetargetValue(const Registry& registry, const ValueType& type, void* value, const scene::CopyMap& map) {
-    switch (type.Kind) {
-    case ValueKind::ObjectRef: {
-        auto& ref = *static_cast<scene::ObjectRef*>(value);
-        if (scene::SceneObject* copy = map.Object(ref.Id())) ref = scene::ObjectRef(copy);
-        break;
-    }
-    case ValueKind::TransformRef: {
-        auto& ref = *static_cast<scene::TransformRef*>(value);
-        if (scene::SceneObject* copy = map.Object(ref.Object().Id())) ref = scene::TransformRef(copy);
-        break;
-    }
-    case ValueKind::BehaviourRef:
-        if (scene::Behaviour* copy = map.BehaviourOf(type.GetId(value))) type.SetId(value, copy->Id());
-        break;
-    case ValueKind::AnyRef: {
-        auto& ref = *static_cast<AnyRef*>(value);
-        if (scene::Behaviour* copy = map.BehaviourOf(ref.Behaviour.Id())) ref.Behaviour = copy;
-        break;
-    }
-    case ValueKind::List: {
-        if (!type.Element->MayHoldReferences) break;
-        const size_t n = type.ListSize(value);
-        for (size_t i = 0; i < n; ++i) RetargetValue(registry, *type.Element, type.ListAt(value, i), map);
-        break;
-    }
-    case ValueKind::Record:
-        if (const TypeRecord* r = registry.Find(*type.CppType)) RetargetFields(registry, *r, value, map);
-        break;
-    default:
-        break;
-    }
-}
-
+// Copies behaviours field by field. The registry's answers for each type are kept (a level copies the same
+// few types thousands of times), and dropped when a registration changes the registry.
 class RegistryCopier final : public scene::BehaviourCopier {
 public:
     explicit RegistryCopier(Registry& registry) : _registry(registry) {}
 
     std::unique_ptr<scene::Behaviour> Copy(const scene::Behaviour& original, std::string& error) override {
-        const TypeRecord* record = _registry.TypeOf(original);
-        if (!record) {
-            error = std::string("the behaviour type ") + typeid(original).name() + " on object \"" +
-                    original.Object().Name() + "\" is not registered";
+        const Known* known = Lookup(typeid(original));
+        if (!known) {
+            error = std::string("the behaviour type ") + typeid(original).name() + " on object " +
+                    Quote(original.Object().Name()) + " is not registered";
             return nullptr;
         }
+        const TypeRecord* record = known->Record;
         std::unique_ptr<scene::Behaviour> copy = record->NewBehaviour();
         if (!copy) {
             error = "the behaviour type " + record->Name() + " cannot be constructed";
@@ -66,18 +31,77 @@ public:
         }
         const void* from = record->SelfOf(const_cast<scene::Behaviour*>(&original));
         void* to = record->SelfOf(copy.get());
-        for (const FieldInfo& f : record->Fields()) f.Type->Assign(f.In(to), f.In(from));
+        for (const FieldInfo& f : *known->Fields) f.Type->Assign(f.In(to), f.In(from));
         return copy;
     }
 
     void Retarget(scene::Behaviour& copy, const scene::CopyMap& map) override {
-        const TypeRecord* record = _registry.TypeOf(copy);
-        if (!record || !record->HoldsReferences()) return;
-        RetargetFields(_registry, *record, record->SelfOf(&copy), map);
+        const Known* known = Lookup(typeid(copy));
+        if (!known || !known->HoldsReferences) return;
+        RetargetFields(*known, known->Record->SelfOf(&copy), map);
     }
 
 private:
+    struct Known {
+        const TypeRecord* Record;
+        const std::vector<FieldInfo>* Fields;
+        bool HoldsReferences;
+    };
+
+    const Known* Lookup(const std::type_info& type) {
+        if (_version != _registry.Version()) {
+            _known.clear();
+            _version = _registry.Version();
+        }
+        if (auto it = _known.find(&type); it != _known.end()) return &it->second;
+        const TypeRecord* record = _registry.Find(type);
+        if (!record) return nullptr;
+        return &_known.emplace(&type, Known{record, &record->Fields(), record->HoldsReferences()})
+                    .first->second;
+    }
+
+    void RetargetFields(const Known& known, void* self, const scene::CopyMap& map) {
+        for (const FieldInfo& f : *known.Fields)
+            if (f.Type->MayHoldReferences) RetargetValue(*f.Type, f.In(self), map);
+    }
+
+    void RetargetValue(const ValueType& type, void* value, const scene::CopyMap& map) {
+        switch (type.Kind) {
+        case ValueKind::ObjectRef: {
+            auto& ref = *static_cast<scene::ObjectRef*>(value);
+            if (scene::SceneObject* copy = map.Object(ref.Id())) ref = scene::ObjectRef(copy);
+            break;
+        }
+        case ValueKind::TransformRef: {
+            auto& ref = *static_cast<scene::TransformRef*>(value);
+            if (scene::SceneObject* copy = map.Object(ref.Object().Id())) ref = scene::TransformRef(copy);
+            break;
+        }
+        case ValueKind::BehaviourRef:
+            if (scene::Behaviour* copy = map.BehaviourOf(type.GetId(value))) type.SetId(value, copy->Id());
+            break;
+        case ValueKind::AnyRef: {
+            auto& ref = *static_cast<AnyRef*>(value);
+            if (scene::Behaviour* copy = map.BehaviourOf(ref.Behaviour.Id())) ref.Behaviour = copy;
+            break;
+        }
+        case ValueKind::List: {
+            if (!type.Element->MayHoldReferences) break;
+            const size_t n = type.ListSize(value);
+            for (size_t i = 0; i < n; ++i) RetargetValue(*type.Element, type.ListAt(value, i), map);
+            break;
+        }
+        case ValueKind::Record:
+            if (const Known* known = Lookup(*type.CppType)) RetargetFields(*known, value, map);
+            break;
+        default:
+            break;
+        }
+    }
+
     Registry& _registry;
+    uint64_t _version = 0;
+    std::unordered_map<const std::type_info*, Known> _known;
 };
 
 void VisitValue(const Registry& registry, const ValueType& type, void* value,

@@ -474,7 +474,7 @@ public:
             TypeRecord& r = RecordOf(info);
             if constexpr (!std::is_abstract_v<T>)
                 r._newBehaviour = []() -> std::unique_ptr<scene::Behaviour> { return std::make_unique<T>(); };
-            r._behaviourSelf = [](scene::Behaviour* b) -> void* { return dynamic_cast<T*>(b); };
+            r._behaviourSelf = [](scene::Behaviour* b) -> void* { return SelfAs<T>(b); };
             CallReflect<T>(info);
         }
         return info;
@@ -490,7 +490,7 @@ public:
             TypeRecord& r = RecordOf(info);
             if constexpr (!std::is_abstract_v<T>)
                 r._newAsset = []() -> std::unique_ptr<StoredAsset> { return std::make_unique<T>(); };
-            r._assetSelf = [](StoredAsset* a) -> void* { return dynamic_cast<T*>(a); };
+            r._assetSelf = [](StoredAsset* a) -> void* { return SelfAs<T>(a); };
             CallReflect<T>(info);
         }
         return info;
@@ -542,6 +542,15 @@ private:
 
     template <class T> static TypeRecord& RecordOf(TypeInfo<T>& info) {
         return const_cast<TypeRecord&>(info.Record());
+    }
+
+    // `base` as a T, or null. An object of exactly T (the common case: readers and the copier ask about
+    // the type they made) needs no search of the class hierarchy.
+    template <class T, class B> static T* SelfAs(B* base) {
+        if (!base) return nullptr;
+        if constexpr (!std::is_abstract_v<T>)
+            if (typeid(*base) == typeid(T)) return static_cast<T*>(base);
+        return dynamic_cast<T*>(base);
     }
 
     template <class T> void CallReflect(TypeInfo<T>& info) {

@@ -396,6 +396,12 @@ TEST(InputScript, BadLinesNameTheLineAndWhatWasExpected) {
         {R"({"frame": 1, "drag": {"from": [0, 0], "too": [1, 1]}})", "s:1: \"drag/too\": unknown field"},
         {R"({"frame": 1, "screen": [0, 100]})", "s:1: \"screen\": expected a positive width and height"},
         {R"([1, 2])", "s:1: expected a JSON object"},
+        // Lines go through the content reader, with its nesting limit.
+        {R"({"frame": 1, "down": )" + std::string(100000, '['),
+         "s:1: malformed JSON: /down/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/...: nested deeper than 256 arrays and "
+         "objects"},
+        {R"({"frame": 1, "frame": 2, "down": [1, 2]})",
+         "s:1: malformed JSON: /frame: duplicate key \"frame\""},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

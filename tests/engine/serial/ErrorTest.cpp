@@ -228,6 +228,132 @@ std::vector<BadCase> Cases() {
     };
 }
 
+// The limits that keep a file from driving the reader: nesting, template chains, numbers, duplicate keys,
+// and quoting of what the file holds (bounded, control characters escaped).
+std::vector<BadCase> LimitCases() {
+    const std::string f = "assets/levels/Bad.json: ";
+    const std::string component = R"({"objects": [{"id": 1, "components": [{"type": "Health", )";
+    std::vector<BadCase> cases;
+
+    const std::string deep = component + R"("Steps": )";
+    cases.push_back({"FieldNestedTooDeep",
+                     {{"levels/Bad.json", deep + std::string(100000, '[')}},
+                     false,
+                     f + "/objects/0/components/0/Steps" +
+                         [] {
+                             std::string zeros;
+                             for (int i = 0; i < 11; ++i) zeros += "/0";
+                             return zeros;
+                         }() +
+                         "/...: nested deeper than 256 arrays and objects (line 1, column " +
+                         std::to_string(deep.size() + 252) + ")"});
+
+    // T0 instances T1, which instances T2 ... T40.
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int i = 0; i < 40; ++i)
+        chain.push_back(
+            {"templates/T" + std::to_string(i) + ".json",
+             R"({"objects": [{"id": 1, "template": "templates/T)" + std::to_string(i + 1) + "\"}]}"});
+    chain.push_back({"templates/T40.json", R"({"objects": [{"id": 1}]})"});
+    chain.push_back({"levels/Bad.json", R"({"objects": [{"id": 1, "template": "templates/T0"}]})"});
+    std::string chainError = "assets/templates/T31.json: /objects/0/template: templates nest deeper than 32 "
+                             "levels (\"templates/T0\" -> ... -> \"templates/T32\")";
+    for (int i = 7; i >= 0; --i)
+        chainError += " (instanced at assets/templates/T" + std::to_string(i) + ".json: /objects/0/template)";
+    chainError += " (instanced at " + f + "/objects/0/template)";
+    cases.push_back({"TemplatesNestedTooDeep", chain, false, chainError});
+
+    std::string parents = R"({"objects": [{"id": 1})";
+    for (int id = 2; id <= 300; ++id)
+        parents += ", {\"id\": " + std::to_string(id) + ", \"parent\": " + std::to_string(id - 1) + "}";
+    cases.push_back({"ParentsNestedTooDeep",
+                     {{"levels/Bad.json", parents + "]}"}},
+                     false,
+                     f + "/objects/257/parent: objects nest deeper than 256 levels of parents in one file"});
+
+    const std::string twice = component + R"("Max": 1, "Max": 2}]}]})";
+    cases.push_back({"DuplicateKey",
+                     {{"levels/Bad.json", twice}},
+                     false,
+                     f + "/objects/0/components/0/Max: duplicate key \"Max\" (line 1, column " +
+                         std::to_string(twice.rfind("\"Max\"") + 1) + ")"});
+
+    cases.push_back({"TrailingText",
+                     {{"levels/Bad.json", "{\"objects\": []}\n  x"}},
+                     false,
+                     f.substr(0, f.size() - 2) +
+                         ": malformed JSON at line 2, column 3: text after the end of the document - invalid "
+                         "literal; expected end of input"});
+    cases.push_back({"SecondDocument",
+                     {{"levels/Bad.json", R"({"objects": []} {"objects": []})"}},
+                     false,
+                     f.substr(0, f.size() - 2) +
+                         ": malformed JSON at line 1, column 17: text after the end of the document - "
+                         "unexpected '{'; expected end of input"});
+
+    const std::string huge = component + R"("Regen": 1e400}]}]})";
+    cases.push_back(
+        {"NumberBeyondADouble",
+         {{"levels/Bad.json", huge}},
+         false,
+         f +
+             "/objects/0/components/0/Regen: the number 1e400 is out of range: numbers in a file lie "
+             "between -1.7e308 and 1.7e308 (line 1, column " +
+             std::to_string(huge.find("1e400") + 1) + ")"});
+    const std::string longNumber = component + R"("Precise": -1)" + std::string(400, '0') + "}]}]}";
+    cases.push_back({"LongIntegerBeyondADouble",
+                     {{"levels/Bad.json", longNumber}},
+                     false,
+                     f + "/objects/0/components/0/Precise: the number -1" + std::string(75, '0') +
+                         "... is out of range: numbers in a file lie between -1.7e308 and 1.7e308 (line 1, "
+                         "column " +
+                         std::to_string(longNumber.find("-1") + 1) + ")"});
+    cases.push_back(
+        {"WholeNumberBeyondAnInt32",
+         {{"levels/Bad.json", component + R"("Max": 1e20}]}]})"}},
+         false,
+         f + "/objects/0/components/0/Max: expected an integer from -2147483648 to 2147483647, got "
+             "1e+20"});
+    cases.push_back({"IntegerBeyond64Bits",
+                     {{"levels/Bad.json", component + R"("Count": 18446744073709551616}]}]})"}},
+                     false,
+                     f + "/objects/0/components/0/Count: expected an integer from 0 to 4294967295, got "
+                         "1.8446744073709552e+19"});
+    cases.push_back({"LargestUnsignedBeyondAUInt32",
+                     {{"levels/Bad.json", component + R"("Count": 18446744073709551615}]}]})"}},
+                     false,
+                     f + "/objects/0/components/0/Count: expected an integer from 0 to 4294967295, got "
+                         "18446744073709551615"});
+
+    cases.push_back({"LongTypeNameWithAnEscapeSequence",
+                     {{"levels/Bad.json", R"({"objects": [{"id": 1, "components": [{"type": "\u001b[2J)" +
+                                              std::string(10000, 'A') + "\"}]}]}"}},
+                     false,
+                     f + "/objects/0/components/0/type: unknown component type \"\\u001b[2J" +
+                         std::string(68, 'A') + "...\""});
+    cases.push_back({"ControlCharactersInAKey",
+                     {{"levels/Bad.json", R"({"objects": [{"id": 1, "po\u0000\r": 1}]})"}},
+                     false,
+                     f + "/objects/0/po\\u0000\\r: unknown key \"po\\u0000\\r\""});
+    cases.push_back(
+        {"LongKey",
+         {{"levels/Bad.json", R"({"objects": [{"id": 1, ")" + std::string(200, 'k') + "\": 1}]}"}},
+         false,
+         f + "/objects/0/" + std::string(77, 'k') + "...: unknown key \"" + std::string(77, 'k') + "...\""});
+    cases.push_back(
+        {"LongValueInGot",
+         {{"levels/Bad.json", component + R"("Max": ")" + std::string(500, 'x') + "\"}]}]}"}},
+         false,
+         f + "/objects/0/components/0/Max: expected an integer, got \"" + std::string(76, 'x') + "..."});
+    cases.push_back({"IllFormedUtf8",
+                     {{"levels/Bad.json", "{\"objects\": [{\"id\": 1, \"name\": \"a\xff\"}]}"}},
+                     false,
+                     f.substr(0, f.size() - 2) +
+                         ": malformed JSON at line 1, column 34: syntax error while parsing value - invalid "
+                         "string: ill-formed UTF-8 byte"});
+    return cases;
+}
+
 class BadInputTest : public SerialTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadInputTest, GivesItsErrorAndLeavesNothingBehind) {
@@ -259,6 +385,11 @@ TEST_P(BadInputTest, GivesItsErrorAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<BadCase>& p) {
+                             return std::string(p.param.Name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Limits, BadInputTest, ::testing::ValuesIn(LimitCases()),
                          [](const ::testing::TestParamInfo<BadCase>& p) {
                              return std::string(p.param.Name);
                          });
