@@ -26,6 +26,8 @@
 #include "game/run/MoveForwardSystem.h"
 #include "game/run/PedestalSystem.h"
 #include "game/run/PressToPlaySystem.h"
+#include "ui/hud/MoneyCounterUpdateSystem.h"
+#include "ui/hud/WealthPanelUpdateSystem.h"
 
 #include <memory>
 
@@ -60,8 +62,8 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<CarDamageSystem>();               // 13
     g.Add<StunEffectSystem>();              // 14
     g.Add<run::GirlsMovingSystem>();        // 15
-                                            // 16 MoneyCounterUpdateSystem
-                                            // 17 WealthPanelUpdateSystem
+    g.Add<hud::MoneyCounterUpdateSystem>(); // 16
+    g.Add<hud::WealthPanelUpdateSystem>();  // 17
                                             // 18 FailTracker
     g.Add<flow::StateCleanupSystem>();      // 19
     g.Add<flow::OnRestartRoundEnter>();     // 20

@@ -1,0 +1,120 @@
+#include "flow/States.h"
+#include "levels/ProgressionInfo.h"
+#include "tests/ui/hud/HudTestSupport.h"
+#include "ui/ScreenComponents.h"
+#include "ui/hud/CurrentLevelPanel.h"
+#include "ui/hud/FinishSprintPanel.h"
+#include "ui/hud/StateTransitionButton.h"
+#include "ui/hud/TTSButton.h"
+
+namespace wh::hud::test {
+namespace {
+
+class HudElementsTest : public HudFixture {
+protected:
+    ~HudElementsTest() override { levels::ProgressionInfo::CurrentLevel = 0; }
+    template <class T> int Count() { return static_cast<int>(world->CountOf<T>()); }
+    // A screen entity as the screen framework leaves it: its record, shown or hidden.
+    ecs::Entity Screen(bool active) {
+        ecs::Entity e = world->NewEntity();
+        world->Get<uicore::UIScreen>(e).Active = active;
+        return e;
+    }
+};
+
+TEST_F(HudElementsTest, LevelLabelShowsThePrefixAndTheLevelCountedFromOne) {
+    auto& panel = runtime.CreateObject("Level").AddComponent<CurrentLevelPanel>();
+    panel._view = &Label("Text");
+    panel._levelPrefix = "prefix";
+    for (auto [level, text] : {std::pair{0, "prefix1"}, std::pair{9, "prefix10"}}) {
+        levels::ProgressionInfo::CurrentLevel = level;
+        panel.UpdateView();
+        EXPECT_EQ(panel._view.Get()->Text, text);
+    }
+}
+
+TEST_F(HudElementsTest, SprintTutorialShowsOnTheFirstThreeLevelsOnly) {
+    auto& object = runtime.CreateObject("Sprint");
+    auto& panel = object.AddComponent<FinishSprintPanel>();
+    scene::SceneObject& controls = runtime.CreateObject("SprintButton", &object);
+    scene::SceneObject& hint = runtime.CreateObject("Hint", &object);
+    panel.SprintUI = {&controls};
+    panel.Tutorial = {&hint};
+    panel.Init(*world, world->NewEntity());
+    EXPECT_FALSE(object.ActiveSelf()) << "hidden from its set-up";
+    for (int level : {0, 1, 2, 3, 7}) {
+        levels::ProgressionInfo::CurrentLevel = level;
+        panel.HideSprintUI();
+        panel.SetActive(true);
+        EXPECT_TRUE(controls.ActiveSelf());
+        EXPECT_EQ(hint.ActiveSelf(), level <= 2) << level;
+    }
+}
+
+// Each value enters its own state, once however often it is clicked before the pipeline sees the entry.
+TEST_F(HudElementsTest, StateButtonEntersItsStateOncePerEntry) {
+    using States = StateTransitionButton::States;
+    struct Case {
+        States State;
+        int (HudElementsTest::*Entered)();
+    };
+    const Case cases[] = {{States::NextLevelState, &HudElementsTest::Count<flow::NextLevelState>},
+                          {States::GamePlayState, &HudElementsTest::Count<flow::GamePlayState>},
+                          {States::RoundCompletedState, &HudElementsTest::Count<flow::RoundCompletedState>},
+                          {States::RoundFailedState, &HudElementsTest::Count<flow::RoundFailedState>},
+                          {States::RestartRoundState, &HudElementsTest::Count<flow::RestartRoundState>}};
+    for (const Case& c : cases) {
+        world = std::make_unique<ecs::World>();
+        runtime.BeginBuild();
+        auto& object = runtime.CreateObject("StateButton");
+        ui::Button& button = object.AddComponent<ui::Button>();
+        auto& state = object.AddComponent<StateTransitionButton>();
+        state._button = &button;
+        state._state = c.State;
+        runtime.EndBuild();
+        state.Init(*world, Screen(true));
+        button.Click();
+        button.Click();
+        EXPECT_EQ((this->*c.Entered)(), 1) << static_cast<int>(c.State);
+        EXPECT_EQ(Count<flow::GameState>(), 1);
+        EXPECT_EQ(Count<flow::StateEnter>(), 1);
+    }
+}
+
+TEST_F(HudElementsTest, StateButtonOnAHiddenScreenOrWithAnUnknownStateDoesNothing) {
+    runtime.BeginBuild();
+    auto& object = runtime.CreateObject("StateButton");
+    ui::Button& button = object.AddComponent<ui::Button>();
+    auto& state = object.AddComponent<StateTransitionButton>();
+    state._button = &button;
+    runtime.EndBuild();
+    button.Click();
+    EXPECT_EQ(Count<flow::GameState>(), 0) << "before its screen was set up";
+    const ecs::Entity screen = Screen(false);
+    state.Init(*world, screen);
+    button.Click();
+    EXPECT_EQ(Count<flow::GameState>(), 0) << "its screen is hiding: the press came too late";
+    world->Get<uicore::UIScreen>(screen).Active = true;
+    state._state = static_cast<StateTransitionButton::States>(9);
+    button.Click();
+    EXPECT_EQ(Count<flow::GameState>(), 0);
+}
+
+TEST_F(HudElementsTest, TapToStartEntersPlayOnPointerDownOncePerEntry) {
+    auto& tts = runtime.CreateObject("TTS").AddComponent<TTSButton>();
+    EXPECT_TRUE(tts.ReceivesPointer());
+    tts.OnPointerDown({});
+    EXPECT_EQ(Count<flow::GameState>(), 0) << "before its screen was set up";
+    const ecs::Entity screen = Screen(true);
+    tts.Init(*world, screen);
+    tts.OnPointerDown({});
+    tts.OnPointerDown({});
+    EXPECT_EQ(Count<flow::GamePlayState>(), 1);
+    world->DelAll<flow::StateEnter>(); // the pipeline saw the entry
+    world->Get<uicore::UIScreen>(screen).Active = false;
+    tts.OnPointerDown({});
+    EXPECT_EQ(Count<flow::GamePlayState>(), 1) << "a press during the screen's hide fade";
+}
+
+} // namespace
+} // namespace wh::hud::test
