@@ -25,7 +25,6 @@
 #include "game/run/LevelDataFillingSystem.h"
 #include "game/run/MoveForwardSystem.h"
 #include "game/run/PedestalSystem.h"
-#include "game/run/PressToPlaySystem.h"
 #include "ui/hud/MoneyCounterUpdateSystem.h"
 #include "ui/hud/WealthPanelUpdateSystem.h"
 
@@ -47,7 +46,6 @@ public:
 void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
     g.Add<flow::GameInit>();                //  1
-    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
     g.Add<run::MoveForwardSystem>();        //  2
     g.Add<run::HorizontalMovementSystem>(); //  3
     g.Add<run::LevelDataFillingSystem>();   //  4
@@ -68,7 +66,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<flow::StateCleanupSystem>();      // 19
     g.Add<flow::OnRestartRoundEnter>();     // 20
     g.Add<flow::OnNextLevelEnter>();        // 21
-                                            // 22 OnGamePlayStateEnter
+    g.Add<flow::OnGamePlayStateEnter>();    // 22
                                             // 23 RoundBarrierSystem
                                             // 24 RoundFinishEnterSystem
                                             // 25 RoundFinishSprintSystem

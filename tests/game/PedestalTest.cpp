@@ -9,6 +9,7 @@
 #include "game/run/PedestalViewComponent.h"
 #include "tests/game/HolderProbe.h"
 #include "tests/game/RunTestSupport.h"
+#include "tests/game/TestWallets.h"
 #include "tests/support/AllocationCounter.h" // the counting operator new is defined once, in PlayAllocationTest
 #include "ui/hud/Number.h"
 
@@ -81,7 +82,7 @@ protected:
         game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time).Inject(game::testing::TestWallets());
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);

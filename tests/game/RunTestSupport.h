@@ -26,6 +26,7 @@
 #include "game/run/GirlViewComponent.h"
 #include "game/run/GirlsCrowdTemplate.h"
 #include "levels/ProgressionInfo.h"
+#include "tests/game/TestWallets.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ protected:
     void Build() {
         pipeline.Add(provider.GetSystems(world, *endFrame, pipeline));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time).Inject(game::testing::TestWallets());
         pipeline.Init();
     }
     void Run(int runs = 1) {

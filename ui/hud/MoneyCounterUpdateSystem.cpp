@@ -23,7 +23,8 @@ void MoneyCounterUpdateSystem::Run() {
         SetMoney(_levelDataHolder->CurrentHealth);
         // Computed anew from what is left to count, so the count slows down towards its end.
         const int32_t diff = target - _lastDiamondsTyped;
-        const float interval = diff >= 1 ? std::clamp(1.0f / static_cast<float>(diff), 0.0f, MaxTypingInterval) : 0;
+        const float interval =
+            diff >= 1 ? std::clamp(1.0f / static_cast<float>(diff), 0.0f, MaxTypingInterval) : 0;
         if (_typingTimer < interval) {
             _typingTimer += _timeService->DeltaTime;
         } else if (_lastDiamondsTyped < target) {

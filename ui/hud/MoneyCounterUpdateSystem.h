@@ -18,7 +18,9 @@ public:
     // The longest pause between two diamond steps, seconds.
     static constexpr float MaxTypingInterval = 0.5f;
 
-    void Inject(ecs::Injector& in) override { in(_nextLevel)(_moneyCounterView)(_levelDataHolder)(_timeService); }
+    void Inject(ecs::Injector& in) override {
+        in(_nextLevel)(_moneyCounterView)(_levelDataHolder)(_timeService);
+    }
     void Init() override;
     void Run() override;
     std::string Name() const override { return "MoneyCounterUpdateSystem"; }

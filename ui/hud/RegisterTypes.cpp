@@ -5,6 +5,7 @@
 #include "ui/hud/FinishSprintPanel.h"
 #include "ui/hud/MoneyCounter.h"
 #include "ui/hud/Number.h"
+#include "ui/hud/PanelToggleButton.h"
 #include "ui/hud/StateTransitionButton.h"
 #include "ui/hud/TTSButton.h"
 #include "ui/hud/WalletUI.h"
@@ -38,6 +39,9 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<CurrentLevelPanel>("CurrentLevelPanel")
         .Field("_view", &CurrentLevelPanel::_view)
         .Field("_levelPrefix", &CurrentLevelPanel::_levelPrefix);
+    r.Behaviour<PanelToggleButton>("PanelToggleButton")
+        .Field("_button", &PanelToggleButton::_button)
+        .Field("_panel", &PanelToggleButton::_panel);
     r.Behaviour<Number>("Number").Field("Visual", &Number::Visual).Field("Text", &Number::Text);
     using States = StateTransitionButton::States;
     r.Enum<States>("StateTransitionButtonStates", {{"NextLevelState", States::NextLevelState},

@@ -9,7 +9,8 @@ void WalletUISystem::Run() {
     for (int i : _view) {
         WalletUI* view = _view.Get1(i).View.Get();
         if (!view) continue;
-        if (ui::TextLabel* text = view->Text.Get()) services::ShowWalletAmount(*_wallets, view->Wallet, *text);
+        if (ui::TextLabel* text = view->Text.Get())
+            services::ShowWalletAmount(*_wallets, view->Wallet, *text);
     }
 }
 

@@ -1,5 +1,5 @@
-#include "tests/ui/hud/HudTestSupport.h"
 #include "ui/hud/Number.h"
+#include "tests/ui/hud/HudTestSupport.h"
 
 namespace wh::hud::test {
 namespace {
