@@ -12,6 +12,7 @@
 #include "engine/platform/Modules.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/Registry.h"
 
@@ -22,6 +23,9 @@
 
 namespace wh::app {
 namespace {
+
+// The glyph height a window's font atlas is baked at (see Start).
+constexpr float WindowFontPixelHeight = 56;
 
 // The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
 std::string ResolveAssetRoot(const Options& options) {
@@ -56,6 +60,9 @@ struct Application {
         setup.Target = backend;
         setup.AssetRoot = ResolveAssetRoot(Settings);
         setup.ThreadedLoading = backend != platform::Backend::Headless;
+        // The screens' text is drawn up to about 140 px high on a phone: glyphs baked at 56 px (112 px with
+        // the atlas' oversampling) stay sharp there; the headless default keeps its smaller atlas.
+        if (backend != platform::Backend::Headless) render::FontAtlas::LoadDefault({}, WindowFontPixelHeight);
         platform::InstallModules(engine, setup);
         RegisterAllTypes(serial::Registry::Global());
         if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
