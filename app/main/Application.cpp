@@ -3,6 +3,7 @@
 #include "app/main/Headless.h"
 #include "app/main/Modules.h"
 #include "app/main/RunReporter.h"
+#include "app/main/ScreenReadout.h"
 #include "app/main/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -50,6 +51,7 @@ struct Application {
     // Declared after the engine, so that they go first.
     Trace WindowTrace;
     std::unique_ptr<RunReporter> Reporter;
+    std::unique_ptr<ScreenReadout> Screens; // the screens' read-out for the page's tests
 
     // Installs the modules for the backend, registers the types and plays the input script; loads build
     // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
@@ -76,6 +78,8 @@ struct Application {
         }
         Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
         Reporter->InstallAfterFrame(engine);
+        Screens = std::make_unique<ScreenReadout>();
+        Screens->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
     }
 };
@@ -87,6 +91,7 @@ int Finish(std::unique_ptr<Application> app, int code) {
         app->Reporter->TellReadout(app->Runner->Time().FrameCount);
         std::fflush(app->Out);
         app->Reporter.reset();
+        app->Screens.reset();
         std::string error;
         if (!app->WindowTrace.Close(error)) {
             std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());
