@@ -25,7 +25,7 @@ run_suite asan
 # The desktop smoke test reuses the build above.
 export WH_DESKTOP_PRESET=ci
 
-for extra in scripts/test-desktop.sh scripts/test-desktop-steer.sh scripts/test-web.sh; do
+for extra in scripts/test-desktop.sh scripts/test-desktop-steer.sh scripts/test-desktop-hud.sh scripts/test-web.sh; do
     if [[ -x "$extra" ]]; then
         echo "== $extra"
         "$extra"

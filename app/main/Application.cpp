@@ -78,7 +78,7 @@ struct Application {
         }
         Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
         Reporter->InstallAfterFrame(engine);
-        Screens = std::make_unique<ScreenReadout>();
+        Screens = std::make_unique<ScreenReadout>(&WindowTrace);
         Screens->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
     }

@@ -50,12 +50,15 @@ bool Shown(const uicore::UIScreen& screen) {
     return screen.Active && s && s->Object().ActiveInHierarchy();
 }
 
-// The label's text while it is drawn, else null.
-void AppendLabel(std::string& out, const ui::TextLabel* label) {
-    if (label && label->Object().ActiveInHierarchy())
+// The label's text while it is drawn into `shown` ("" when not drawn), and as JSON (null when not drawn).
+void AppendLabel(std::string& out, const ui::TextLabel* label, std::string& shown) {
+    if (label && label->Object().ActiveInHierarchy()) {
+        shown = label->Text;
         AppendString(out, label->Text);
-    else
+    } else {
+        shown.clear();
         out += "null";
+    }
 }
 
 } // namespace
@@ -67,7 +70,7 @@ ScreenReadout::~ScreenReadout() {
 void ScreenReadout::InstallAfterFrame(Engine& engine) {
     if (_hookEngine) _hookEngine->RemoveHook(_hook);
     _hookEngine = &engine;
-    _hook = engine.AddHook(AfterDraw, [this] { AfterFrame(); });
+    _hook = engine.AddHook(AfterDraw, [this, &engine] { AfterFrame(engine.Time().FrameCount); });
 }
 
 ecs::World* ScreenReadout::GameWorld() {
@@ -82,12 +85,14 @@ ecs::World* ScreenReadout::GameWorld() {
     return nullptr;
 }
 
-void ScreenReadout::AfterFrame() {
+void ScreenReadout::AfterFrame(uint64_t frame) {
     ecs::World* world = GameWorld();
     DescribeScreens(world);
     DescribeHud(world);
     DescribeButtons(world);
     Publish(ScreensKey, _screens, _publishedScreens);
+    if (_trace && _hud != _publishedHud)
+        _trace->Write(frame, "hud", {{"money", _money}, {"diamonds", _diamonds}, {"level", _level}});
     Publish(HudKey, _hud, _publishedHud);
     Publish(ButtonsKey, _buttons, _publishedButtons);
 }
@@ -134,7 +139,8 @@ void ScreenReadout::DescribeHud(ecs::World* world) {
     if (world) {
         auto counters = world->GetFilter<ecs::Inc<hud::MoneyCounterViewRef>>();
         for (int i : counters)
-            if (const hud::MoneyCounter* c = counters.Get1(i).Value.Get(); c && c->Object().ActiveInHierarchy())
+            if (const hud::MoneyCounter* c = counters.Get1(i).Value.Get();
+                c && c->Object().ActiveInHierarchy())
                 counter = c;
         auto screens = world->GetFilter<ecs::Inc<uicore::UIScreen>>();
         for (int i : screens) {
@@ -148,11 +154,11 @@ void ScreenReadout::DescribeHud(ecs::World* world) {
     }
     _hud.clear();
     _hud += "{\"money\":";
-    AppendLabel(_hud, counter ? counter->TextMoney.Get() : nullptr);
+    AppendLabel(_hud, counter ? counter->TextMoney.Get() : nullptr, _money);
     _hud += ",\"diamonds\":";
-    AppendLabel(_hud, counter ? counter->TextDiamonds.Get() : nullptr);
+    AppendLabel(_hud, counter ? counter->TextDiamonds.Get() : nullptr, _diamonds);
     _hud += ",\"level\":";
-    AppendLabel(_hud, level);
+    AppendLabel(_hud, level, _level);
     _hud += '}';
 }
 
@@ -174,8 +180,9 @@ void ScreenReadout::DescribeButtons(ecs::World* world) {
                 if (!button->IsActiveAndEnabled() || !button->IsInteractable()) continue;
                 // The button's own graphic as last drawn gives its place on the screen.
                 const auto& items = uiSystem->Items();
-                auto item = std::find_if(items.begin(), items.end(),
-                                         [&](const ui::DrawItem& d) { return d.Object == &button->Object(); });
+                auto item = std::find_if(items.begin(), items.end(), [&](const ui::DrawItem& d) {
+                    return d.Object == &button->Object();
+                });
                 if (item == items.end()) continue;
                 float x0 = item->Corners[0].x, x1 = x0, y0 = item->Corners[0].y, y1 = y0;
                 for (const Vector3& c : item->Corners) {

@@ -6,10 +6,15 @@
 //            on an active screen, else null
 //   buttons  [{"name", "x", "y", "w", "h"}]: every active, interactable button of the active screens, in
 //            CSS pixels from the canvas' top left
-// Each is published when its text changes; the texts are built in buffers kept from frame to frame.
+// Each is published when its text changes; the texts are built in buffers kept from frame to frame. With a
+// trace, each change of the HUD's texts is also traced as a "hud" event (money, diamonds, level; "" for a
+// label not shown), so that a window's run can be checked from outside as the page is.
 #pragma once
 
+#include "app/main/Trace.h"
 #include "engine/scene/Handle.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -38,13 +43,14 @@ public:
     static constexpr const char* HudKey = "hud";
     static constexpr const char* ButtonsKey = "buttons";
 
-    ScreenReadout() = default;
+    // `trace` may be null or closed (nothing traced); it must outlive the read-out.
+    explicit ScreenReadout(Trace* trace = nullptr) : _trace(trace) {}
     ~ScreenReadout();
     ScreenReadout(const ScreenReadout&) = delete;
     ScreenReadout& operator=(const ScreenReadout&) = delete;
 
     // Publishes what changed; reads the game's world, when there is one, and the UI's draw list.
-    void AfterFrame();
+    void AfterFrame(uint64_t frame = 0);
     // Runs AfterFrame after each of the engine's frames until this is destroyed.
     void InstallAfterFrame(Engine& engine);
 
@@ -59,7 +65,9 @@ private:
     void DescribeButtons(ecs::World* world);
     static void Publish(const char* key, const std::string& text, std::string& published);
 
+    Trace* _trace;
     scene::Ref<EcsStartup> _startup;
+    std::string _money, _diamonds, _level; // the labels' texts as shown, "" when not shown
     std::string _screens, _hud, _buttons;
     std::string _publishedScreens, _publishedHud, _publishedButtons;
     std::vector<ui::Button*> _buttonScratch;
