@@ -1,14 +1,21 @@
+#include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
 #include "levels/ProgressionInfo.h"
 #include "tests/ui/hud/HudTestSupport.h"
 #include "ui/ScreenComponents.h"
 #include "ui/hud/CurrentLevelPanel.h"
 #include "ui/hud/FinishSprintPanel.h"
+#include "ui/hud/MainScreens.h"
 #include "ui/hud/StateTransitionButton.h"
 #include "ui/hud/TTSButton.h"
 
 namespace wh::hud::test {
 namespace {
+
+// The flow's entry handlers lie below the HUD and request its screens by number: the numbers must agree.
+static_assert(flow::HandlerScreens::MainLayer == LayerId(Layers::MainLayer));
+static_assert(flow::HandlerScreens::TapToStart == ScreenId(MainScreens::TTS));
+static_assert(flow::HandlerScreens::GamePlay == ScreenId(MainScreens::GamePlay));
 
 class HudElementsTest : public HudFixture {
 protected:
