@@ -6,6 +6,7 @@
 #include "ui/hud/MoneyCounter.h"
 #include "ui/hud/Number.h"
 #include "ui/hud/PanelToggleButton.h"
+#include "ui/hud/PulseScale.h"
 #include "ui/hud/StateTransitionButton.h"
 #include "ui/hud/TTSButton.h"
 #include "ui/hud/WalletUI.h"
@@ -42,6 +43,9 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<PanelToggleButton>("PanelToggleButton")
         .Field("_button", &PanelToggleButton::_button)
         .Field("_panel", &PanelToggleButton::_panel);
+    r.Behaviour<PulseScale>("PulseScale")
+        .Field("_amplitude", &PulseScale::_amplitude)
+        .Field("_period", &PulseScale::_period);
     r.Behaviour<Number>("Number").Field("Visual", &Number::Visual).Field("Text", &Number::Text);
     using States = StateTransitionButton::States;
     r.Enum<States>("StateTransitionButtonStates", {{"NextLevelState", States::NextLevelState},

@@ -6,8 +6,11 @@
 #include "ui/hud/CurrentLevelPanel.h"
 #include "ui/hud/FinishSprintPanel.h"
 #include "ui/hud/MainScreens.h"
+#include "ui/hud/PulseScale.h"
 #include "ui/hud/StateTransitionButton.h"
 #include "ui/hud/TTSButton.h"
+
+#include <cmath>
 
 namespace wh::hud::test {
 namespace {
@@ -121,6 +124,28 @@ TEST_F(HudElementsTest, TapToStartEntersPlayOnPointerDownOncePerEntry) {
     world->Get<uicore::UIScreen>(screen).Active = false;
     tts.OnPointerDown({});
     EXPECT_EQ(Count<flow::GamePlayState>(), 1) << "a press during the screen's hide fade";
+}
+
+TEST_F(HudElementsTest, PulseRisesAndFallsWhileShownAndRestsOnceHidden) {
+    runtime.BeginBuild();
+    scene::SceneObject& call = runtime.CreateObject("Call");
+    auto& pulse = call.AddComponent<PulseScale>();
+    pulse._amplitude = 0.1f;
+    pulse._period = 1;
+    runtime.EndBuild();
+    auto scale = [&] { return call.GetTransform().LocalScale().x; };
+    Frame(0.25f);
+    EXPECT_NEAR(scale(), 1 + 0.1f * std::sin(3.14159265f / 4), 0.01f);
+    Frame(0.25f);
+    EXPECT_NEAR(scale(), 1.1f, 0.01f) << "the top of the pulse half-way through";
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(scale(), 1.0f, 0.01f) << "back down at the end of a period";
+    Frame(0.25f);
+    Frame(0.25f);
+    EXPECT_NEAR(scale(), 1.1f, 0.01f) << "and again";
+    call.SetActive(false);
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/GameConfig.h"
 #include "game/core/LevelDataHolder.h"
@@ -65,6 +66,7 @@ protected:
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     scene::Runtime& runtime = scene::Runtime::Install(*engine);
     routines::RoutineRunner& routines = routines::RoutineRunner::Install(*engine);
+    tween::TweenManager& tweens = tween::TweenManager::Install(*engine);
     std::unique_ptr<ecs::World> world = std::make_unique<ecs::World>();
     std::unique_ptr<ecs::Systems> pipeline;
     app::TimeService time;
