@@ -11,6 +11,7 @@
 #include "engine/ecs/Ecs.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
@@ -170,6 +171,8 @@ protected:
     scene::SceneManager& manager = scene::SceneManager::Install(engine);
     input::Input& input = input::Input::Install(engine);
     tween::TweenManager& tweens = tween::TweenManager::Install(engine);
+    // The pedestals' price labels count in timed routines.
+    routines::RoutineRunner& routineRunner = routines::RoutineRunner::Install(engine);
     GameConfig config;
     WHProvider provider;
     app::TimeService time;

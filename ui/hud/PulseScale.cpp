@@ -20,7 +20,8 @@ void PulseScale::OnEnabled() {
                  ->Float([] { return 0.0f; },
                          [target, amplitude](float phase) {
                              if (scene::Transform* t = target.Get())
-                                 t->SetLocalScale(Vector3(1 + amplitude * std::sin(std::numbers::pi_v<float> * phase)));
+                                 t->SetLocalScale(
+                                     Vector3(1 + amplitude * std::sin(std::numbers::pi_v<float> * phase)));
                          },
                          1.0f, _period)
                  .SetEase(tween::Ease::Linear)
