@@ -20,10 +20,14 @@ static_assert(flow::HandlerScreens::MainLayer == LayerId(Layers::MainLayer));
 static_assert(flow::HandlerScreens::TapToStart == ScreenId(MainScreens::TTS));
 static_assert(flow::HandlerScreens::GamePlay == ScreenId(MainScreens::GamePlay));
 
+template <class T> int CountIn(ecs::World& world) {
+    return static_cast<int>(world.CountOf<T>());
+}
+
 class HudElementsTest : public HudFixture {
 protected:
     ~HudElementsTest() override { levels::ProgressionInfo::CurrentLevel = 0; }
-    template <class T> int Count() { return static_cast<int>(world->CountOf<T>()); }
+    template <class T> int Count() { return CountIn<T>(*world); }
     // A screen entity as the screen framework leaves it: its record, shown or hidden.
     ecs::Entity Screen(bool active) {
         ecs::Entity e = world->NewEntity();
@@ -66,13 +70,13 @@ TEST_F(HudElementsTest, StateButtonEntersItsStateOncePerEntry) {
     using States = StateTransitionButton::States;
     struct Case {
         States State;
-        int (HudElementsTest::*Entered)();
+        int (*Entered)(ecs::World&);
     };
-    const Case cases[] = {{States::NextLevelState, &HudElementsTest::Count<flow::NextLevelState>},
-                          {States::GamePlayState, &HudElementsTest::Count<flow::GamePlayState>},
-                          {States::RoundCompletedState, &HudElementsTest::Count<flow::RoundCompletedState>},
-                          {States::RoundFailedState, &HudElementsTest::Count<flow::RoundFailedState>},
-                          {States::RestartRoundState, &HudElementsTest::Count<flow::RestartRoundState>}};
+    const Case cases[] = {{States::NextLevelState, &CountIn<flow::NextLevelState>},
+                          {States::GamePlayState, &CountIn<flow::GamePlayState>},
+                          {States::RoundCompletedState, &CountIn<flow::RoundCompletedState>},
+                          {States::RoundFailedState, &CountIn<flow::RoundFailedState>},
+                          {States::RestartRoundState, &CountIn<flow::RestartRoundState>}};
     for (const Case& c : cases) {
         world = std::make_unique<ecs::World>();
         runtime.BeginBuild();
@@ -85,7 +89,7 @@ TEST_F(HudElementsTest, StateButtonEntersItsStateOncePerEntry) {
         state.Init(*world, Screen(true));
         button.Click();
         button.Click();
-        EXPECT_EQ((this->*c.Entered)(), 1) << static_cast<int>(c.State);
+        EXPECT_EQ(c.Entered(*world), 1) << static_cast<int>(c.State);
         EXPECT_EQ(Count<flow::GameState>(), 1);
         EXPECT_EQ(Count<flow::StateEnter>(), 1);
     }

@@ -1,5 +1,7 @@
 #include "ui/hud/Number.h"
+
 #include "tests/ui/hud/HudTestSupport.h"
+#include <cmath>
 
 namespace wh::hud::test {
 namespace {
@@ -15,7 +17,7 @@ protected:
     }
     // Frames of 0.05 s for about `seconds`.
     void Advance(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.05f + 0.5f); ++i) Frame(0.05f);
+        for (long i = 0; i < std::lround(seconds / 0.05f); ++i) Frame(0.05f);
     }
     bool Visible() const { return number->Visual.Get()->ActiveSelf(); }
 
