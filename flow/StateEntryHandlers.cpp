@@ -2,8 +2,16 @@
 
 #include "flow/StateFactory.h"
 #include "levels/ProgressionInfo.h"
+#include "ui/ScreenComponents.h"
 
 namespace wh::flow {
+namespace {
+
+void RequestScreen(ecs::World& world, int32_t id) {
+    world.Get<uicore::ShowScreenTag>(world.NewEntity()) = {HandlerScreens::MainLayer, id};
+}
+
+} // namespace
 
 void OnRestartRoundEnter::Run() {
     if (_signal.IsEmpty()) return;
@@ -12,11 +20,18 @@ void OnRestartRoundEnter::Run() {
 }
 
 void OnNextLevelEnter::Run() {
-    // The tap-to-start screen request on LevelSpawnedSignal (while in NextLevelState) comes with the
-    // screen framework; the reward clearing with the wallets.
+    // Tested first: the level announces itself at least one run after the entry.
+    if (!_levelSpawned.IsEmpty() && !_nextLevel.IsEmpty()) RequestScreen(*_world, HandlerScreens::TapToStart);
     if (_signal.IsEmpty()) return;
     _world->Get<levels::SpawnLevelSignal>(_world->NewEntity()).LevelID =
         levels::ProgressionInfo::CurrentLevel;
+    _wallets->ClearReward();
+    RequestScreen(*_world, uicore::NoScreenID);
+    _world->Get<uicore::UIUpdate>(_world->NewEntity());
+}
+
+void OnGamePlayStateEnter::Run() {
+    if (!_signal.IsEmpty()) RequestScreen(*_world, HandlerScreens::GamePlay);
 }
 
 } // namespace wh::flow

@@ -29,8 +29,9 @@
 #include "game/run/LevelDataFillingSystem.h"
 #include "game/run/MoveForwardSystem.h"
 #include "game/run/PedestalSystem.h"
-#include "game/run/PressToPlaySystem.h"
 #include "services/TimedDestructorSystem.h"
+#include "ui/hud/MoneyCounterUpdateSystem.h"
+#include "ui/hud/WealthPanelUpdateSystem.h"
 
 #include <memory>
 
@@ -51,7 +52,6 @@ void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
     using namespace roundend;
     g.Add<flow::GameInit>();                //  1
-    g.Add<run::PressToPlaySystem>();        //    stands in for the tap-to-start screen until it exists
     g.Add<run::MoveForwardSystem>();        //  2
     g.Add<run::HorizontalMovementSystem>(); //  3
     g.Add<run::LevelDataFillingSystem>();   //  4
@@ -66,13 +66,13 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<CarDamageSystem>();               // 13
     g.Add<StunEffectSystem>();              // 14
     g.Add<run::GirlsMovingSystem>();        // 15
-    // 16 MoneyCounterUpdateSystem
-    // 17 WealthPanelUpdateSystem
+    g.Add<hud::MoneyCounterUpdateSystem>(); // 16
+    g.Add<hud::WealthPanelUpdateSystem>();  // 17
     // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();  // 19
-    g.Add<flow::OnRestartRoundEnter>(); // 20
-    g.Add<flow::OnNextLevelEnter>();    // 21
-    // 22 OnGamePlayStateEnter
+    g.Add<flow::StateCleanupSystem>();   // 19
+    g.Add<flow::OnRestartRoundEnter>();  // 20
+    g.Add<flow::OnNextLevelEnter>();     // 21
+    g.Add<flow::OnGamePlayStateEnter>(); // 22
     // 23 RoundBarrierSystem
     g.Add<RoundFinishEnterSystem>();  // 24
     g.Add<RoundFinishSprintSystem>(); // 25

@@ -49,7 +49,7 @@ void AddressableLevelSpawner::Run() {
         }
     }
 
-    // 3. A new request: one load per run, for the last request in the filter.
+    // 2. A new request: one load per run, for the last request in the filter; it replaces a pending load.
     if (_signal.IsEmpty()) return;
     StartLoad();
 }
@@ -76,6 +76,9 @@ void AddressableLevelSpawner::Spawn(ecs::Entity assetEntity, AddressableLevelAss
 }
 
 void AddressableLevelSpawner::StartLoad() {
+    // The newest request wins: a load still pending is abandoned (its template released with its entity),
+    // so that two levels never spawn side by side.
+    for (int i : _currentAsset) _currentAsset.GetEntity(i).Destroy();
     for (int i : _prevAsset) _world->Get<CleanEntityTag>(_prevAsset.GetEntity(i));
 
     ecs::Entity assetEntity = _world->NewEntity();

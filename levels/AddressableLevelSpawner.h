@@ -1,5 +1,6 @@
 // Loads the requested level's template by address behind the loading view and spawns it into entities
 // in the first run after it is loaded in which more than MinimumLoadSeconds have passed since the request.
+// A request while a load is pending replaces that load: only the newest requested level spawns.
 #pragma once
 
 #include "app/TimeService.h"

@@ -30,7 +30,7 @@ scripts/fuzz.sh 60
 # The desktop smoke test reuses the build above.
 export WH_DESKTOP_PRESET=ci
 
-for extra in scripts/test-desktop.sh scripts/test-desktop-steer.sh scripts/test-web.sh; do
+for extra in scripts/test-desktop.sh scripts/test-desktop-steer.sh scripts/test-desktop-hud.sh scripts/test-web.sh; do
     if [[ -x "$extra" ]]; then
         echo "== $extra"
         "$extra"

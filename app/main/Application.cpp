@@ -6,6 +6,7 @@
 #include "app/main/Modules.h"
 #include "app/main/RunReporter.h"
 #include "app/main/SceneReloadGuard.h"
+#include "app/main/ScreenReadout.h"
 #include "app/main/Trace.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/Modules.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/FontAtlas.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/serial/Registry.h"
 
@@ -27,6 +29,9 @@
 
 namespace wh::app {
 namespace {
+
+// The glyph height a window's font atlas is baked at (see Start).
+constexpr float WindowFontPixelHeight = 56;
 
 // The asset folder: --assets, else ./assets when it holds a build list, else the source tree's.
 std::string ResolveAssetRoot(const Options& options) {
@@ -58,6 +63,7 @@ struct Application {
     // Declared after the engine, so that they go first.
     Trace WindowTrace;
     std::unique_ptr<RunReporter> Reporter;
+    std::unique_ptr<ScreenReadout> Screens; // the screens' read-out for the page's tests
 
     // Installs the modules for the backend, registers the types and plays the input script; loads build
     // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
@@ -69,6 +75,9 @@ struct Application {
         setup.AssetRoot = AssetRoot;
         setup.AssetDisplayRoot = Settings.AssetRoot; // as the user gave it; empty: "assets"
         setup.ThreadedLoading = backend != platform::Backend::Headless;
+        // The screens' text is drawn up to about 140 px high on a phone: glyphs baked at 56 px (112 px with
+        // the atlas' oversampling) stay sharp there; the headless default keeps its smaller atlas.
+        if (backend != platform::Backend::Headless) render::FontAtlas::LoadDefault({}, WindowFontPixelHeight);
         platform::InstallModules(engine, setup);
         RegisterAllTypes(serial::Registry::Global());
         ReloadGuard = std::make_unique<SceneReloadGuard>(
@@ -92,6 +101,8 @@ struct Application {
         }
         Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
         Reporter->InstallAfterFrame(engine);
+        Screens = std::make_unique<ScreenReadout>(&WindowTrace);
+        Screens->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
     }
 
@@ -114,6 +125,7 @@ int Finish(std::unique_ptr<Application> app, int code) {
         app->Reporter->TellReadout(app->Runner->Time().FrameCount);
         std::fflush(app->Out);
         app->Reporter.reset();
+        app->Screens.reset();
         std::string error;
         if (!app->WindowTrace.Close(error)) {
             std::fprintf(stderr, "wrenhollow: %s\n", error.c_str());

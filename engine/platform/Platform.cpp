@@ -5,10 +5,13 @@
 #include "engine/platform/GameCall.h"
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace wh::platform {
@@ -17,6 +20,8 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened); // Desk
 int RunWeb(Engine& engine, const RunOptions& options);                   // Web.cpp
 prefs::Store& WebPrefs();                                                // Web.cpp
 void PublishWeb(const char* key, double value);                          // Web.cpp
+void PublishJsonWeb(const char* key, const std::string& json);           // Web.cpp
+float CanvasScaleWeb();                                                  // Web.cpp
 void ShowErrorWeb(const std::string& text);                              // Web.cpp
 
 namespace {
@@ -142,6 +147,31 @@ void Publish(const char* key, double value) {
 #endif
 }
 
+namespace {
+std::vector<std::pair<std::string, std::string>>& JsonReadout() {
+    static std::vector<std::pair<std::string, std::string>> entries;
+    return entries;
+}
+} // namespace
+
+void PublishJson(const char* key, std::string_view json) {
+    auto& entries = JsonReadout();
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+    if (it == entries.end()) it = entries.insert(entries.end(), {std::string(key), std::string()});
+    it->second.assign(json);
+    PublishJsonWeb(key, it->second);
+}
+
+std::string PublishedJson(const char* key) {
+    for (const auto& e : JsonReadout())
+        if (e.first == key) return e.second;
+    return {};
+}
+
+float PixelsPerCssPixel() {
+    return CanvasScaleWeb();
+}
+
 double Published(const char* key, double fallback) {
     for (const auto& e : Readout())
         if (std::strncmp(e.Key, key, sizeof e.Key) == 0) return e.Value;
@@ -156,6 +186,10 @@ prefs::Store& WebPrefs() {
     return prefs::Prefs::CurrentStore();
 }
 void PublishWeb(const char*, double) {}
+void PublishJsonWeb(const char*, const std::string&) {}
+float CanvasScaleWeb() {
+    return 1;
+}
 void ShowErrorWeb(const std::string&) {}
 #endif
 #if !defined(WH_HAS_GL) || defined(__EMSCRIPTEN__)

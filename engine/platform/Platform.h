@@ -74,5 +74,13 @@ prefs::Store& PlatformPrefs(const std::string& folder);
 // which the browser tests read; elsewhere kept in memory. Cheap enough to call every frame.
 void Publish(const char* key, double value);
 double Published(const char* key, double fallback = 0);
+// A structured read-out: `json` (a JSON value's text) becomes `window.whState[key]` on the web; elsewhere it
+// is kept in memory. Meant for values that change now and then, not every frame.
+void PublishJson(const char* key, std::string_view json);
+// The last text published under `key`, or empty.
+std::string PublishedJson(const char* key);
+// Device pixels per CSS pixel of the page's canvas on the web (its backing size over its shown size); 1
+// elsewhere.
+float PixelsPerCssPixel();
 
 } // namespace wh::platform

@@ -162,6 +162,13 @@ EM_JS(void, wh_safe_insets, (float* out), {
 });
 EM_JS(void, wh_page_publish, (const char* key, double value),
       { window.whState.game[UTF8ToString(key)] = value; });
+EM_JS(void, wh_page_publish_json, (const char* key, const char* json), {
+    try {
+        window.whState[UTF8ToString(key)] = JSON.parse(UTF8ToString(json));
+    } catch (e) {
+        window.whState[UTF8ToString(key)] = { error: String(e) };
+    }
+});
 EM_JS(double, wh_canvas_scale, (), {
     var c = Module['canvas'];
     return c && c.clientWidth > 0 ? c.width / c.clientWidth : 1;
@@ -515,6 +522,14 @@ prefs::Store& WebPrefs() {
 
 void PublishWeb(const char* key, double value) {
     wh_page_publish(key, value);
+}
+
+void PublishJsonWeb(const char* key, const std::string& json) {
+    wh_page_publish_json(key, json.c_str());
+}
+
+float CanvasScaleWeb() {
+    return static_cast<float>(wh_canvas_scale());
 }
 
 void ShowErrorWeb(const std::string& text) {

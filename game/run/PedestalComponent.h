@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+namespace wh::hud {
+class Number;
+}
+
 namespace wh::game::run {
 
 class PedestalPack;
-class PriceLabel;
 class GirlViewComponent;
 
 struct PedestalComponent {
@@ -18,7 +21,7 @@ struct PedestalComponent {
     scene::Ref<physics::Collider> Collider;
     scene::Ref<PedestalPack> Pack;
     scene::TransformRef GirlsParent; // on top of the column, holds the girl
-    scene::Ref<PriceLabel> Number;
+    scene::Ref<hud::Number> Number;
     scene::ObjectRef Obstacle; // the blocker's object, hidden once the pedestal is complete
     scene::Ref<GirlViewComponent> GirlView;
     int32_t MoneyToThrow = 0; // taken by one full throw

@@ -8,8 +8,8 @@
 #include "game/run/GirlViewComponent.h"
 #include "game/run/JoinCrowd.h"
 #include "game/run/PedestalViewComponent.h"
-#include "game/run/PriceLabel.h"
 #include "services/PlayHaptic.h"
+#include "ui/hud/Number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ void PedestalSystem::SetPedestalHeight(PedestalComponent& pedestal) const {
     if (!box) return;
     const float h = _config->HeightPerOneDollar * static_cast<float>(pedestal.CurrentCost);
     if (std::fabs(box->LocalScale().y - h) <= std::numeric_limits<float>::denorm_min()) return;
-    if (PriceLabel* label = pedestal.Number.Get()) label->UpdateNumber(pedestal.CurrentCost, "");
+    if (hud::Number* label = pedestal.Number.Get()) label->UpdateNumber(pedestal.CurrentCost, "");
     if (pedestal.CurrentCost == 0) {
         if (PedestalPack* pack = pedestal.Pack.Get()) pack->DisablePedestals();
         return;
@@ -71,7 +71,7 @@ void PedestalSystem::Pay(ecs::Entity thrower, ecs::Entity pedestalEntity, Pedest
     pedestal.CurrentCost -= amount;
     if (pedestal.CurrentCost == 0 && pedestalEntity.Has<PedestalViewRef>())
         pedestalEntity.Get<PedestalViewRef>().PaidOff = true;
-    if (PriceLabel* label = pedestal.Number.Get())
+    if (hud::Number* label = pedestal.Number.Get())
         label->UpdateNumberGradually(pedestal.CurrentCost, LabelCountSeconds);
     thrower.Get<Cooldown>().Value = GameConfig::MoneyThrowCooldown;
 }

@@ -4,7 +4,7 @@
 #include "game/core/PedestalComponents.h"
 #include "game/run/GirlViewComponent.h"
 #include "game/run/PedestalComponent.h"
-#include "game/run/PriceLabel.h"
+#include "ui/hud/Number.h"
 
 #include <cmath>
 

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace wh::hud {
+class Number;
+}
+
 namespace wh::game::run {
 
 class GirlViewComponent;
-class PriceLabel;
 
 class PedestalViewComponent;
 
@@ -44,7 +47,7 @@ public:
     scene::Ref<physics::Collider> Collider;
     scene::Ref<PedestalPack> Pack;
     scene::TransformRef GirlsParent;
-    scene::Ref<PriceLabel> Number;
+    scene::Ref<hud::Number> Number;
     scene::ObjectRef Obstacle; // the object of the blocker's ObstacleViewComponent
     scene::Ref<GirlViewComponent> GirlView;
 };

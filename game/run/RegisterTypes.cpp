@@ -7,7 +7,6 @@
 #include "game/run/GirlsCrowdTemplate.h"
 #include "game/run/MoneyViewComponent.h"
 #include "game/run/PedestalViewComponent.h"
-#include "game/run/PriceLabel.h"
 #include "game/run/SubtractorVisualsSwitcher.h"
 #include "game/run/UPointerListener.h"
 #include "game/run/UserInputSystems.h"
@@ -35,7 +34,6 @@ void RegisterTypes(serial::Registry& r) {
         .Field("ClothesMaterials", &SkinColorMaterials::ClothesMaterials);
     r.Behaviour<GirlViewComponent>("GirlViewComponent");
     r.Behaviour<GirlsCrowdTemplate>("GirlsCrowdTemplate");
-    r.Behaviour<PriceLabel>("PriceLabel");
     r.Behaviour<PedestalPack>("PedestalPack");
     r.Behaviour<PedestalViewComponent>("PedestalViewComponent");
 }

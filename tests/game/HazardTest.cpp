@@ -38,6 +38,7 @@
 #include "tests/support/AllocationCounter.h"
 
 #include "tests/game/GameTestSupport.h"
+#include "tests/game/TestWallets.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
         pipeline.Add(std::move(game));
         pipeline.Add(physicsProvider->GetSystems(world, *endFrame, pipeline));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time).Inject(game::testing::TestWallets());
         pipeline.Init();
         holder = probe->Holder;
 

@@ -36,6 +36,7 @@
 #include "tests/game/HolderProbe.h"
 
 #include "tests/game/GameTestSupport.h"
+#include "tests/game/TestWallets.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
         game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time); // as EcsStartup does
+        pipeline.Inject(time).Inject(game::testing::TestWallets()); // as EcsStartup does
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);

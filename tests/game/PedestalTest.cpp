@@ -7,10 +7,11 @@
 #include "game/run/GirlComponents.h"
 #include "game/run/PedestalComponent.h"
 #include "game/run/PedestalViewComponent.h"
-#include "game/run/PriceLabel.h"
 #include "tests/game/HolderProbe.h"
 #include "tests/game/RunTestSupport.h"
+#include "tests/game/TestWallets.h"
 #include "tests/support/AllocationCounter.h" // the counting operator new is defined once, in PlayAllocationTest
+#include "ui/hud/Number.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,7 +30,7 @@ protected:
         scene::SceneObject* Top;
         scene::SceneObject* Blocker;
         physics::BoxCollider* Trigger;
-        PriceLabel* Label;
+        hud::Number* Label;
         ui::TextLabel* Text;
         GirlObject Girl;
     };
@@ -51,8 +52,9 @@ protected:
         p.Trigger->SetIsTrigger(true);
         scene::SceneObject& labelObject = runtime.CreateObject("Price", p.Object);
         p.Text = &labelObject.AddComponent<ui::TextLabel>();
-        p.Label = &labelObject.AddComponent<PriceLabel>();
-        p.Label->Label = p.Text;
+        p.Label = &labelObject.AddComponent<hud::Number>();
+        p.Label->Text = p.Text;
+        p.Label->Visual = &labelObject;
         auto& pack = p.Object->AddComponent<PedestalPack>();
         p.Girl = MakeGirl({x, 0.5f, 10});
         p.Girl.Object->SetParent(p.Top);
@@ -80,7 +82,7 @@ protected:
         game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time).Inject(game::testing::TestWallets());
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);
@@ -145,7 +147,7 @@ void PedestalTest::PayOff(int32_t cost, const std::vector<int32_t>& expected) {
     EXPECT_FALSE(player.Entity.Has<ThrowingMoney>());
     EXPECT_FALSE(player.Entity.Has<Cooldown>());
     EXPECT_FALSE(player.Entity.Has<SpeedModeComponent>());
-    EXPECT_EQ(p.Text->Text, "0");
+    EXPECT_FALSE(p.Text->Object().ActiveSelf()); // a price of 0 hides the label
 }
 
 TEST_F(PedestalTest, ACostOf100TakesTwentyThrowsOfFive) {

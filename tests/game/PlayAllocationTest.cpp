@@ -1,7 +1,8 @@
-// A steady frame of play allocates nothing on the C++ heap: the player and the crowd walking and steered
-// by a drag, a girl walking to the crowd, and girls following it. Only the frames in which a girl enters a
-// new phase may allocate (her first record of that kind, her animator's first parameter of a name), and
-// the frames of a pickup or an injection (the first contact of a kind sizes its pools).
+// A steady frame of play allocates nothing on the C++ heap: the HUD shown and kept up to date, the player
+// and the crowd walking and steered by a drag, a girl walking to the crowd, and girls following it. Only the
+// frames in which a girl enters a new phase may allocate (her first record of that kind, her animator's first
+// parameter of a name), and the frames of a pickup or an injection (the first contact of a kind sizes its
+// pools).
 #include "GameTestSupport.h"
 #include "engine/core/Engine.h"
 
@@ -12,6 +13,8 @@
 #include "game/run/GirlComponents.h"
 #include "game/run/JoinCrowd.h"
 #include "levels/LevelComponents.h"
+#include "ui/ScreenComponents.h"
+#include "ui/hud/HudViewRefs.h"
 
 #include "tests/support/CountAllocations.h"
 
@@ -35,6 +38,12 @@ TEST_F(PlayAllocationTest, SteadyFramesOfPlayAllocateNothing) {
     input.PushPointer(input::PointerAction::Down, {500, 150});
     Frame();
     ASSERT_EQ((ecs::Filter<ecs::Inc<flow::GamePlayState>>(world).Count()), 1);
+    // The press went down on the tap-to-start screen, which gave way to the HUD: its systems run below.
+    ecs::Filter<ecs::Inc<uicore::UIScreen>> screens(world);
+    bool hudShown = false;
+    for (int i : screens) hudShown = hudShown || (screens.Get1(i).ID == 1 && screens.Get1(i).Active);
+    ASSERT_TRUE(hudShown);
+    ASSERT_EQ((ecs::Filter<ecs::Inc<hud::MoneyCounterViewRef>>(world).Count()), 1);
 
     // One roadside girl is already with the crowd, the other sets off once counting has begun; each joins
     // from beside the crowd, where her pedestal would be.

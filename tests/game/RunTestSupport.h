@@ -11,6 +11,7 @@
 #include "engine/ecs/Ecs.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/routines/Routines.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
@@ -26,6 +27,7 @@
 #include "game/run/GirlViewComponent.h"
 #include "game/run/GirlsCrowdTemplate.h"
 #include "levels/ProgressionInfo.h"
+#include "tests/game/TestWallets.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ protected:
     void Build() {
         pipeline.Add(provider.GetSystems(world, *endFrame, pipeline));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time);
+        pipeline.Inject(time).Inject(game::testing::TestWallets());
         pipeline.Init();
     }
     void Run(int runs = 1) {
@@ -169,6 +171,8 @@ protected:
     scene::SceneManager& manager = scene::SceneManager::Install(engine);
     input::Input& input = input::Input::Install(engine);
     tween::TweenManager& tweens = tween::TweenManager::Install(engine);
+    // The pedestals' price labels count in timed routines.
+    routines::RoutineRunner& routineRunner = routines::RoutineRunner::Install(engine);
     GameConfig config;
     WHProvider provider;
     app::TimeService time;

@@ -12,6 +12,7 @@
 #include "game/core/LevelDataHolder.h"
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
+#include "tests/game/TestWallets.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         if (probe) game->Add(std::unique_ptr<ecs::ISystem>(probe));
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
-        pipeline.Inject(time); // as EcsStartup does
+        pipeline.Inject(time).Inject(game::testing::TestWallets()); // as EcsStartup does
         pipeline.Init();
     }
     template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
@@ -89,7 +90,7 @@ TEST_F(WHProviderTest, EachStartGetsItsOwnHolder) {
     std::unique_ptr<ecs::Systems> g = provider.GetSystems(otherWorld, otherEnd, otherPipeline);
     g->Add(std::unique_ptr<ecs::ISystem>(second));
     otherPipeline.Add(std::move(g));
-    otherPipeline.Inject(time);
+    otherPipeline.Inject(time).Inject(game::testing::TestWallets());
     otherPipeline.Init();
     EXPECT_NE(first->Holder, second->Holder);
     otherPipeline.Destroy();
@@ -152,7 +153,7 @@ TEST_F(WHProviderTest, WithoutTheApplicationContainerTheGroupIsEmptyAndTheInitSc
         0u);
     pipeline.Add(std::move(game));
     pipeline.Add(std::move(endFrame));
-    pipeline.Inject(time);
+    pipeline.Inject(time).Inject(game::testing::TestWallets());
     pipeline.Init();
     pipeline.Run();
     EXPECT_EQ(world.EntityCount(), 0u);

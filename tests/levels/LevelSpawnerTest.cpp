@@ -279,12 +279,12 @@ TEST_F(LevelSpawnerTest, FailedLoadIsReportedOnceNamingTheAddressAndNeverSpawns)
     EXPECT_EQ(view.Calls.back(), "Show") << "the loading view stays up";
     EXPECT_EQ((Count<LevelEntityTag, CleanEntityTag>()), 4) << "the previous level stays, marked";
 
-    // A new request loads beside the failed one; the failed entity stays, silent.
+    // A new request replaces the failed load, which is dropped without another report.
     log.Clear();
     Request(1);
     ASSERT_GT(RunUntilSpawned(), 0);
     for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/Broken", "L/B"}));
+    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/B"}));
     EXPECT_EQ(Count<LevelEntityTag>(), 1);
     int spawnerErrors = 0;
     for (const LogLine& l : log.Lines())
@@ -333,23 +333,41 @@ TEST_F(LevelSpawnerTest, LoadWhoseTemplateWasReleasedElsewhereIsReportedAndNever
     EXPECT_TRUE(log.Contains("FailedAdress: L/A</color>"));
 }
 
-// A request while another load is pending gets a load of its own; the pending one is not cancelled, so
-// both levels spawn and the earlier one stays.
-TEST_F(LevelSpawnerTest, OverlappingRequestsBothSpawn) {
-    Start();
-    Request(0);
-    Frame();
-    Request(1);
-    Frame();
-    EXPECT_EQ(Addresses(), (std::vector<std::string>{"L/A", "L/B"}));
-    int spawns = 0;
-    for (int i = 0; i < 60; ++i) {
+// A request while another load is pending replaces it: the newest request names the level the game now
+// wants (the level number may have moved on), and two levels must never stand on the road side by side.
+// The abandoned load is released; the new one waits its own minimum time.
+class PendingLoadTest : public LevelSpawnerTest {
+protected:
+    // Requests `first`, two frames later `second`, and checks that only `address` loads and spawns, once.
+    void SecondRequestWins(int32_t first, int32_t second, const std::string& address, int entities) {
+        Start();
+        Request(first);
         Frame();
-        spawns += Count<LevelSpawnedSignal>();
+        Frame();
+        Request(second);
+        Frame();
+        EXPECT_EQ(Addresses(), (std::vector<std::string>{address}));
+        int spawns = 0;
+        int firstSpawn = -1;
+        for (int i = 1; i <= 60; ++i) {
+            Frame();
+            if (Count<LevelSpawnedSignal>() > 0 && firstSpawn < 0) firstSpawn = i;
+            spawns += Count<LevelSpawnedSignal>();
+        }
+        EXPECT_EQ(spawns, 1);
+        EXPECT_GE(firstSpawn, 17) << "the minimum load time counts from the newest request";
+        EXPECT_EQ(Count<LevelEntityTag>(), entities);
+        EXPECT_EQ((Count<AddressableLevelAsset, AssetSpawnedTag>()), 1);
+        EXPECT_EQ(Count<AddressableLevelAsset>(), 1);
     }
-    EXPECT_EQ(spawns, 2);
-    EXPECT_EQ(Count<LevelEntityTag>(), 5) << "A's four entities and B's root";
-    EXPECT_EQ((Count<AddressableLevelAsset, AssetSpawnedTag>()), 2);
+};
+
+TEST_F(PendingLoadTest, RequestForAnotherLevelWhileOneLoadsReplacesIt) {
+    SecondRequestWins(0, 1, "L/B", 1);
+}
+
+TEST_F(PendingLoadTest, RequestForTheSameLevelWhileItLoadsSpawnsItOnce) {
+    SecondRequestWins(0, 0, "L/A", 4);
 }
 
 TEST_F(LevelSpawnerTest, AnimatedViewIsTakenAsShownAtStart) {

@@ -1,7 +1,16 @@
 #include "ui/hud/RegisterTypes.h"
 
+#include "engine/ui/UiEvent.h"
+#include "ui/hud/CurrentLevelPanel.h"
 #include "ui/hud/FinishSprintPanel.h"
 #include "ui/hud/MoneyCounter.h"
+#include "ui/hud/Number.h"
+#include "ui/hud/PanelToggleButton.h"
+#include "ui/hud/PulseScale.h"
+#include "ui/hud/StateTransitionButton.h"
+#include "ui/hud/TTSButton.h"
+#include "ui/hud/WalletUI.h"
+#include "ui/hud/WalletUIProvider.h"
 #include "ui/hud/WealthLevelPanel.h"
 
 namespace wh::hud {
@@ -28,6 +37,37 @@ void RegisterTypes(serial::Registry& r) {
         .Field("FadeAnimator", &FinishSprintPanel::FadeAnimator)
         .Field("SprintUI", &FinishSprintPanel::SprintUI)
         .Field("Tutorial", &FinishSprintPanel::Tutorial);
+    r.Behaviour<CurrentLevelPanel>("CurrentLevelPanel")
+        .Field("_view", &CurrentLevelPanel::_view)
+        .Field("_levelPrefix", &CurrentLevelPanel::_levelPrefix);
+    r.Behaviour<PanelToggleButton>("PanelToggleButton")
+        .Field("_button", &PanelToggleButton::_button)
+        .Field("_panel", &PanelToggleButton::_panel);
+    r.Behaviour<PulseScale>("PulseScale")
+        .Field("_amplitude", &PulseScale::_amplitude)
+        .Field("_period", &PulseScale::_period);
+    r.Behaviour<Number>("Number").Field("Visual", &Number::Visual).Field("Text", &Number::Text);
+    using States = StateTransitionButton::States;
+    r.Enum<States>("StateTransitionButtonStates", {{"NextLevelState", States::NextLevelState},
+                                                   {"GamePlayState", States::GamePlayState},
+                                                   {"RoundCompletedState", States::RoundCompletedState},
+                                                   {"RoundFailedState", States::RoundFailedState},
+                                                   {"RestartRoundState", States::RestartRoundState}});
+    r.Behaviour<StateTransitionButton>("StateTransitionButton")
+        .Base<uicore::WordEventButton>()
+        .Field("_state", &StateTransitionButton::_state);
+    r.Behaviour<TTSButton>("TTSButton").Base<uicore::AUIEntity>();
+    using services::WalletType;
+    r.Enum<WalletType>("WalletType", {{"Player", WalletType::Player},
+                                      {"RoundReward", WalletType::RoundReward},
+                                      {"OfflineEarnings", WalletType::OfflineEarnings}});
+    r.Behaviour<WalletUI>("WalletUI")
+        .Base<uicore::AUIEntity>()
+        .Field("Wallet", &WalletUI::Wallet)
+        .Field("Text", &WalletUI::Text);
+    r.Asset<WalletUIProvider>("WalletUIProvider");
+
+    ui::RegisterEventMethod<CurrentLevelPanel>("UpdateView", &CurrentLevelPanel::UpdateView);
 }
 
 } // namespace wh::hud

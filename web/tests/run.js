@@ -2,9 +2,11 @@
 // Browser tests of the web build: `node web/tests/run.js SITE_DIR`. Serves the build on 127.0.0.1 (a free
 // port), drives Debian's Chromium headless through playwright-core, and checks that the first frame comes
 // quickly, that the canvas shows a picture, that real touch taps and a sideways drag reach the game, and
-// that a tap starts the run and a drag steers the player by the steering formula, that the pinned headless
-// run gives the native build's trace hash, and that a preference written by the game survives a reload and
-// a browser restart.
+// that a tap starts the run and a drag steers the player by the steering formula, that the tap-to-start screen
+// gives way to the HUD whose money follows the run and whose buttons take taps by name (screenshots of both
+// screens are kept in $WH_WEB_ARTEFACTS, by default build/web/artefacts: start-screen.png, hud-in-play.png),
+// that the pinned headless run gives the native build's trace hash, and that a preference written by the
+// game survives a reload and a browser restart.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -23,6 +25,7 @@ const LEVEL_LIMIT_MS = 30000; // the level showing after the first frame
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build/web/site'));
 // The browser tests' build of the page (test content packed under /fixtures) beside the site.
 const testSite = path.join(path.dirname(site), 'site-tests');
+const artefacts = path.resolve(process.env.WH_WEB_ARTEFACTS || path.join(path.dirname(site), 'artefacts'));
 
 function findChromium() {
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
@@ -231,6 +234,62 @@ async function main() {
         expect(started, `the tap did not start play: state ${after.game.state} (${steering.playState} is play); ${r.text}`);
         expect(r.ok, r.text);
         return r.text;
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check('the tap-to-start screen gives way to the HUD, whose money follows the run and whose buttons take taps', async () => {
+      // A phone: 390 x 844 CSS pixels at twice the density.
+      const phone = { ...contextOptions, viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 };
+      const ctx = await browser.newContext(phone);
+      const p = await ctx.newPage();
+      watchConsole(p, log);
+      const screenIs = (id) => p.waitForFunction((n) => window.whState.screens && window.whState.screens['0'] === n, id,
+                                                 { timeout: LEVEL_LIMIT_MS });
+      const settle = () => p.waitForTimeout(700); // the screens' fades take 0.25 to 0.35 s
+      const tapButton = async (name) => {
+        const b = (await state(p)).buttons.find((x) => x.name === name);
+        expect(b, `no button ${name} among ${JSON.stringify((await state(p)).buttons)}`);
+        await p.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
+      };
+      try {
+        fs.mkdirSync(artefacts, { recursive: true });
+        await p.goto(url);
+        await screenIs(0);
+        let s = await state(p);
+        expect(s.game.state === 1, `the tap-to-start screen came up in state ${s.game.state}, not NextLevelState`);
+        expect(s.hud.level === 'LEVEL 1', `the start screen shows the level as ${JSON.stringify(s.hud.level)}`);
+        await settle();
+        fs.writeFileSync(path.join(artefacts, 'start-screen.png'), await p.screenshot());
+
+        await p.touchscreen.tap(195, 600);
+        await screenIs(1);
+        await p.waitForFunction((n) => window.whState.game.state === n, steering.playState, { timeout: STEP_LIMIT_MS });
+        s = await state(p);
+        expect(s.hud.level === 'LEVEL 1', `the HUD shows the level as ${JSON.stringify(s.hud.level)}`);
+        const startMoney = s.game.money;
+        await p.waitForFunction((m) => window.whState.hud && window.whState.hud.money === `${m}$`, startMoney,
+                                { timeout: STEP_LIMIT_MS });
+        // The player walks into the road's first money objects on its own.
+        await p.waitForFunction((m) => window.whState.game.money !== m, startMoney, { timeout: LEVEL_LIMIT_MS });
+        await p.waitForFunction(() => window.whState.hud.money === `${window.whState.game.money}$`, null,
+                                { timeout: STEP_LIMIT_MS });
+        s = await state(p);
+        fs.writeFileSync(path.join(artefacts, 'hud-in-play.png'), await p.screenshot());
+        const note = `money ${startMoney} -> ${s.hud.money}`;
+
+        // A named button is tapped where the read-out says it is: the settings button opens its panel.
+        await tapButton('SettingsButton');
+        await p.waitForFunction(() => window.whState.buttons.some((b) => b.name === 'CloseButton'), null,
+                                { timeout: STEP_LIMIT_MS });
+        const settings = (await state(p)).buttons.find((b) => b.name === 'SettingsButton');
+        expect(settings.x >= 0 && settings.y >= 0 && settings.x + settings.w <= 390 && settings.y + settings.h <= 844,
+               `the settings button lies off the page: ${JSON.stringify(settings)}`);
+        await tapButton('CloseButton');
+        await p.waitForFunction(() => !window.whState.buttons.some((b) => b.name === 'CloseButton'), null,
+                                { timeout: STEP_LIMIT_MS });
+        return `${note}; screenshots in ${artefacts}`;
       } finally {
         await ctx.close();
       }

@@ -107,7 +107,8 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
     EXPECT_NE(
-        printed.find("main pipeline: UnityTimeSystem, UserInputSystems, WHGame, currency, LevelSpawner"),
+        printed.find(
+            "main pipeline: UnityTimeSystem, UserInputSystems, WHGame, currency, currencyUI, LevelSpawner"),
         std::string::npos)
         << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
@@ -130,9 +131,11 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     }
     std::vector<std::string> events;
     for (const auto& j : lines) events.push_back(j["event"].get<std::string>());
+    // The tap-to-start screen comes up once the level has spawned.
     const std::vector<std::string> expected{
-        "start",         "scene_loaded", "scene_loaded", "state_entered", "level_requested",
-        "level_spawned", "money",        "wealth",       "readout",       "end"};
+        "start",           "scene_loaded",  "scene_loaded", "state_entered",
+        "level_requested", "level_spawned", "money",        "wealth",
+        "screen_shown",    "readout",       "end"};
     ASSERT_EQ(events, expected);
     EXPECT_EQ(lines[2]["frame"], 55);
     EXPECT_EQ(lines[2]["buildIndex"], 1);
@@ -140,9 +143,12 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     // The level's data gives the run its starting money.
     EXPECT_EQ(lines[6]["value"], 20);
     EXPECT_EQ(lines[6]["change"], 20);
-    EXPECT_EQ(lines[8]["money"], 20);
-    EXPECT_EQ(lines[8]["state"], "NextLevelState");
-    EXPECT_EQ(lines[9]["frames"], 120);
+    EXPECT_EQ(lines[8]["layer"], 0);
+    EXPECT_EQ(lines[8]["id"], 0);
+    EXPECT_EQ(lines[8]["frame"], lines[5]["frame"].get<int>() + 1) << "requested in the run of the spawn";
+    EXPECT_EQ(lines[9]["money"], 20);
+    EXPECT_EQ(lines[9]["state"], "NextLevelState");
+    EXPECT_EQ(lines[10]["frames"], 120);
 }
 
 TEST(Headless, SameRunTwiceGivesTheSameTrace) {
@@ -282,6 +288,7 @@ TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
 
     int gains = 0, losses = 0, injections = 0, injectionsEnded = 0, lost = 0, diamonds = 0, finishes = 0;
     nlohmann::json readout;
+    std::vector<std::string> screens; // "shown|hidden <layer>/<id> @<frame>"
     std::ifstream trace(options.TracePath);
     for (std::string line; std::getline(trace, line);) {
         const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
@@ -294,7 +301,14 @@ TEST(Headless, ShippedDragScriptPlaysTheFirstLevelWell) {
         if (event == "run_lost") ++lost;
         if (event == "state_entered" && e["state"] == "RoundFinishState") ++finishes;
         if (event == "readout") readout = e;
+        if (event == "screen_shown" || event == "screen_hidden")
+            screens.push_back(event.substr(7) + " " + std::to_string(e["layer"].get<int>()) + "/" +
+                              std::to_string(e["id"].get<int>()) + " @" +
+                              std::to_string(e["frame"].get<int>()));
     }
+    // The tap-to-start screen once the level has spawned (frame 75); the script's tap at frame 90 goes down
+    // on its button, which enters play, and the game screen replaces it in that frame.
+    EXPECT_EQ(screens, (std::vector<std::string>{"shown 0/0 @76", "hidden 0/0 @90", "shown 0/1 @90"}));
     // The level's starting money and the injection come as gains too.
     EXPECT_EQ(gains, level.Gains + 2);
     EXPECT_EQ(losses, 0);

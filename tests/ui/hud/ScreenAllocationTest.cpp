@@ -1,20 +1,11 @@
 // Frames with shown screens and no request, and frames of a running timed transition, allocate nothing.
 #include "tests/support/CountAllocations.h"
-#include "tests/ui/ScreenTestSupport.h"
+#include "tests/ui/hud/ShippedScreensSupport.h"
 
 namespace wh::uicore::test {
 namespace {
 
-class ScreenAllocationTest : public ScreenFixture {
-protected:
-    void SetUp() override {
-        std::string error;
-        collection = shipped.LoadAs<ScreensCollection>("ui/ScreensCollection", error);
-        ASSERT_NE(collection, nullptr) << error;
-        StartWith(collection);
-    }
-    serial::AssetStore shipped{std::string(WH_SOURCE_DIR) + "/assets", registry};
-};
+class ScreenAllocationTest : public ShippedScreensFixture {};
 
 TEST_F(ScreenAllocationTest, SteadyFramesAndRunningTransitionsAllocateNothing) {
     Request(0, 0);
