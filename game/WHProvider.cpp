@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/scene/SceneManager.h"
+#include "flow/FailTracker.h"
 #include "flow/GameInit.h"
+#include "flow/OnRoundCompletedEnter.h"
+#include "flow/OnRoundFailedEnter.h"
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
@@ -62,7 +65,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<run::GirlsMovingSystem>();        // 15
                                             // 16 MoneyCounterUpdateSystem
                                             // 17 WealthPanelUpdateSystem
-                                            // 18 FailTracker
+    g.Add<flow::FailTracker>();             // 18
     g.Add<flow::StateCleanupSystem>();      // 19
     g.Add<flow::OnRestartRoundEnter>();     // 20
     g.Add<flow::OnNextLevelEnter>();        // 21
@@ -70,8 +73,8 @@ void AddGameSystems(ecs::Systems& g) {
                                             // 23 RoundBarrierSystem
                                             // 24 RoundFinishEnterSystem
                                             // 25 RoundFinishSprintSystem
-                                            // 26 OnRoundCompletedEnter
-                                            // 27 OnRoundFailedEnter
+    g.Add<flow::OnRoundCompletedEnter>();   // 26
+    g.Add<flow::OnRoundFailedEnter>();      // 27
                                             // 28 TimedDestructorSystem
 }
 

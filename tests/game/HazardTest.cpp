@@ -34,6 +34,7 @@
 #include "look/FigureRig.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -88,6 +89,7 @@ protected:
         pipeline.Add(physicsProvider->GetSystems(world, *endFrame, pipeline));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time);
+        pipeline.Inject(wallets);
         pipeline.Init();
         holder = probe->Holder;
 
@@ -137,6 +139,7 @@ protected:
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     app::TimeService time;
+    services::WalletsFacade wallets{services::WalletsFacade::NamedWallets}; // as CurrencyProvider injects it
     LevelDataHolder* holder = nullptr;
     scene::SceneObject* root = nullptr;
     scene::Transform* playerObject = nullptr;

@@ -33,6 +33,7 @@
 #include "levels/ProgressionInfo.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 
 #include "tests/game/GameTestSupport.h"
@@ -71,6 +72,7 @@ protected:
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time); // as EcsStartup does
+        pipeline.Inject(wallets);
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);
@@ -149,6 +151,7 @@ protected:
     ecs::World world;
     ecs::Systems pipeline{world};
     app::TimeService time;
+    services::WalletsFacade wallets{services::WalletsFacade::NamedWallets}; // as CurrencyProvider injects it
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
     LevelDataHolder* holder = nullptr;
 };

@@ -81,6 +81,7 @@ protected:
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time);
+        pipeline.Inject(wallets);
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);

@@ -20,6 +20,7 @@
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ protected:
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time); // as EcsStartup does
+        pipeline.Inject(wallets);
         pipeline.Init();
         holder = probe->Holder;
         ASSERT_NE(holder, nullptr);
@@ -84,6 +86,7 @@ protected:
     GameConfig config;
     WHProvider provider;
     app::TimeService time;
+    services::WalletsFacade wallets{services::WalletsFacade::NamedWallets}; // as CurrencyProvider injects it
     ecs::World world;
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
@@ -103,7 +106,16 @@ struct MoneyCase {
 
 TEST_F(PickupTest, MoneyPickupsChangeTheMoneyWithinItsBounds) {
     const std::vector<MoneyCase> cases = {
-        {"10 and a pickup of -25", 10, {-25}, false, true, 0, true, {HapticPattern::HeavyImpact}},
+        // Out of money after losing some: the fail tracker, later in the run, adds its failure pulse; the
+        // rows after it play in the failed round.
+        {"10 and a pickup of -25",
+         10,
+         {-25},
+         false,
+         true,
+         0,
+         true,
+         {HapticPattern::HeavyImpact, HapticPattern::Failure}},
         {"two pickups in one frame",
          5,
          {3, 4},

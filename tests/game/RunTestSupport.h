@@ -27,6 +27,7 @@
 #include "game/run/GirlsCrowdTemplate.h"
 #include "levels/ProgressionInfo.h"
 
+#include "services/WalletsFacade.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,6 +64,7 @@ protected:
         pipeline.Add(provider.GetSystems(world, *endFrame, pipeline));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time);
+        pipeline.Inject(wallets);
         pipeline.Init();
     }
     void Run(int runs = 1) {
@@ -172,6 +174,7 @@ protected:
     GameConfig config;
     WHProvider provider;
     app::TimeService time;
+    services::WalletsFacade wallets{services::WalletsFacade::NamedWallets}; // as CurrencyProvider injects it
     ecs::World world;
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");

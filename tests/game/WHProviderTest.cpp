@@ -13,6 +13,7 @@
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 
+#include "services/WalletsFacade.h"
 #include <gtest/gtest.h>
 
 namespace wh::game {
@@ -53,6 +54,7 @@ protected:
         pipeline.Add(std::move(game));
         pipeline.Add(std::move(endFrame));
         pipeline.Inject(time); // as EcsStartup does
+        pipeline.Inject(wallets);
         pipeline.Init();
     }
     template <class... T> int Count() { return ecs::Filter<ecs::Inc<T...>>(world).Count(); }
@@ -64,6 +66,7 @@ protected:
     GameConfig config;
     WHProvider provider;
     app::TimeService time;
+    services::WalletsFacade wallets{services::WalletsFacade::NamedWallets}; // as CurrencyProvider injects it
     ecs::World world;
     ecs::Systems pipeline{world};
     std::unique_ptr<ecs::Systems> endFrame = std::make_unique<ecs::Systems>(world, "EndFrame");
@@ -90,6 +93,7 @@ TEST_F(WHProviderTest, EachStartGetsItsOwnHolder) {
     g->Add(std::unique_ptr<ecs::ISystem>(second));
     otherPipeline.Add(std::move(g));
     otherPipeline.Inject(time);
+    otherPipeline.Inject(wallets);
     otherPipeline.Init();
     EXPECT_NE(first->Holder, second->Holder);
     otherPipeline.Destroy();
@@ -153,6 +157,7 @@ TEST_F(WHProviderTest, WithoutTheApplicationContainerTheGroupIsEmptyAndTheInitSc
     pipeline.Add(std::move(game));
     pipeline.Add(std::move(endFrame));
     pipeline.Inject(time);
+    pipeline.Inject(wallets);
     pipeline.Init();
     pipeline.Run();
     EXPECT_EQ(world.EntityCount(), 0u);
