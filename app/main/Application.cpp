@@ -4,6 +4,7 @@
 #include "app/main/Modules.h"
 #include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -46,6 +47,8 @@ struct Application {
     // Declared after the engine, so that they go first.
     Trace WindowTrace;
     std::unique_ptr<RunReporter> Reporter;
+    // The analytics events of the run, appended to the preferences folder's file (not on the web).
+    std::unique_ptr<analytics::JsonLinesSink> AnalyticsFile;
 
     // Installs the modules for the backend, registers the types and plays the input script; loads build
     // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
@@ -59,6 +62,7 @@ struct Application {
         platform::InstallModules(engine, setup);
         RegisterAllTypes(serial::Registry::Global());
         if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
+        if (backend != platform::Backend::Web) OpenAnalyticsFile();
         if (backend == platform::Backend::Headless) return true;
         if (!Settings.TracePath.empty()) {
             std::string error;
@@ -70,6 +74,15 @@ struct Application {
         Reporter = std::make_unique<RunReporter>(Out, WindowTrace);
         Reporter->InstallAfterFrame(engine);
         return engine.Service<scene::SceneManager>().LoadSceneNow(0);
+    }
+
+    void OpenAnalyticsFile() {
+        const std::string folder =
+            Settings.PrefsDir.empty() ? prefs::FileStore::DefaultFolder() : Settings.PrefsDir;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        AnalyticsFile = std::make_unique<analytics::JsonLinesSink>(folder + "/" + AnalyticsFileName);
+        if (AnalyticsFile->IsOpen()) analytics::Analytics::AddSink(*AnalyticsFile);
     }
 };
 

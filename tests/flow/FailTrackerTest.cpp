@@ -125,7 +125,8 @@ TEST_F(FailTrackerTest, ACompletedRoundIsNotFailedAndTheNextPlayIsJudgedAgain) {
     PlayWithMoney(0); // the next level's play, again out of money
     Run(3);           // the old failed state goes in the first run's cleanup, after the tracker
     EXPECT_EQ(Count<RoundFailedState>(), 1) << "the new failed state replaced the old one";
-    EXPECT_EQ(Requests(), (std::vector<int32_t>{RoundCompletedScreenId, RoundFailedScreenId, RoundFailedScreenId}));
+    EXPECT_EQ(Requests(),
+              (std::vector<int32_t>{RoundCompletedScreenId, RoundFailedScreenId, RoundFailedScreenId}));
 }
 
 } // namespace

@@ -73,9 +73,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_LT(gameLoadedAt, 0.89 + 2 * FrameDelta);
     ASSERT_NE(World(), nullptr);
     ecs::World& world = *World();
-    const std::vector<std::string> layout{
-        "UnityTimeSystem", "UserInputSystems", "WHGame",           "currency",        "LevelSpawner",
-        "UICore",          "CameraUtils",      "UPhysicsProvider", "ViewHubProvider", "EndFrame"};
+    const std::vector<std::string> layout{"UnityTimeSystem",  "UserInputSystems", "WHGame",  "Analytics",
+                                          "currency",         "LevelSpawner",     "UICore",  "CameraUtils",
+                                          "UPhysicsProvider", "ViewHubProvider",  "EndFrame"};
     EXPECT_EQ(Startup()->MainLayout(), layout);
     // The application's wallets reach the main pipeline, bound to the game's world.
     services::WalletsFacade* wallets = nullptr;

@@ -101,7 +101,8 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
     EXPECT_NE(
-        printed.find("main pipeline: UnityTimeSystem, UserInputSystems, WHGame, currency, LevelSpawner"),
+        printed.find(
+            "main pipeline: UnityTimeSystem, UserInputSystems, WHGame, Analytics, currency, LevelSpawner"),
         std::string::npos)
         << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
