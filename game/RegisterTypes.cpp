@@ -5,6 +5,7 @@
 #include "game/WHProvider.h"
 #include "game/core/RegisterCoreTypes.h"
 #include "game/hazards/RegisterTypes.h"
+#include "game/roundend/RegisterTypes.h"
 #include "game/run/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 #include "ui/hud/RegisterTypes.h"
@@ -18,6 +19,7 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);
     hazards::RegisterTypes(r);
+    roundend::RegisterTypes(r);
     uicore::RegisterTypes(r);
     hud::RegisterTypes(r);
 }

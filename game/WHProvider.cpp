@@ -20,6 +20,7 @@
 #include "game/hazards/HighwaySystem.h"
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
+#include "game/roundend/RoundBarrierSystem.h"
 #include "game/run/AppearanceChangeSystem.h"
 #include "game/run/DiamondCollisionSystem.h"
 #include "game/run/GirlsMovingSystem.h"
@@ -70,7 +71,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<flow::OnRestartRoundEnter>();     // 20
     g.Add<flow::OnNextLevelEnter>();        // 21
                                             // 22 OnGamePlayStateEnter
-                                            // 23 RoundBarrierSystem
+    g.Add<roundend::RoundBarrierSystem>();  // 23
                                             // 24 RoundFinishEnterSystem
                                             // 25 RoundFinishSprintSystem
     g.Add<flow::OnRoundCompletedEnter>();   // 26

@@ -1,7 +1,7 @@
+#include "flow/CorvaneAnalyticsEventDispatcher.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/ecs/Ecs.h"
 #include "flow/AnalyticsProvider.h"
-#include "flow/CorvaneAnalyticsEventDispatcher.h"
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateFactory.h"
 #include "levels/ProgressionInfo.h"
@@ -69,10 +69,10 @@ TEST(CorvaneAnalyticsEventDispatcher, ReportsEntriesInOrderWithLevelsFromOne) {
     levels::ProgressionInfo::CurrentLevel = 3; // as completion advances it
     StateFactory::CreateState<RestartRoundState>(world);
     group.Run();
-    EXPECT_EQ(Reported(), (std::vector<std::string>{
-                              "main_menu_loaded@3", "gameplay_started@3", "level_started@3:3", "level_failed@3",
-                              "main_menu_loaded@3", "gameplay_started@3", "level_started@3:3",
-                              "level_completed@3", "level_failed@4"}));
+    EXPECT_EQ(Reported(),
+              (std::vector<std::string>{"main_menu_loaded@3", "gameplay_started@3", "level_started@3:3",
+                                        "level_failed@3", "main_menu_loaded@3", "gameplay_started@3",
+                                        "level_started@3:3", "level_completed@3", "level_failed@4"}));
     group.Destroy();
 }
 

@@ -11,6 +11,7 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/hazards/HighwayComponents.h"
+#include "game/roundend/BarrierViewComponent.h"
 #include "game/run/GirlComponents.h"
 #include "levels/AddressableLevelSpawner.h"
 #include "levels/LevelComponents.h"
@@ -118,9 +119,10 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
     // The level's entities: its root, its data, the road, the player and the camera target, its hazards, one
-    // for each pickup, the girls crowd, the girls and the pedestals.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
-              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
+    // for each pickup, the girls crowd, the girls, the pedestals and the barriers.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
+                                                        Count<PedestalViewRef>(world) +
+                                                        Count<roundend::BarrierView>(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -175,8 +177,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
-              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
+                                                        Count<PedestalViewRef>(world) +
+                                                        Count<roundend::BarrierView>(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);
