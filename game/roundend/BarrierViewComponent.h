@@ -27,7 +27,7 @@ public:
     // Fires the animator's "Open" trigger; without an animator the barrier simply stays as it is.
     void OpenBarrier();
 
-    scene::Ref<anim::Animator> animator;          // may be absent
+    scene::Ref<anim::Animator> animator;           // may be absent
     scene::Ref<physics::Collider> triggerCollider; // the volume whose first contact starts the check
 
 private:

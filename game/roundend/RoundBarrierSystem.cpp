@@ -15,14 +15,16 @@ void RoundBarrierSystem::Run() {
     if (!_stateEnterSignal.IsEmpty()) {
         if (WealthLevel() >= 1) {
             for (int i : _barrier)
-                if (BarrierViewComponent* barrier = _barrier.Get1(i).ViewComponent.Get()) barrier->OpenBarrier();
+                if (BarrierViewComponent* barrier = _barrier.Get1(i).ViewComponent.Get())
+                    barrier->OpenBarrier();
             for (int i : _moneyCounter)
                 if (hud::MoneyCounter* counter = _moneyCounter.Get1(i).Value.Get()) counter->ShowDiamonds();
             flow::StateFactory::CreateState<flow::GamePlayState>(*_world);
             return;
         }
         for (int i : _splineFollowers) {
-            if (spline::SplineFollower* follower = _splineFollowers.Get1(i).Value.Get()) follower->FollowSpeed = 0;
+            if (spline::SplineFollower* follower = _splineFollowers.Get1(i).Value.Get())
+                follower->FollowSpeed = 0;
             const ecs::Entity walker = _splineFollowers.GetEntity(i);
             if (walker.Has<PlayerView>()) ShowRoundEnded(walker.Get<PlayerView>().Animator.Get());
         }

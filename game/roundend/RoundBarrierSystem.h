@@ -21,8 +21,7 @@ namespace wh::game::roundend {
 class RoundBarrierSystem : public ecs::IRunSystem {
 public:
     void Inject(ecs::Injector& in) override {
-        in(_stateEnterSignal)(_barrierState)(_failedState)(_splineFollowers)(_moneyCounter)(_girlFollowers)(
-            _barrier)(_player)(_levelDataHolder)(_gameConfig)(_world);
+        in(_stateEnterSignal)(_barrierState)(_failedState)(_splineFollowers)(_moneyCounter)(_girlFollowers)(_barrier)(_player)(_levelDataHolder)(_gameConfig)(_world);
     }
     void Run() override;
     std::string Name() const override { return "RoundBarrierSystem"; }

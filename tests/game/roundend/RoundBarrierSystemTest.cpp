@@ -1,3 +1,4 @@
+#include "game/roundend/RoundBarrierSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/ecs/Ecs.h"
@@ -10,7 +11,6 @@
 #include "flow/StateFactory.h"
 #include "game/core/GameStates.h"
 #include "game/roundend/BarrierViewComponent.h"
-#include "game/roundend/RoundBarrierSystem.h"
 #include "ui/hud/MoneyCounter.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,8 @@ protected:
     };
     Barrier MakeBarrier(bool withAnimator) {
         scene::SceneObject& o = runtime.CreateObject("Barrier");
-        Barrier b{&o.AddComponent<BarrierViewComponent>(), withAnimator ? &o.AddComponent<anim::Animator>() : nullptr,
+        Barrier b{&o.AddComponent<BarrierViewComponent>(),
+                  withAnimator ? &o.AddComponent<anim::Animator>() : nullptr,
                   &o.AddComponent<physics::BoxCollider>()};
         b.Trigger->IsTrigger = true;
         b.View->animator = b.Animator;
