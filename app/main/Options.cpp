@@ -32,6 +32,8 @@ std::string Usage() {
            "  --screenshot FILE windowed: write a PNG of the last frame (with --frames)\n"
            "  --assets DIR      the game's asset folder (default ./assets, else the source tree's)\n"
            "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
+           "  --bot             headless: a scripted player plays level after level, one line per level\n"
+           "  --levels N        with --bot: the level ends to play (default 20)\n"
            "  --help            show this text\n";
 }
 
@@ -53,6 +55,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.ShowHelp = true;
         } else if (arg == "--headless") {
             out.Headless = true;
+        } else if (arg == "--bot") {
+            out.Bot = true;
+        } else if (arg == "--levels") {
+            uint64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, 100000, n) || n == 0) {
+                error =
+                    "--levels: expected a number of levels from 1 to 100000, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            out.Levels = static_cast<int>(n);
         } else if (arg == "--frames") {
             uint64_t n = 0;
             if (!value(v)) return false;

@@ -41,6 +41,10 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
         {{"--seed", "18446744073709551616"}, false, "--seed"},
         {{"--prefs-dir", ""}, false, "--prefs-dir"},
         {{"--bogus"}, false, "unknown option \"--bogus\""},
+        {{"--headless", "--bot", "--levels", "3"}, true, ""},
+        {{"--levels", "0"}, false, "--levels"},
+        {{"--levels", "100001"}, false, "--levels"},
+        {{"--levels"}, false, "--levels needs a value"},
     };
     for (const ParseCase& c : cases) {
         std::vector<const char*> argv = {"wrenhollow"};
