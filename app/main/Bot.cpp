@@ -20,7 +20,7 @@ namespace wh::app {
 namespace {
 
 constexpr float Lanes[] = {-1.6f, -0.8f, 0, 0.8f, 1.6f};
-constexpr float LookAhead = 16; // world units of road the bot weighs
+constexpr float LookAhead = 16;   // world units of road the bot weighs
 constexpr float LaneReach = 0.8f; // how far to the side of a lane a thing still counts as on it
 // Offset gained per screen width dragged at the slowest sideways stage; the feedback corrects the rest.
 constexpr float OffsetPerScreen = 8;
@@ -193,7 +193,8 @@ void Bot::AfterFrame(Engine& engine, const game::RunSnapshot& run) {
         _phase = Phase::Result;
         ++_played;
         std::fprintf(_out, "bot: level %d: %s, money %d, diamonds %d, %.1f s\n", _level,
-                     _resultCompleted ? "completed" : "failed", run.Money, run.DiamondsTotal, now - _playStart);
+                     _resultCompleted ? "completed" : "failed", run.Money, run.DiamondsTotal,
+                     now - _playStart);
         std::fflush(_out);
         if (_played >= _levels) {
             _done = true;

@@ -24,11 +24,11 @@ namespace wh::app {
 
 class Bot {
 public:
-    static constexpr double LevelTimeLimit = 240;   // seconds of game time from a level's request to its end
-    static constexpr double StuckAtRoadEnd = 5;     // seconds standing at the road's end with nothing going on
-    static constexpr double ResultPause = 1;        // seconds looking at the result before pressing on
-    static constexpr int ExitHang = 1;              // a level did not end in time
-    static constexpr int ExitNoEnd = 3;             // the road ended and nothing ended the level
+    static constexpr double LevelTimeLimit = 240; // seconds of game time from a level's request to its end
+    static constexpr double StuckAtRoadEnd = 5;   // seconds standing at the road's end with nothing going on
+    static constexpr double ResultPause = 1;      // seconds looking at the result before pressing on
+    static constexpr int ExitHang = 1;            // a level did not end in time
+    static constexpr int ExitNoEnd = 3;           // the road ended and nothing ended the level
 
     // `out` gets the lines; `levels` is how many level ends to play.
     Bot(std::FILE* out, int levels);

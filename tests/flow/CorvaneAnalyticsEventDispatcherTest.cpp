@@ -65,8 +65,8 @@ TEST(CorvaneAnalyticsEventDispatcher, ReportsEntriesInOrderWithLevelsFromOne) {
     StateFactory::CreateState<GamePlayState>(world);
     group.Run();
     StateFactory::CreateState<RoundCompletedState>(world);
+    levels::ProgressionInfo::CurrentLevel = 3; // as completion, earlier in the same run, advances it
     group.Run();
-    levels::ProgressionInfo::CurrentLevel = 3; // as completion advances it
     StateFactory::CreateState<RestartRoundState>(world);
     group.Run();
     EXPECT_EQ(Reported(),

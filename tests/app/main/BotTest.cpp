@@ -1,5 +1,5 @@
-#include "app/main/Application.h"
 #include "app/main/Bot.h"
+#include "app/main/Application.h"
 #include "app/main/Options.h"
 #include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
