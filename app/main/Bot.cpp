@@ -20,8 +20,10 @@ namespace wh::app {
 namespace {
 
 constexpr float Lanes[] = {-1.6f, -0.8f, 0, 0.8f, 1.6f};
-constexpr float LookAhead = 16;   // world units of road the bot weighs
-constexpr float LaneReach = 0.8f; // how far to the side of a lane a thing still counts as on it
+constexpr float LookAhead = 16; // world units of road the bot weighs
+// How far to the side of a lane a thing still counts as on it: a loss is given a wider berth than a gain.
+constexpr float GainReach = 0.7f;
+constexpr float LossReach = 1.3f;
 // Offset gained per screen width dragged at the slowest sideways stage; the feedback corrects the rest.
 constexpr float OffsetPerScreen = 8;
 
@@ -68,6 +70,32 @@ void Bot::Bind(ecs::World& world) {
     _player = decltype(_player)(world);
     _pickups = decltype(_pickups)(world);
     _hazards = decltype(_hazards)(world);
+    _road = decltype(_road)(world);
+    _sampledRoad = nullptr;
+}
+
+void Bot::SampleRoad() {
+    const spline::SplinePath* road = _road.IsEmpty() ? nullptr : _road.Get1(0).Spline.Get();
+    if (road == _sampledRoad) return;
+    _sampledRoad = road;
+    _centre.clear();
+    if (!road) return;
+    constexpr int Samples = 400;
+    for (int i = 0; i <= Samples; ++i) {
+        const Vector3 p = road->EvaluateFrame(static_cast<float>(i) / Samples).Position;
+        if (_centre.empty() || p.z > _centre.back().x) _centre.push_back({p.z, p.x});
+    }
+}
+
+float Bot::RoadCentreX(float z) const {
+    if (_centre.empty()) return 0;
+    if (z <= _centre.front().x) return _centre.front().y;
+    if (z >= _centre.back().x) return _centre.back().y;
+    const auto after = std::lower_bound(_centre.begin(), _centre.end(), z,
+                                        [](const Vector2& c, float value) { return c.x < value; });
+    const Vector2& b = *after;
+    const Vector2& a = *(after - 1);
+    return a.y + (b.y - a.y) * (z - a.x) / (b.x - a.x);
 }
 
 void Bot::Stop(int code, const char* why) {
@@ -121,6 +149,7 @@ void Bot::Steer(Engine& engine, ecs::World& world, const game::RunSnapshot& run)
     if (!playerTransform) return;
     const Vector3 at = playerTransform->Position();
     const float offset = run.OffsetX;
+    SampleRoad();
 
     float best = offset, bestScore = -1e30f;
     for (float lane : Lanes) {
@@ -130,10 +159,10 @@ void Bot::Steer(Engine& engine, ecs::World& world, const game::RunSnapshot& run)
             if (!t || !view.SceneObject || !view.SceneObject->ActiveInHierarchy()) return;
             const Vector3 p = t->Position();
             const float ahead = p.z - at.z;
-            if (ahead < 0.5f || ahead > LookAhead) return;
-            const float side = offset + (p.x - at.x);
-            if (std::abs(side - lane) > LaneReach) return;
-            score += value / (1 + ahead * 0.15f);
+            if (ahead < -0.5f || ahead > LookAhead) return;
+            const float side = p.x - RoadCentreX(p.z); // across the road where the thing stands
+            if (std::abs(side - lane) > (value < 0 ? LossReach : GainReach)) return;
+            score += value / (1 + std::max(ahead, 0.0f) * 0.15f);
         };
         for (int i : _pickups) {
             const int32_t health = _pickups.Get1(i).Value;

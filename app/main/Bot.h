@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace wh {
 class Engine;
@@ -49,6 +50,9 @@ private:
     void PressResultButton(ecs::World& world);
     void Stop(int code, const char* why);
     void Bind(ecs::World& world);
+    // The road's centre line as x by z, sampled when a new road appears (roads here run along +z).
+    void SampleRoad();
+    float RoadCentreX(float z) const;
     static ecs::World* GameWorld();
 
     std::FILE* _out;
@@ -68,7 +72,10 @@ private:
     ecs::Filter<ecs::Inc<game::PlayerView, game::SplineFollowerRef, game::UnityView>> _player;
     ecs::Filter<ecs::Inc<game::Health, game::UnityView>> _pickups;
     ecs::Filter<ecs::Inc<game::CrashObstacle, game::UnityView>> _hazards;
-    double _levelStart = -1; // game time the current level was asked for
+    ecs::Filter<ecs::Inc<game::RoadView>> _road;
+    const void* _sampledRoad = nullptr;
+    std::vector<Vector2> _centre; // (z, x), z ascending
+    double _levelStart = -1;      // game time the current level was asked for
     double _playStart = 0;
     double _resultAt = 0;
     double _standingSince = -1;

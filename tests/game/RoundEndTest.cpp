@@ -133,9 +133,9 @@ TEST_F(RoundEndTest, LosingAllMoneyFailsAfterTheDelayAndARestartPlaysTheSameLeve
     PlayLevel();
     EXPECT_EQ(Requested(), "Levels/Level01");
     EXPECT_FALSE(Player().Has<Loser>()) << "a new run";
-    EXPECT_EQ(Events(), (std::vector<std::string>{"main_menu_loaded@1", "gameplay_started@1", "level_started@1",
-                                                  "level_failed@1", "main_menu_loaded@1", "gameplay_started@1",
-                                                  "level_started@1"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"main_menu_loaded@1", "gameplay_started@1",
+                                                  "level_started@1", "level_failed@1", "main_menu_loaded@1",
+                                                  "gameplay_started@1", "level_started@1"}));
 }
 
 // A car's knock-out: the run fails after the delay with the car's pulse only.
@@ -224,9 +224,10 @@ TEST_F(RoundEndTest, CompletionSavesTheNextLevelAtOnceAndTheNextButtonPlaysIt) {
     flow::StateFactory::CreateState<flow::NextLevelState>(*World());
     PlayLevel();
     EXPECT_EQ(Requested(), "Levels/Level02");
-    EXPECT_EQ(Events(), (std::vector<std::string>{"main_menu_loaded@1", "gameplay_started@1", "level_started@1",
-                                                  "level_completed@1", "main_menu_loaded@2",
-                                                  "gameplay_started@2", "level_started@2"}));
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"main_menu_loaded@1", "gameplay_started@1", "level_started@1",
+                                        "level_completed@1", "main_menu_loaded@2", "gameplay_started@2",
+                                        "level_started@2"}));
 }
 
 } // namespace
