@@ -98,9 +98,11 @@ EM_JS(void, wh_page_init, (), {
 });
 EM_JS(void, wh_page_frame,
       (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
-       double frameMs),
+       double frameMs, int paused, double gameTime),
       {
           var s = window.whState;
+          s.paused = !!paused;
+          s.gameTime = gameTime;
           s.frameMs = frameMs;
           s.frames = frames;
           s.pointerDowns = downs;
@@ -410,7 +412,7 @@ void WebLoop::Publish() {
         held = in->PointerHeld() ? 1 : 0;
     }
     wh_page_frame(static_cast<int>(_frames), _downs, _ups, held, x, y, _dragMaxDx, _width, _height,
-                  _busyMs / static_cast<double>(_frames));
+                  _busyMs / static_cast<double>(_frames), _engine.Paused() ? 1 : 0, _engine.Time().Time);
 }
 
 // Nothing of the page calls into the game after this: callbacks, the vibration backend and the window go.
