@@ -17,6 +17,7 @@
 #include "game/roundend/BarrierViewComponent.h"
 #include "levels/LevelComponents.h"
 #include "look/HingeRig.h"
+#include "tests/support/AllocationCounter.h"
 #include "ui/ScreenComponents.h"
 #include "ui/hud/MainScreens.h"
 #include "ui/hud/MoneyCounter.h"
@@ -194,7 +195,15 @@ TEST_F(RoundEndTest, TheBarrierStopsAPoorPlayerAndLetsARichOneThrough) {
         EXPECT_EQ(barrier.animator->IsTriggerSet(anim::Animator::Hash("Open")), c.Passes);
         EXPECT_EQ(counter.TextDiamonds->Object().ActiveSelf(), c.Passes);
         if (c.Passes) {
-            for (int i = 0; i < 120; ++i) Frame();
+            for (int i = 0; i < 5; ++i) Frame();
+            {
+                // The barrier state stays beside play and is checked every frame, at no cost (up to the
+                // first pedestal of Level01, a few steps on, whose first throw sizes its pools).
+                testsupport::AllocationCount count;
+                for (int i = 0; i < 8; ++i) Frame();
+                EXPECT_EQ(count.Stop(), 0);
+            }
+            for (int i = 0; i < 107; ++i) Frame();
             EXPECT_GT(barrier.Object().GetComponent<look::HingeRig>()->Openness(), 0.9f) << "the bar is up";
             EXPECT_GT(PlayerFollower().FollowSpeed, 0);
             EXPECT_FALSE(Player().Has<Loser>());
@@ -205,6 +214,10 @@ TEST_F(RoundEndTest, TheBarrierStopsAPoorPlayerAndLetsARichOneThrough) {
             ASSERT_TRUE(FramesUntil([&] { return Count<flow::RoundFailedState>() > 0; }, 200));
             EXPECT_LT(PlayerZ(), barrierZ + 1) << "stopped at the barrier";
             EXPECT_TRUE(Requested(flow::RoundFailedScreenId));
+            for (int i = 0; i < 10; ++i) Frame();
+            testsupport::AllocationCount count;
+            for (int i = 0; i < 60; ++i) Frame();
+            EXPECT_EQ(count.Stop(), 0) << "frames of a failed round waiting for its button";
         }
     }
 }
