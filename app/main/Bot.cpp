@@ -124,15 +124,14 @@ void Bot::BeforeFrame(Engine& engine) {
             _tapPending = false;
         }
         break;
-    case Phase::Playing: {
+    case Phase::Playing:
+        // The finger goes down once and stays; AfterFrame moves it.
         if (!_held) {
             _fingerX = centre.x;
             in.PushPointer(input::PointerAction::Down, {_fingerX, centre.y});
             _held = true;
-            break;
         }
         break;
-    }
     case Phase::Sprint:
         // As fast as a finger goes: down one frame, up the next.
         in.PushPointer((_frame % 2) ? input::PointerAction::Down : input::PointerAction::Up, centre);
@@ -143,7 +142,7 @@ void Bot::BeforeFrame(Engine& engine) {
     }
 }
 
-void Bot::Steer(Engine& engine, ecs::World& world, const game::RunSnapshot& run) {
+void Bot::Steer(const game::RunSnapshot& run) {
     if (_player.IsEmpty()) return;
     const scene::Transform* playerTransform = _player.Get3(0).Transform.Get();
     if (!playerTransform) return;
@@ -248,7 +247,7 @@ void Bot::AfterFrame(Engine& engine, const game::RunSnapshot& run) {
             _level = levels::ProgressionInfo::CurrentLevel + 1;
             _standingSince = -1;
         }
-        Steer(engine, *world, run);
+        Steer(run);
         // At the road's end with nothing to end the level (a level without a finish): stop, and say so.
         const spline::SplineFollower* follower = _player.IsEmpty() ? nullptr : _player.Get2(0).Value.Get();
         const bool atEnd = follower && follower->CurrentPosition() >= 0.999f;

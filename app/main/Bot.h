@@ -46,7 +46,7 @@ public:
 
 private:
     enum class Phase : uint8_t { Waiting, Playing, Sprint, Result };
-    void Steer(Engine& engine, ecs::World& world, const game::RunSnapshot& run);
+    void Steer(const game::RunSnapshot& run);
     void PressResultButton(ecs::World& world);
     void Stop(int code, const char* why);
     void Bind(ecs::World& world);
