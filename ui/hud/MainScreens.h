@@ -17,11 +17,7 @@ enum class MainScreens : int32_t {
 
 enum class Layers : int32_t { MainLayer = 0 };
 
-constexpr int32_t ScreenId(MainScreens screen) {
-    return static_cast<int32_t>(screen);
-}
-constexpr int32_t LayerId(Layers layer) {
-    return static_cast<int32_t>(layer);
-}
+constexpr int32_t ScreenId(MainScreens screen) { return static_cast<int32_t>(screen); }
+constexpr int32_t LayerId(Layers layer) { return static_cast<int32_t>(layer); }
 
 } // namespace wh::hud

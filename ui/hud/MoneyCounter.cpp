@@ -32,13 +32,9 @@ void MoneyCounter::Init(ecs::World& world, ecs::Entity) {
     ref.CurrentDiamonds = -1;
 }
 
-void MoneyCounter::SetValueMoney(int32_t value) {
-    WriteNumber(TextMoney.Get(), value, "$");
-}
+void MoneyCounter::SetValueMoney(int32_t value) { WriteNumber(TextMoney.Get(), value, "$"); }
 
-void MoneyCounter::SetValueDiamonds(int32_t value) {
-    WriteNumber(TextDiamonds.Get(), value, "");
-}
+void MoneyCounter::SetValueDiamonds(int32_t value) { WriteNumber(TextDiamonds.Get(), value, ""); }
 
 void MoneyCounter::ShowMoney() {
     SetActive(TextMoney, true);
