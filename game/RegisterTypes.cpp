@@ -1,5 +1,6 @@
 #include "game/RegisterTypes.h"
 
+#include "flow/AnalyticsProvider.h"
 #include "game/PlayerNameController.h"
 #include "game/WHProvider.h"
 #include "game/core/RegisterCoreTypes.h"
@@ -14,6 +15,7 @@ namespace wh::game {
 void RegisterTypes(serial::Registry& r) {
     RegisterCoreTypes(r);
     r.Asset<WHProvider>("WHProvider");
+    r.Asset<flow::AnalyticsProvider>("AnalyticsProvider");
     r.Behaviour<PlayerNameController>("PlayerNameController");
     run::RegisterTypes(r);
     hazards::RegisterTypes(r);

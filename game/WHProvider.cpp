@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/scene/SceneManager.h"
+#include "flow/FailTracker.h"
 #include "flow/GameInit.h"
+#include "flow/OnRoundCompletedEnter.h"
+#include "flow/OnRoundFailedEnter.h"
 #include "flow/StateCleanupSystem.h"
 #include "flow/StateEntryHandlers.h"
 #include "flow/States.h"
@@ -18,6 +21,7 @@
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
 #include "game/roundend/MiniGameSignals.h"
+#include "game/roundend/RoundBarrierSystem.h"
 #include "game/roundend/RoundFinishEnterSystem.h"
 #include "game/roundend/RoundFinishSprintSystem.h"
 #include "game/roundend/SprintComponents.h"
@@ -51,33 +55,33 @@ public:
 void AddGameSystems(ecs::Systems& g) {
     using namespace hazards;
     using namespace roundend;
-    g.Add<flow::GameInit>();                //  1
-    g.Add<run::MoveForwardSystem>();        //  2
-    g.Add<run::HorizontalMovementSystem>(); //  3
-    g.Add<run::LevelDataFillingSystem>();   //  4
-    g.Add<CooldownSystem>();                //  5
-    g.Add<DelayRagdollEnableSystem>();      //  6
-    g.Add<NurseInjectSystem>();             //  7
-    g.Add<run::HealthCollisionSystem>();    //  8
-    g.Add<run::DiamondCollisionSystem>();   //  9
-    g.Add<run::AppearanceChangeSystem>();   // 10
-    g.Add<run::PedestalSystem>();           // 11
-    g.Add<HighwaySystem>();                 // 12
-    g.Add<CarDamageSystem>();               // 13
-    g.Add<StunEffectSystem>();              // 14
-    g.Add<run::GirlsMovingSystem>();        // 15
-    g.Add<hud::MoneyCounterUpdateSystem>(); // 16
-    g.Add<hud::WealthPanelUpdateSystem>();  // 17
-    // 18 FailTracker
-    g.Add<flow::StateCleanupSystem>();   // 19
-    g.Add<flow::OnRestartRoundEnter>();  // 20
-    g.Add<flow::OnNextLevelEnter>();     // 21
-    g.Add<flow::OnGamePlayStateEnter>(); // 22
-    // 23 RoundBarrierSystem
-    g.Add<RoundFinishEnterSystem>();  // 24
-    g.Add<RoundFinishSprintSystem>(); // 25
-    // 26 OnRoundCompletedEnter
-    // 27 OnRoundFailedEnter
+    g.Add<flow::GameInit>();                  //  1
+    g.Add<run::MoveForwardSystem>();          //  2
+    g.Add<run::HorizontalMovementSystem>();   //  3
+    g.Add<run::LevelDataFillingSystem>();     //  4
+    g.Add<CooldownSystem>();                  //  5
+    g.Add<DelayRagdollEnableSystem>();        //  6
+    g.Add<NurseInjectSystem>();               //  7
+    g.Add<run::HealthCollisionSystem>();      //  8
+    g.Add<run::DiamondCollisionSystem>();     //  9
+    g.Add<run::AppearanceChangeSystem>();     // 10
+    g.Add<run::PedestalSystem>();             // 11
+    g.Add<HighwaySystem>();                   // 12
+    g.Add<CarDamageSystem>();                 // 13
+    g.Add<StunEffectSystem>();                // 14
+    g.Add<run::GirlsMovingSystem>();          // 15
+    g.Add<hud::MoneyCounterUpdateSystem>();   // 16
+    g.Add<hud::WealthPanelUpdateSystem>();    // 17
+    g.Add<flow::FailTracker>();               // 18
+    g.Add<flow::StateCleanupSystem>();        // 19
+    g.Add<flow::OnRestartRoundEnter>();       // 20
+    g.Add<flow::OnNextLevelEnter>();          // 21
+    g.Add<flow::OnGamePlayStateEnter>();      // 22
+    g.Add<RoundBarrierSystem>();              // 23
+    g.Add<RoundFinishEnterSystem>();          // 24
+    g.Add<RoundFinishSprintSystem>();         // 25
+    g.Add<flow::OnRoundCompletedEnter>();     // 26
+    g.Add<flow::OnRoundFailedEnter>();        // 27
     g.Add<services::TimedDestructorSystem>(); // 28
 }
 

@@ -3,6 +3,9 @@
 #   scripts/run.sh [options]                 options go to the program; see README.md. A headless run
 #                                            without --input plays the shipped drag script of the first
 #                                            level (scripts/input/level1-drag.jsonl) to its end.
+#   scripts/run.sh --headless --bot [--levels N]
+#                                            a scripted player plays N levels (default 20) in a row, one
+#                                            line per level; exits non-zero when a level never ends
 #   scripts/run.sh --web [--host ADDR] [--port N]
 #                                            builds the web version and serves it on 127.0.0.1:8080 (or ADDR,
 #                                            e.g. 0.0.0.0 so that a phone on the same network can play)
@@ -31,15 +34,16 @@ cmake --build --preset release -j "$(nproc)" --target wrenhollow
 
 # With nobody to steer, a headless run plays the first level with the shipped finger.
 args=("$@")
-headless=0 input=0 frames=0
+headless=0 input=0 frames=0 bot=0
 for a in "$@"; do
     case "$a" in
         --headless) headless=1 ;;
+        --bot) bot=1 ;;
         --input|--input=*) input=1 ;;
         --frames|--frames=*) frames=1 ;;
     esac
 done
-if [[ $headless -eq 1 && $input -eq 0 ]]; then
+if [[ $headless -eq 1 && $input -eq 0 && $bot -eq 0 ]]; then
     args+=(--input scripts/input/level1-drag.jsonl)
     [[ $frames -eq 1 ]] || args+=(--frames 1260)
 fi

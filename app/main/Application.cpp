@@ -8,6 +8,7 @@
 #include "app/main/SceneReloadGuard.h"
 #include "app/main/ScreenReadout.h"
 #include "app/main/Trace.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -64,6 +65,8 @@ struct Application {
     Trace WindowTrace;
     std::unique_ptr<RunReporter> Reporter;
     std::unique_ptr<ScreenReadout> Screens; // the screens' read-out for the page's tests
+    // The analytics events of the run, appended to the preferences folder's file (not on the web).
+    std::unique_ptr<analytics::JsonLinesSink> AnalyticsFile;
 
     // Installs the modules for the backend, registers the types and plays the input script; loads build
     // index 0 where a window shows it (the headless loop loads it itself, to report and trace it).
@@ -84,6 +87,7 @@ struct Application {
             engine.Service<assets::AssetManager>().Store().DisplayPath("build.json"));
         ReloadGuard->Install(engine);
         if (HasScript) engine.Service<input::Input>().PlayScript(std::move(Script));
+        if (backend != platform::Backend::Web) OpenAnalyticsFile();
         if (backend == platform::Backend::Headless) {
             if (!Settings.ScreenshotPath.empty())
                 Log::Warning("no window: the screenshot " + Settings.ScreenshotPath + " is not written");
@@ -116,6 +120,14 @@ struct Application {
         EarlySink = -1;
     }
     ~Application() { StopEarlyLog(); }
+    void OpenAnalyticsFile() {
+        const std::string folder =
+            Settings.PrefsDir.empty() ? prefs::FileStore::DefaultFolder() : Settings.PrefsDir;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        AnalyticsFile = std::make_unique<analytics::JsonLinesSink>(folder + "/" + AnalyticsFileName);
+        if (AnalyticsFile->IsOpen()) analytics::Analytics::AddSink(*AnalyticsFile);
+    }
 };
 
 // The engine goes first, its services newest first (scenes, then modules), while the preferences store

@@ -8,6 +8,10 @@
 
 namespace wh::app {
 
+// The run's analytics events, one JSON object a line, appended in the preferences folder (desktop and
+// headless; the web has no file).
+inline constexpr const char* AnalyticsFileName = "analytics.jsonl";
+
 // Returns the process exit code; on the web platform::LoopContinues, when the browser runs the frames on
 // after the call and the application tears itself down when they end. A start-up that fails part-way
 // tears down what it built (scenes, modules, engine) in reverse order.

@@ -1,6 +1,7 @@
 #include "app/main/Headless.h"
 
 #include "app/EcsStartup.h"
+#include "app/main/Bot.h"
 #include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,16 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
 
     const float delta = 1.0f / 60.0f;
     int frames = 0;
-    while (!error && frames < options.Frames && !engine.QuitRequested) {
+    std::unique_ptr<Bot> bot = options.Bot ? std::make_unique<Bot>(out, options.Levels) : nullptr;
+    auto more = [&] { return bot ? !bot->Done() : frames < options.Frames; };
+    while (!error && more() && !engine.QuitRequested) {
         error = platform::CallGame("frame", [&] {
+            if (bot) bot->BeforeFrame(engine);
             engine.Frame(delta);
             ++frames;
             reportScene(engine.Time().FrameCount);
             report.AfterFrame(engine.Time().FrameCount);
+            if (bot) bot->AfterFrame(engine, report.Snapshot());
         });
     }
     if (error) {
@@ -116,6 +122,11 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
     if (!trace.Close(traceError)) {
         std::fprintf(stderr, "wrenhollow: %s\n", traceError.c_str());
         return 1;
+    }
+    if (bot && bot->ExitCode() != 0) {
+        std::fprintf(stderr, "wrenhollow: the bot stopped after %d of %d levels\n", bot->LevelsPlayed(),
+                     options.Levels);
+        return bot->ExitCode();
     }
     if (errors > 0) {
         std::fprintf(stderr, "wrenhollow: the run logged %d error%s; the first: %s\n", errors,

@@ -35,6 +35,8 @@ std::string Usage() {
            "  --input FILE      headless: play pointer and key events by frame from FILE (JSON lines)\n"
            "  --level-mode M    how levels load: \"address\" (templates by address, the default) or\n"
            "                    \"additive\" (each level a scene loaded on top of the game scene)\n"
+           "  --bot             headless: a scripted player plays level after level, one line per level\n"
+           "  --levels N        with --bot: the level ends to play (default 20)\n"
            "  --help            show this text\n"
            "An option may be given once. Exit code 0: a clean run; 1: an error (a headless run that logged\n"
            "any, such as content that failed to load); 2: a bad command line, input script or asset "
@@ -65,6 +67,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.ShowHelp = true;
         } else if (arg == "--headless") {
             out.Headless = true;
+        } else if (arg == "--bot") {
+            out.Bot = true;
+        } else if (arg == "--levels") {
+            uint64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, 100000, n) || n == 0) {
+                error =
+                    "--levels: expected a number of levels from 1 to 100000, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            out.Levels = static_cast<int>(n);
         } else if (arg == "--frames") {
             uint64_t n = 0;
             if (!value(v)) return false;

@@ -19,6 +19,10 @@ struct Options {
     std::string AssetRoot;       // empty: ./assets, else the source tree's assets folder
     std::string InputScriptPath; // headless: pointer and key events by frame (JSON lines)
     std::string GameScene;       // --level-mode: the game scene the init scene loads; empty: build index 1
+    // Headless: a scripted player plays Levels levels in a row (every level end counts) and the run ends
+    // then, or with an error when a level never ends; --frames does not apply.
+    bool Bot = false;
+    int Levels = 20;
     bool ShowHelp = false;
 };
 

@@ -9,7 +9,7 @@ struct Clock {
     double Time = 0;              // scaled seconds since start, at the start of the current frame
     float DeltaTime = 0;          // scaled duration of the previous frame
     float UnscaledDeltaTime = 0;  // the same, before the time scale
-    double RealTime = 0;          // wall-clock seconds since start, never scaled or capped
+    double RealTime = 0;          // wall-clock seconds run, pauses excluded; never scaled or capped
     float FixedDeltaTime = 0.02f; // duration of one physics step
     double FixedTime = 0;         // scaled seconds of simulated physics
     float TimeScale = 1;

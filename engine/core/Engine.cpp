@@ -96,8 +96,20 @@ void Engine::RunStep(FrameStep step) {
     }
 }
 
+void Engine::SetPaused(bool paused) {
+    if (paused && !_paused) ++_pauseCount;
+    _paused = paused;
+}
+
 void Engine::Frame(float realDeltaSeconds) {
     Clock& c = _clock;
+    if (_paused) {
+        // The last picture stays on screen; nothing moves, and no time passes for the game.
+        c.UnscaledDeltaTime = 0;
+        c.DeltaTime = 0;
+        RunStep(FrameStep::Render);
+        return;
+    }
     const float real = realDeltaSeconds < 0 ? 0 : realDeltaSeconds;
     c.RealTime += real;
     c.UnscaledDeltaTime = std::min(real, c.MaxDeltaTime);

@@ -105,6 +105,15 @@ public:
     // Set by the game to ask the platform to end the main loop.
     bool QuitRequested = false;
 
+    // A paused engine still draws its frames but advances nothing: no time (scaled or real), input,
+    // physics, behaviours, routines, tweens, animation or destruction run, so resuming goes on exactly
+    // where the pause began. The platform pauses while the page is hidden or the window has no focus.
+    void SetPaused(bool paused);
+    bool Paused() const { return _paused; }
+    // How many times the engine has been paused: a service that holds state across frames (a held
+    // pointer) compares it to learn that a pause came in between.
+    uint64_t PauseCount() const { return _pauseCount; }
+
     // Services: one object per type, owned by the engine and destroyed in reverse order of addition.
     template <class T, class... Args> T& AddService(Args&&... args) {
         auto holder = std::make_unique<ServiceHolder<T>>(std::forward<Args>(args)...);
@@ -120,6 +129,9 @@ public:
     template <class T> T& Service();
 
 private:
+    bool _paused = false;
+    uint64_t _pauseCount = 0;
+
     struct HookEntry {
         int Id;
         int Order;

@@ -26,6 +26,8 @@ Input::~Input() = default;
 Input& Input::Install(Engine& engine) {
     Input& input = engine.AddService<Input>();
     Engine* e = &engine;
+    input._engine = e;
+    input._pausesSeen = e->PauseCount();
     engine.AddHook(FrameOrder::PointerInput,
                    [&input, e] { input.Step(e->Time().FrameCount, e->Time().UnscaledDeltaTime); });
     return input;
@@ -34,6 +36,7 @@ Input& Input::Install(Engine& engine) {
 // ---- feed -------------------------------------------------------------------------------------------------
 
 void Input::PushPointer(PointerAction action, Vector2 pixel, int pointerId) {
+    if (_engine && _engine->Paused()) return;
     Event e;
     e.Type = Event::Kind::Pointer;
     e.Action = action;
@@ -43,7 +46,7 @@ void Input::PushPointer(PointerAction action, Vector2 pixel, int pointerId) {
 }
 
 void Input::PushKey(Key key, bool down) {
-    if (key >= Key::Count) return;
+    if (key >= Key::Count || (_engine && _engine->Paused())) return;
     Event e;
     e.Type = Event::Kind::Key;
     e.KeyCode = key;
@@ -105,11 +108,29 @@ void Input::FeedScript(uint64_t frame) {
 
 // ---- frame step -------------------------------------------------------------------------------------------
 
+void Input::LetGoAfterPause() {
+    if (_held) {
+        Event cancel;
+        cancel.Action = PointerAction::Cancel;
+        cancel.Pixel = _position;
+        cancel.PointerId = _primaryId >= 0 ? _primaryId : 0;
+        ApplyPointer(cancel);
+    }
+    for (size_t k = 0; k < std::size(_keys); ++k) {
+        if (_keys[k]) _keysUp[k] = true;
+        _keys[k] = false;
+    }
+}
+
 void Input::Step(uint64_t frame, float unscaledDelta) {
     FeedScript(frame);
     _wentDown = _wentUp = false;
     std::fill(std::begin(_keysDown), std::end(_keysDown), false);
     std::fill(std::begin(_keysUp), std::end(_keysUp), false);
+    if (_engine && _engine->PauseCount() != _pausesSeen) {
+        _pausesSeen = _engine->PauseCount();
+        LetGoAfterPause();
+    }
 
     // Callbacks may push new events; those wait for the next frame.
     _applying.swap(_queue);

@@ -98,6 +98,9 @@ public:
     static Input& Install(Engine& engine);
 
     // ---- The platform feed (queued; applied in the next Input step) -------------------------------------
+    // Events that arrive while the engine is paused are dropped: nothing the player did then counts. A
+    // pointer or key held when the pause began is let go at the first step after it, since its release
+    // may have come during the pause.
     void PushPointer(PointerAction action, Vector2 pixel, int pointerId = 0);
     void PushKey(Key key, bool down);
     // Applied at once; the safe area follows the whole screen until the platform sets one.
@@ -166,6 +169,10 @@ private:
     void UpdateAxes(float unscaledDelta);
     void FeedScript(uint64_t frame);
 
+    void LetGoAfterPause();
+
+    const Engine* _engine = nullptr; // the engine it was installed on, for its pause state
+    uint64_t _pausesSeen = 0;
     std::vector<Event> _queue;
     std::vector<Event> _applying;
     std::vector<WorldHit> _hits;

@@ -7,6 +7,7 @@
 #include "engine/platform/GameCall.h"
 #include "engine/platform/GlfwKeys.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Renderer.h"
 
@@ -27,7 +28,8 @@ struct Desktop {
     int framebufferWidth = 0, framebufferHeight = 0;
     bool resized = true;
     bool screenshotKey = false;
-    bool failed = false; // an error escaped a call into the game: the loop ends
+    bool hadFocus = false; // a window that never had focus (a display without a window manager) never pauses
+    bool failed = false;   // an error escaped a call into the game: the loop ends
 };
 
 Vector2 CursorPixel(Desktop& d, double x, double y) {
@@ -86,6 +88,19 @@ void OnKey(GLFWwindow* w, int key, int, int action, int) {
     });
 }
 
+// The game pauses while the window has no focus and goes on where it was when the focus returns.
+void OnFocus(GLFWwindow* w, int focused) {
+    CallFromEvent(w, "window focus", [&] {
+        Desktop& d = Of(w);
+        if (focused) d.hadFocus = true;
+        if (!focused && !d.hadFocus) return;
+        d.mouseHeld = d.mouseHeld && focused;
+        d.engine->SetPaused(!focused);
+        // Nothing said so far may be lost to a game closed while in the background.
+        if (!focused) prefs::Prefs::Save();
+    });
+}
+
 void OnError(int code, const char* text) {
     Log::Warning(Format("platform: GLFW error 0x%x: %s", code, text));
 }
@@ -122,6 +137,7 @@ int RunDesktop(Engine& engine, const RunOptions& options, bool& opened) {
     glfwSetMouseButtonCallback(d.window, OnMouseButton);
     glfwSetCursorPosCallback(d.window, OnCursor);
     glfwSetKeyCallback(d.window, OnKey);
+    glfwSetWindowFocusCallback(d.window, OnFocus);
     glfwGetFramebufferSize(d.window, &d.framebufferWidth, &d.framebufferHeight);
     opened = true;
 

@@ -98,9 +98,11 @@ EM_JS(void, wh_page_init, (), {
 });
 EM_JS(void, wh_page_frame,
       (int frames, int downs, int ups, int held, double x, double y, double dragMaxDx, int w, int h,
-       double frameMs),
+       double frameMs, int paused, double gameTime),
       {
           var s = window.whState;
+          s.paused = !!paused;
+          s.gameTime = gameTime;
           s.frameMs = frameMs;
           s.frames = frames;
           s.pointerDowns = downs;
@@ -230,6 +232,7 @@ private:
     static EM_BOOL OnTouchMove(int, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnTouchEnd(int, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
+    static const char* OnBeforeUnload(int, const void*, void* self);
     static void OnMouseButton(GLFWwindow* w, int button, int action, int);
     static void OnCursor(GLFWwindow* w, double x, double y);
     static void OnKey(GLFWwindow* w, int key, int, int action, int);
@@ -300,9 +303,24 @@ EM_BOOL WebLoop::OnTouchEnd(int, const EmscriptenTouchEvent* e, void* self) {
     return EM_TRUE;
 }
 
+// A hidden page pauses the game (it goes on where it was once the page shows again) and flushes the
+// preferences, since a hidden page may be closed without another word.
 EM_BOOL WebLoop::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-    if (e->hidden) Of(self).Call("page hidden", [] { prefs::Prefs::Save(); });
+    WebLoop& web = Of(self);
+    const bool hidden = e->hidden != 0;
+    web.Call(hidden ? "page hidden" : "page shown", [&] {
+        if (hidden) web._mouseHeld = false;
+        web._engine.SetPaused(hidden);
+        if (hidden) prefs::Prefs::Save();
+    });
     return EM_FALSE;
+}
+
+// The page is being closed or left: the last chance to flush the preferences. Returns no text, so the
+// browser asks the player nothing.
+const char* WebLoop::OnBeforeUnload(int, const void*, void* self) {
+    Of(self).Call("page closed", [] { prefs::Prefs::Save(); });
+    return nullptr;
 }
 
 Vector2 WebLoop::MousePixel(double x, double y) const {
@@ -401,7 +419,7 @@ void WebLoop::Publish() {
         held = in->PointerHeld() ? 1 : 0;
     }
     wh_page_frame(static_cast<int>(_frames), _downs, _ups, held, x, y, _dragMaxDx, _width, _height,
-                  _busyMs / static_cast<double>(_frames));
+                  _busyMs / static_cast<double>(_frames), _engine.Paused() ? 1 : 0, _engine.Time().Time);
 }
 
 // Nothing of the page calls into the game after this: callbacks, the vibration backend and the window go.
@@ -412,6 +430,7 @@ void WebLoop::LetGo() {
         emscripten_set_touchend_callback("#canvas", nullptr, EM_TRUE, nullptr);
         emscripten_set_touchcancel_callback("#canvas", nullptr, EM_TRUE, nullptr);
         emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+        emscripten_set_beforeunload_callback(nullptr, nullptr);
         _callbacksSet = false;
     }
     haptics::Haptics::SetBackend(nullptr);
@@ -469,6 +488,7 @@ int WebLoop::Start() {
     emscripten_set_touchend_callback("#canvas", this, EM_TRUE, OnTouchEnd);
     emscripten_set_touchcancel_callback("#canvas", this, EM_TRUE, OnTouchEnd);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+    emscripten_set_beforeunload_callback(this, OnBeforeUnload);
     _callbacksSet = true;
     glfwSetMouseButtonCallback(_window, OnMouseButton);
     glfwSetCursorPosCallback(_window, OnCursor);

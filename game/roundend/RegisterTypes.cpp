@@ -1,16 +1,17 @@
 #include "game/roundend/RegisterTypes.h"
 
 #include "engine/ui/UiEvent.h"
+#include "game/roundend/BarrierViewComponent.h"
 #include "game/roundend/CompetitorViewComponent.h"
 #include "game/roundend/FinishSprintViewComponent.h"
 #include "game/roundend/FinishStairsViewComponent.h"
 #include "game/roundend/MiniGameController.h"
-#include "game/roundend/SprintButton.h"
 #include "game/roundend/StopMiniGameButton.h"
 
 namespace wh::game::roundend {
 
 void RegisterTypes(serial::Registry& r) {
+    r.Behaviour<BarrierViewComponent>("BarrierViewComponent");
     // Before the finish, whose CompetitorDatas holds it.
     r.Record<SprintCompetitorData>("SprintCompetitorData")
         .Field("CompetitorGrade", &SprintCompetitorData::CompetitorGrade)
@@ -22,7 +23,6 @@ void RegisterTypes(serial::Registry& r) {
     r.Behaviour<CompetitorViewComponent>("CompetitorViewComponent");
     r.Behaviour<FinishSprintViewComponent>("FinishSprintViewComponent");
     r.Behaviour<FinishStairsViewComponent>("FinishStairsViewComponent");
-    r.Behaviour<SprintButton>("SprintButton");
     r.Behaviour<MiniGameController>("MiniGameController")
         .Field("Parent", &MiniGameController::Parent)
         .Field("Arrow", &MiniGameController::Arrow)

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Handle.h"
+#include "ui/hud/SprintButtonClickSignal.h"
 
 #include <cstdint>
 
@@ -21,8 +22,8 @@ struct Competitor {
     int32_t Place = 0;           // finishing order from 1, written when the competitor crosses the line
 };
 
-// One tap on the sprint button; a fresh entity per click, removed at the end of the run.
-struct SprintButtonClickSignal {};
+// One tap on the HUD's sprint button.
+using SprintButtonClickSignal = hud::SprintButtonClickSignal;
 
 // Put on the player's entity when the race is decided.
 struct SprintRaceResult {

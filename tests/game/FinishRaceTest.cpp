@@ -15,12 +15,12 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/roundend/FinishSprintViewComponent.h"
-#include "game/roundend/SprintButton.h"
 #include "game/roundend/SprintComponents.h"
 #include "levels/LevelComponents.h"
 #include "services/VibroSettings.h"
 #include "tests/support/AllocationCounter.h" // the counting operator new is defined once, in PlayAllocationTest
 #include "ui/hud/FinishSprintPanel.h"
+#include "ui/hud/SprintButton.h"
 
 #include <string>
 #include <vector>
@@ -57,14 +57,16 @@ protected:
         spline::SplineFollower* follower = players.Get2(0).Value.Get();
         const spline::SplinePath* road = follower->Spline.Get();
         follower->SetCurrentPosition(road->FractionAtDistance(road->Length() - beforeEnd));
-        follower->MotionOffset.x = 2.5f; // beside the pedestals and their blockers
+        // Clear of the pedestals and their blockers (Level01's stand at x -1.6 and 0, Level02's at -1.6 and
+        // 1.6): a throw there would spend the run's money, and the fail tracker end it.
+        follower->MotionOffset.x = level == 0 ? 2.5f : 0.0f;
         player = players.GetEntity(0);
 
         // The HUD's sprint panel with its button, as the game screen holds them.
         scene::SceneObject& panelObject = scene::CreateObject("FinishSprintPanel");
         panel = &panelObject.AddComponent<hud::FinishSprintPanel>();
         scene::SceneObject& buttonObject = scene::CreateObject("SprintButton", &panelObject);
-        button = &buttonObject.AddComponent<roundend::SprintButton>();
+        button = &buttonObject.AddComponent<hud::SprintButton>();
         panel->SprintUI = {&buttonObject};
         panel->Init(world, ecs::Entity());
         button->Init(world, ecs::Entity());
@@ -98,7 +100,7 @@ protected:
 
     ecs::Entity player;
     hud::FinishSprintPanel* panel = nullptr;
-    roundend::SprintButton* button = nullptr;
+    hud::SprintButton* button = nullptr;
 };
 
 TEST_F(FinishRaceTest, TappingWinsTheRaceAndStandingStillLosesIt) {

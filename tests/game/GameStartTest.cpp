@@ -11,6 +11,7 @@
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
 #include "game/hazards/HighwayComponents.h"
+#include "game/roundend/BarrierViewComponent.h"
 #include "game/roundend/FinishSprintViewComponent.h"
 #include "game/roundend/SprintComponents.h"
 #include "game/run/GirlComponents.h"
@@ -83,8 +84,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_LT(gameLoadedAt, 0.89 + 2 * FrameDelta);
     ASSERT_NE(World(), nullptr);
     ecs::World& world = *World();
-    const std::vector<std::string> layout{"UnityTimeSystem",  "UserInputSystems", "WHGame",  "currency",
-                                          "currencyUI",       "LevelSpawner",     "UICore",  "CameraUtils",
+    const std::vector<std::string> layout{"UnityTimeSystem",  "UserInputSystems", "WHGame",
+                                          "Analytics",        "currency",         "currencyUI",
+                                          "LevelSpawner",     "UICore",           "CameraUtils",
                                           "UPhysicsProvider", "ViewHubProvider",  "EndFrame"};
     EXPECT_EQ(Startup()->MainLayout(), layout);
     // The application's wallets reach the main pipeline, bound to the game's world.
@@ -128,9 +130,11 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_TRUE(first.Has<levels::AssetSpawnedTag>());
 
     // The level's entities: its root, its data, the road, the player and the camera target, its hazards, one
-    // for each pickup, the girls crowd, the girls, the pedestals, and the finish with its competitors.
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
-                                                        Count<PedestalViewRef>(world) + RoundEnd(world));
+    // for each pickup, the girls crowd, the girls, the pedestals, the barriers, and the finish with its
+    // competitors.
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
+              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world) +
+                  Count<roundend::BarrierView>(world) + RoundEnd(world));
     ecs::Filter<ecs::Inc<LevelData>> levelData(world);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 20);
@@ -186,8 +190,9 @@ TEST_F(GameStartTest, InitSceneLoadsTheGameWhichPlaysIntoTheFirstLevelAndReplace
     EXPECT_EQ(assets, 1);
     EXPECT_TRUE(second.Has<levels::AssetSpawnedTag>());
     EXPECT_EQ(second.Get<levels::AddressableLevelAsset>().TargetAddres, "Levels/Level02");
-    EXPECT_EQ(Count<levels::LevelEntityTag>(world), 5 + Hazards(world) + Count<Health>(world) + Girls(world) +
-                                                        Count<PedestalViewRef>(world) + RoundEnd(world));
+    EXPECT_EQ(Count<levels::LevelEntityTag>(world),
+              5 + Hazards(world) + Count<Health>(world) + Girls(world) + Count<PedestalViewRef>(world) +
+                  Count<roundend::BarrierView>(world) + RoundEnd(world));
     EXPECT_EQ(Count<levels::CleanEntityTag>(world), 0);
     ASSERT_EQ(levelData.Count(), 1);
     EXPECT_EQ(levelData.Get1(0).InitialMoney, 30);

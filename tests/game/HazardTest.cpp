@@ -34,6 +34,7 @@
 #include "look/FigureRig.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 #include "tests/support/AllocationCounter.h"
 

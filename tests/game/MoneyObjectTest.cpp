@@ -18,6 +18,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/serial/AssetStore.h"
 #include "engine/spline/Spline.h"
+#include "flow/States.h"
 #include "game/GameMain.h"
 #include "game/WHProvider.h"
 #include "game/core/LevelDataHolder.h"
@@ -33,6 +34,7 @@
 #include "levels/ProgressionInfo.h"
 #include "look/RegisterTypes.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 
 #include "tests/game/GameTestSupport.h"
@@ -386,10 +388,13 @@ protected:
         player = players.GetEntity(players.Count() - 1);
         return level;
     }
-    // Destroys the level's entities, and with them its objects, as the level cleanup does.
+    // Destroys the level's entities, and with them its objects, as the level cleanup does; and the states
+    // (a passed barrier leaves its state beside play), as entering the next level does.
     void ClearLevel() {
         ecs::Filter<ecs::Inc<levels::LevelEntityTag>> level(world);
         for (int i : level) level.GetEntity(i).Destroy();
+        ecs::Filter<ecs::Inc<flow::GameState>> states(world);
+        for (int i : states) states.GetEntity(i).Destroy();
         engine.Frame(0.02f);
     }
     PlayerView& View() { return player.Get<PlayerView>(); }
@@ -599,7 +604,8 @@ TEST_F(ShippedLevelWalkTest, SteeringCollectsTheGainsAndAvoidsTheLosses) {
           {91.1f, 95.2f, 0},
           {102.5f, 104, 1.6f},
           {111.1f, 113.2f, 0},
-          {121.1f, 170, 1.6f}}},
+          {121.1f, 140, 1.6f},
+          {146, 170, 0}}}, // between the pedestals, which take money once the barrier has returned to play
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.Level);

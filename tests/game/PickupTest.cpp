@@ -20,6 +20,7 @@
 #include "levels/LevelComponents.h"
 #include "levels/ProgressionInfo.h"
 #include "services/VibroSettings.h"
+#include "services/WalletsFacade.h"
 #include "tests/game/HolderProbe.h"
 #include "tests/game/TestWallets.h"
 
@@ -104,7 +105,16 @@ struct MoneyCase {
 
 TEST_F(PickupTest, MoneyPickupsChangeTheMoneyWithinItsBounds) {
     const std::vector<MoneyCase> cases = {
-        {"10 and a pickup of -25", 10, {-25}, false, true, 0, true, {HapticPattern::HeavyImpact}},
+        // Out of money after losing some: the fail tracker, later in the run, adds its failure pulse; the
+        // rows after it play in the failed round.
+        {"10 and a pickup of -25",
+         10,
+         {-25},
+         false,
+         true,
+         0,
+         true,
+         {HapticPattern::HeavyImpact, HapticPattern::Failure}},
         {"two pickups in one frame",
          5,
          {3, 4},

@@ -129,6 +129,7 @@ TEST_F(RunMovementTest, KeyboardAxisSteersByAFifthOfTheSpeedPerRun) {
 // Anyone's Loser or an injection anywhere stops every walker; they go on at the stage's speed once it
 // has gone.
 TEST_F(RunMovementTest, LoserOrInjectionStopsEveryWalkerUntilItIsGone) {
+    config.TimeBeforeFailedScreen = 1000; // the loser never turns into a failed round here
     Appearance(1);
     EnterPlay();
     Run();
@@ -201,14 +202,15 @@ TEST_F(RunMovementTest, ShortOrEmptySpeedTablesAreReadWithinTheirBounds) {
     }
 }
 
-// Play ends: the followers keep what they were last given, for the round end to take over.
+// Play ends: the followers keep what they were last given, for the round end to take over (a failed
+// round stops them itself).
 TEST_F(RunMovementTest, AfterPlayTheFollowersKeepTheirLastSpeedAndOffset) {
     Appearance(0);
     EnterPlay();
     Hold(0.2f);
     Run();
     world.DelAll<OnScreenHold>();
-    flow::StateFactory::CreateState<flow::RoundFailedState>(world);
+    flow::StateFactory::CreateState<flow::RoundCompletedState>(world);
     Run(); // the play state goes in this run's cleanup
     world.NewEntity().Get<NurseInject>();
     Hold(0.2f);

@@ -29,6 +29,7 @@
 #include "levels/ProgressionInfo.h"
 #include "tests/game/TestWallets.h"
 
+#include "services/WalletsFacade.h"
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include "levels/ProgressionInfo.h"
 #include "tests/game/TestWallets.h"
 
+#include "services/WalletsFacade.h"
 #include <gtest/gtest.h>
 
 namespace wh::game {

@@ -143,8 +143,7 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
     RegisterTypes(registry);
     serial::UseForInstantiate(registry);
     serial::AssetStore store{WH_SOURCE_DIR "/assets", registry};
-    const char* names[] = {"Figure",  "Wall",       "Rake",   "Trap",
-                           "Barrier", "FinishLine", "Podium", "Environment"};
+    const char* names[] = {"Figure", "Wall", "Rake", "Trap", "FinishLine", "Podium", "Environment"};
     for (const char* name : names) {
         std::string error;
         serial::Template* t = store.LoadTemplate(std::string("templates/") + name, error);
@@ -170,14 +169,20 @@ TEST(Templates, EveryVisualTemplateLoadsAndInstantiates) {
 namespace wh::look {
 namespace {
 
+// A bar on a hinge as the barrier template builds it (the template itself, a functional one, is tested
+// with the game): the rig on the root turns its child bar.
+HingeRig& MakeBar(scene::Runtime& runtime, scene::SceneObject& parent) {
+    scene::SceneObject& root = runtime.CreateObject("Barrier", &parent);
+    scene::SceneObject& bar = runtime.CreateObject("Bar", &root);
+    auto& rig = root.AddComponent<HingeRig>();
+    rig.Hinge = scene::TransformRef(&bar);
+    return rig;
+}
+
 TEST_F(FigureTest, BarrierBarRisesWhileOpenAndLatchesOnATrigger) {
-    std::string error;
-    serial::Template* barrier = store.LoadTemplate("templates/Barrier", error);
-    ASSERT_NE(barrier, nullptr) << error;
     auto& gate = runtime.CreateObject("Gate");
     auto& gateAnimator = gate.AddComponent<anim::Animator>();
-    scene::SceneObject& copy = scene::Instantiate(*barrier->Root(), &gate);
-    auto* hinge = copy.GetComponent<HingeRig>();
+    auto* hinge = &MakeBar(runtime, gate);
     ASSERT_NE(hinge, nullptr);
     engine.Frame(1.0f / 60);
     auto barDirection = [&] { return hinge->Hinge->Rotation() * Vector3(1, 0, 0); };
@@ -193,7 +198,7 @@ TEST_F(FigureTest, BarrierBarRisesWhileOpenAndLatchesOnATrigger) {
     // A trigger opens it for good, even once something else has consumed the trigger.
     auto& other = runtime.CreateObject("OtherGate");
     auto& otherAnimator = other.AddComponent<anim::Animator>();
-    auto* otherHinge = scene::Instantiate(*barrier->Root(), &other).GetComponent<HingeRig>();
+    auto* otherHinge = &MakeBar(runtime, other);
     engine.Frame(1.0f / 60);
     otherAnimator.SetTrigger("Open");
     engine.Frame(1.0f / 60);

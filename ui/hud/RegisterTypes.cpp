@@ -7,6 +7,7 @@
 #include "ui/hud/Number.h"
 #include "ui/hud/PanelToggleButton.h"
 #include "ui/hud/PulseScale.h"
+#include "ui/hud/SprintButton.h"
 #include "ui/hud/StateTransitionButton.h"
 #include "ui/hud/TTSButton.h"
 #include "ui/hud/WalletUI.h"
@@ -31,6 +32,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("WealthLevelNames", &WealthLevelPanel::WealthLevelNames)
         .Field("PlacesNames", &WealthLevelPanel::PlacesNames)
         .Field("SliderFillSprites", &WealthLevelPanel::SliderFillSprites);
+    r.Behaviour<SprintButton>("SprintButton").Base<uicore::AUIEntity>();
     r.Behaviour<FinishSprintPanel>("FinishSprintPanel")
         .Base<uicore::AUIEntity>()
         .Field("Slider", &FinishSprintPanel::Slider)

@@ -357,6 +357,38 @@ async function main() {
       }
     });
 
+    await check('a hidden page pauses the game and a shown one resumes it where it was', async () => {
+      const ctx = await browser.newContext(contextOptions);
+      const p = await ctx.newPage();
+      watchConsole(p, log);
+      try {
+        await p.goto(url);
+        await p.waitForFunction(() => window.whState.game && window.whState.game.player === 1, null, { timeout: LEVEL_LIMIT_MS });
+        // The browser's own hiding cannot be asked for in a headless page: the page's state is set as a hidden
+        // tab has it, and the event the browser sends then is sent.
+        const setHidden = (hidden) => p.evaluate((h) => {
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+          Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+        await setHidden(true);
+        await p.waitForFunction(() => window.whState.paused === true, null, { timeout: STEP_LIMIT_MS });
+        const hidden = await state(p);
+        await waitFrames(p, hidden.frames + 30, STEP_LIMIT_MS);
+        const still = await state(p);
+        expect(still.paused && still.gameTime === hidden.gameTime,
+               `the game's time ran on while hidden: ${hidden.gameTime} -> ${still.gameTime}`);
+        await setHidden(false);
+        await p.waitForFunction(() => window.whState.paused === false, null, { timeout: STEP_LIMIT_MS });
+        await waitFrames(p, (await state(p)).frames + 10, STEP_LIMIT_MS);
+        const resumed = await state(p);
+        expect(resumed.gameTime > still.gameTime, `the game did not go on: ${still.gameTime} -> ${resumed.gameTime}`);
+        return `game time held at ${still.gameTime.toFixed(3)} s for ${still.frames - hidden.frames} frames, then ${resumed.gameTime.toFixed(3)} s`;
+      } finally {
+        await ctx.close();
+      }
+    });
+
     await check('a preference written by the game survives a reload and a browser restart', async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wh-web-profile-'));
       const key = 'web_test_value';

@@ -47,6 +47,10 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
         {{"--screenshot", "s.png", "--frames", "5"}, true, ""},
         {{"--screenshot", "s.png", "--frames", "5", "--headless"}, false, "--screenshot needs a window"},
         {{"--screenshot", "s.png"}, false, "--screenshot needs --frames N"},
+        {{"--headless", "--bot", "--levels", "3"}, true, ""},
+        {{"--levels", "0"}, false, "--levels"},
+        {{"--levels", "100001"}, false, "--levels"},
+        {{"--levels"}, false, "--levels needs a value"},
     };
     for (const ParseCase& c : cases) {
         std::vector<const char*> argv = {"wrenhollow"};
@@ -106,10 +110,9 @@ TEST(Headless, StartsInTheInitSceneLoadsTheGameSceneAndExitsCleanly) {
     EXPECT_NE(printed.find("frame 0: scene 0 \"Init\" loaded"), std::string::npos) << printed;
     // 0.89 s after the first frame at 1/60 s per frame.
     EXPECT_NE(printed.find("frame 55: scene 1 \"Game\" loaded"), std::string::npos) << printed;
-    EXPECT_NE(
-        printed.find(
-            "main pipeline: UnityTimeSystem, UserInputSystems, WHGame, currency, currencyUI, LevelSpawner"),
-        std::string::npos)
+    EXPECT_NE(printed.find("main pipeline: UnityTimeSystem, UserInputSystems, WHGame, Analytics, currency, "
+                           "currencyUI, LevelSpawner"),
+              std::string::npos)
         << printed;
     EXPECT_NE(printed.find("frame 55: state_entered NextLevelState"), std::string::npos) << printed;
     EXPECT_NE(printed.find("level_spawned Levels/Level01"), std::string::npos) << printed;

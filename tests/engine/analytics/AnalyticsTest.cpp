@@ -52,6 +52,14 @@ TEST_F(AnalyticsTest, SinkDestroyedWithoutRemovalIsNeverCalled) {
     EXPECT_EQ(kept.names, (std::vector<std::string>{"after"}));
 }
 
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The name, the context in its order, the time and frame, then the fields in the order given.
 TEST_F(AnalyticsTest, JsonLinesFileGetsOneObjectPerEvent) {
     const auto path = std::filesystem::temp_directory_path() / "wh_analytics_test.jsonl";
     std::filesystem::remove(path);
@@ -61,19 +69,48 @@ TEST_F(AnalyticsTest, JsonLinesFileGetsOneObjectPerEvent) {
         const int id = Analytics::AddSink(sink);
         Analytics::Send(
             "level_started",
-            {{"level", int64_t(2)}, {"name", std::string("say \"hi\"")}, {"ratio", 0.5}, {"first", true}});
+            {{"name", std::string("say \"hi\"")}, {"ratio", 0.5}, {"first", true}, {"count", int64_t(2)}},
+            {{"level", int64_t(3)}});
         Analytics::Send("level_completed");
         Analytics::RemoveSink(id);
     }
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(
         lines[0],
-        R"({"event":"level_started","frame":0,"params":{"first":true,"level":2,"name":"say \"hi\"","ratio":0.5}})");
-    EXPECT_EQ(lines[1], R"({"event":"level_completed","frame":0,"params":{}})");
+        R"({"event":"level_started","level":3,"time":0.0,"frame":0,"fields":{"name":"say \"hi\"","ratio":0.5,"first":true,"count":2}})");
+    EXPECT_EQ(lines[1], R"({"event":"level_completed","time":0.0,"frame":0,"fields":{}})");
     std::filesystem::remove(path);
+}
+
+// A file is appended to; one whose last line was cut short has it ended first, so the damage stays on
+// that line and every object sent later reads whole.
+TEST_F(AnalyticsTest, JsonLinesFileIsAppendedAndACutLineStaysApart) {
+    const auto path = std::filesystem::temp_directory_path() / "wh_analytics_cut.jsonl";
+    std::filesystem::remove(path);
+    {
+        std::ofstream out(path);
+        out << R"({"event":"old","time":0.0,"frame":0,"fields":{}})" << '\n' << R"({"event":"cut","ti)";
+    }
+    {
+        JsonLinesSink sink(path.string());
+        const int id = Analytics::AddSink(sink);
+        Analytics::Send("after_restart");
+        Analytics::RemoveSink(id);
+    }
+    const std::vector<std::string> lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"event":"old","time":0.0,"frame":0,"fields":{}})");
+    EXPECT_EQ(lines[1], R"({"event":"cut","ti)");
+    EXPECT_EQ(lines[2], R"({"event":"after_restart","time":0.0,"frame":0,"fields":{}})");
+    std::filesystem::remove(path);
+}
+
+TEST_F(AnalyticsTest, AFolderIsNotOpenedAsTheFile) {
+    LogCapture log;
+    JsonLinesSink sink(std::filesystem::temp_directory_path().string());
+    EXPECT_FALSE(sink.IsOpen());
+    EXPECT_TRUE(log.Contains("cannot open"));
 }
 
 TEST_F(AnalyticsTest, UnwritableFileIsReportedNotFatal) {

@@ -179,3 +179,41 @@ TEST(Engine, CurrentIsTheNewestLiveEngineWhateverTheOrderOfDestruction) {
 
 } // namespace
 } // namespace wh
+
+namespace wh {
+namespace {
+
+// While paused only the picture is drawn: no step that moves the game runs, no time passes (scaled, real
+// or physics), and resuming goes on from the same clock.
+TEST(Engine, APausedEngineDrawsButAdvancesNothing) {
+    Engine engine;
+    std::vector<FrameStep> ran;
+    for (int s = 0; s < static_cast<int>(FrameStep::Count); ++s)
+        engine.AddHook(static_cast<FrameStep>(s), [&ran, s] { ran.push_back(static_cast<FrameStep>(s)); });
+    engine.Frame(0.02f);
+    const Clock before = engine.Time();
+    EXPECT_EQ(engine.PauseCount(), 0u);
+
+    engine.SetPaused(true);
+    engine.SetPaused(true); // pausing a paused engine is one pause
+    EXPECT_EQ(engine.PauseCount(), 1u);
+    ran.clear();
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+    EXPECT_EQ(ran, std::vector<FrameStep>(10, FrameStep::Render));
+    EXPECT_EQ(engine.Time().Time, before.Time);
+    EXPECT_EQ(engine.Time().RealTime, before.RealTime);
+    EXPECT_EQ(engine.Time().FixedTime, before.FixedTime);
+    EXPECT_EQ(engine.Time().FrameCount, before.FrameCount);
+    EXPECT_EQ(engine.Time().DeltaTime, 0);
+
+    engine.SetPaused(false);
+    ran.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(ran.front(), FrameStep::Input);
+    EXPECT_EQ(engine.Time().FrameCount, before.FrameCount + 1);
+    EXPECT_NEAR(engine.Time().Time, before.Time + 0.02, 1e-6);
+    EXPECT_NEAR(engine.Time().FixedTime, before.FixedTime + 0.02, 1e-6);
+}
+
+} // namespace
+} // namespace wh

@@ -454,6 +454,39 @@ TEST_F(DispatchTest, ScriptPlaysBackByFrame) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"cube.down", "cube.up", "cube.click"}));
 }
 
+// Nothing the player does while the game is paused counts; a press held when the pause began is let go
+// (without a click) at the first frame after it, and so is a held key.
+TEST_F(InputTest, APauseDropsWhatComesMeanwhileAndLetsGoOfAHeldPress) {
+    scene::SceneObject& cube = runtime.CreateObject("Cube");
+    cube.AddComponent<Receiver>("cube");
+    input.PushPointer(PointerAction::Down, {10, 10});
+    input.PushKey(Key::Space, true);
+    Frame();
+    ASSERT_TRUE(input.PointerHeld());
+    ASSERT_TRUE(input.KeyHeld(Key::Space));
+
+    engine.SetPaused(true);
+    input.PushPointer(PointerAction::Up, {10, 10});
+    input.PushPointer(PointerAction::Down, {50, 50});
+    input.PushKey(Key::A, true);
+    Frame();
+    Frame();
+    engine.SetPaused(false);
+    Frame();
+    EXPECT_FALSE(input.PointerHeld());
+    EXPECT_TRUE(input.PointerWentUp());
+    EXPECT_FALSE(input.PointerWentDown()) << "the press made during the pause was dropped";
+    EXPECT_FALSE(input.KeyHeld(Key::Space));
+    EXPECT_TRUE(input.KeyWentUp(Key::Space));
+    EXPECT_FALSE(input.KeyHeld(Key::A));
+    Frame();
+    EXPECT_FALSE(input.PointerWentUp()) << "let go once";
+
+    input.PushPointer(PointerAction::Down, {20, 20});
+    Frame();
+    EXPECT_TRUE(input.PointerWentDown()) << "input counts again after the pause";
+}
+
 // The service lives on the engine: Current is the current engine's, and nothing outlives its engine.
 TEST(Input, CurrentIsTheCurrentEnginesService) {
     EXPECT_EQ(Engine::FindCurrentService<Input>(), nullptr);

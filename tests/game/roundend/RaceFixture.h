@@ -26,10 +26,10 @@
 #include "game/roundend/FinishSprintViewComponent.h"
 #include "game/roundend/RoundFinishEnterSystem.h"
 #include "game/roundend/RoundFinishSprintSystem.h"
-#include "game/roundend/SprintButton.h"
 #include "game/roundend/SprintComponents.h"
 #include "levels/ProgressionInfo.h"
 #include "ui/hud/FinishSprintPanel.h"
+#include "ui/hud/SprintButton.h"
 #include "ui/hud/WealthLevelPanel.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ protected:
         scene::SceneObject& panel = runtime.CreateObject("FinishSprintPanel");
         sprintPanel = &panel.AddComponent<hud::FinishSprintPanel>();
         scene::SceneObject& buttonObject = runtime.CreateObject("SprintButton", &panel);
-        button = &buttonObject.AddComponent<SprintButton>();
+        button = &buttonObject.AddComponent<hud::SprintButton>();
         sprintPanel->SprintUI = {&buttonObject};
         sprintPanel->Init(world, ecs::Entity());
         button->Init(world, ecs::Entity());
@@ -225,7 +225,7 @@ protected:
     FinishSprintViewComponent* finish = nullptr;
     std::vector<scene::SceneObject*> places;
     hud::FinishSprintPanel* sprintPanel = nullptr;
-    SprintButton* button = nullptr;
+    hud::SprintButton* button = nullptr;
     hud::WealthLevelPanel* wealthPanel = nullptr;
     ui::TextLabel* placeText = nullptr;
     RoundFinishEnterSystem* enter = nullptr;

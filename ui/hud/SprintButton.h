@@ -5,7 +5,7 @@
 #include "ui/AUIEntity.h"
 #include "ui/WorldRef.h"
 
-namespace wh::game::roundend {
+namespace wh::hud {
 
 class SprintButton : public uicore::AUIEntity {
 public:
@@ -21,4 +21,4 @@ private:
     uicore::WorldRef _world;
 };
 
-} // namespace wh::game::roundend
+} // namespace wh::hud

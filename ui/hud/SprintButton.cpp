@@ -1,8 +1,8 @@
-#include "game/roundend/SprintButton.h"
+#include "ui/hud/SprintButton.h"
 
-#include "game/roundend/SprintComponents.h"
+#include "ui/hud/SprintButtonClickSignal.h"
 
-namespace wh::game::roundend {
+namespace wh::hud {
 
 void SprintButton::Init(ecs::World& world, ecs::Entity) {
     _world = world;
@@ -16,4 +16,4 @@ void SprintButton::Click() {
     if (ecs::World* world = _world.Get()) world->Get<SprintButtonClickSignal>(world->NewEntity());
 }
 
-} // namespace wh::game::roundend
+} // namespace wh::hud
