@@ -107,20 +107,19 @@ private:
 
     template <std::size_t N> using TypeAt = std::tuple_element_t<N, std::tuple<I...>>;
 
-    // The first component of a run; null for a tag (tags share one value).
+    // The first component of a run; for a tag, the one object all entities share.
     template <std::size_t N> TypeAt<N>* RunBase(const detail::FilterData::Run& run) const {
         if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
-            return nullptr;
+            return &std::get<N>(_pools)->Tag();
         } else {
             return &std::get<N>(_pools)->At(run.Slot[N]);
         }
     }
-    template <std::size_t N> TypeAt<N>& RunElement(TypeAt<N>* base, uint32_t j) const {
-        if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
-            return std::get<N>(_pools)->Tag();
-        } else {
+    template <class T> static T& Element(T* base, uint32_t j) {
+        if constexpr (detail::Pool<T>::kIsTag)
+            return *base;
+        else
             return base[j];
-        }
     }
 
     // Walks the run table: each run gives the first slot of every included type, so a long run is a walk
@@ -159,9 +158,10 @@ private:
                 const detail::FilterData::Run& run = runs[r];
                 const std::tuple<TypeAt<N>*...> bases{RunBase<N>(run)...};
                 const uint32_t n = run.Count;
-                uint32_t j = 0;
-                for (; j < n && !data.HasLeavers(); ++j) fn(RunElement<N>(std::get<N>(bases), j)...);
-                entry = run.First + j;
+                if (n >= kLongRun && !detail::Pool<TypeAt<0>>::kIsTag)
+                    entry = run.First + WalkLongRun(fn, data, n, std::get<N>(bases)...);
+                else
+                    entry = run.First + WalkRun(fn, data, n, std::get<N>(bases)...);
             }
         }
         if (!data.HasLeavers()) return;
@@ -170,6 +170,46 @@ private:
             fn(GetAt<N>(static_cast<int>(entry))...);
         }
     }
+    // Calls fn on the first n components from the bases on, stopping after a call that made an entity
+    // leave; returns how many it called.
+    template <class Fn, class... T>
+    __attribute__((always_inline)) static uint32_t WalkRun(Fn& fn, const detail::FilterData& data, uint32_t n,
+                                                           T*... bases) {
+        for (uint32_t j = 0; j < n; ++j) {
+            fn(Element(bases, j)...);
+            if (data.HasLeavers()) [[unlikely]]
+                return j + 1;
+        }
+        return n;
+    }
+    // The same for a long run (n > 0) whose first type has storage, compiled on its own: in a small function
+    // the compiler keeps the loop's constants in registers; fn's own state (its captures) is known not to
+    // change through the components written (fn is reached only through its reference here), so it is read
+    // once; and the first type's address is the loop counter.
+    template <class Fn, class T0, class... T>
+    __attribute__((noinline)) static uint32_t WalkLongRun(Fn& __restrict fn, const detail::FilterData& data,
+                                                          uint32_t n, T0* first, T*... rest) {
+        T0* const start = first;
+        T0* const end = first + n;
+        const auto visit = [&] {
+            fn(*first, Element(rest, 0)...);
+            ++first;
+            (StepOn(rest), ...);
+            return !data.HasLeavers();
+        };
+        // Two entries a round (one comparison with the end for both); an odd first one alone.
+        if ((n & 1) != 0 && !visit()) return 1;
+        if (first == end) return n;
+        do {
+            if (!visit() || !visit()) [[unlikely]]
+                break;
+        } while (first != end);
+        return static_cast<uint32_t>(first - start);
+    }
+    template <class T> static void StepOn(T*& pointer) {
+        if constexpr (!detail::Pool<T>::kIsTag) ++pointer;
+    }
+    static constexpr uint32_t kLongRun = 64;
     static constexpr uint32_t kShortRun = 8;
     static constexpr std::size_t kStretch = 64;
     static constexpr uint32_t kCloseFactor = 4;
