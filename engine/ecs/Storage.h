@@ -75,22 +75,16 @@ public:
     // False for tags: nothing is stored, so slots need not line up.
     bool StoresData() const { return _elementSize != 0; }
     // Page p holds 2^(firstShift + p) slots from slot (2^p - 1) << firstShift on: with s = slot +
-    // 2^firstShift, the page is the position of s's top bit less firstShift and the offset is s without that
-    // bit.
+    // 2^firstShift, the page is the position of s's top bit less firstShift.
     static uint32_t PageOf(uint32_t slot, uint32_t firstShift) {
         // slot + 2^firstShift is never zero, so the top bit is defined.
         return static_cast<uint32_t>(31 - __builtin_clz(slot + (1u << firstShift))) - firstShift;
-    }
-    static uint32_t OffsetIn(uint32_t slot, uint32_t page, uint32_t firstShift) {
-        return slot + (1u << firstShift) - (1u << (firstShift + page));
     }
     uint32_t PageOf(uint32_t slot) const { return PageOf(slot, _firstPageShift); }
     uint32_t ElementSize() const { return _elementSize; }
     // The address of a slot's component (types with storage only).
     void* AddressOf(uint32_t slot) const {
-        const uint32_t page = PageOf(slot);
-        return static_cast<char*>(_pages[page]) +
-               std::size_t{OffsetIn(slot, page, _firstPageShift)} * _elementSize;
+        return reinterpret_cast<void*>(_pageBases[PageOf(slot)] + std::uintptr_t{slot} * _elementSize);
     }
 
 protected:
@@ -110,8 +104,9 @@ protected:
     uint32_t _typeId;
     uint32_t _elementSize; // 0 for tags
     uint32_t _firstPageShift;
-    // The typed pool owns the pages; this is the untyped view the filters read.
-    std::vector<void*> _pages;
+    // The typed pool owns the pages; per page, its address less its first slot times the element size
+    // (wrapping arithmetic), so that a slot's address is its page's base plus the slot times the size.
+    std::vector<std::uintptr_t> _pageBases;
     std::vector<uint32_t> _sparse; // entity index -> slot or kNone
     std::vector<uint32_t> _owners; // slot -> entity index or kNone; for tags the dense list of holders
     std::vector<uint32_t> _free;   // free slots, reused last-freed first
@@ -139,8 +134,8 @@ public:
         if constexpr (kIsTag) {
             return _tag;
         } else {
-            const uint32_t page = PageOf(slot, kFirstPageShift);
-            return static_cast<T*>(_pages[page])[OffsetIn(slot, page, kFirstPageShift)];
+            return *reinterpret_cast<T*>(_pageBases[PageOf(slot, kFirstPageShift)] +
+                                         std::uintptr_t{slot} * sizeof(T));
         }
     }
     // The one object that stands for every entity's tag.
@@ -169,7 +164,7 @@ public:
         } else {
             slot = static_cast<uint32_t>(_owners.size());
             if constexpr (!kIsTag)
-                if (PageOf(slot, kFirstPageShift) >= _pages.size()) AddPage();
+                if (PageOf(slot, kFirstPageShift) >= _pageBases.size()) AddPage();
             _owners.push_back(kNone);
             if constexpr (HasResetRoutine<T>) T::Reset(At(slot));
         }
@@ -179,9 +174,12 @@ public:
 
 private:
     void AddPage() {
-        _pages.reserve(_pages.size() + 1);
-        _ownedPages.push_back(std::make_unique<T[]>(std::size_t{1} << (kFirstPageShift + _pages.size())));
-        _pages.push_back(_ownedPages.back().get());
+        const std::size_t page = _pageBases.size();
+        _pageBases.reserve(page + 1);
+        _ownedPages.push_back(std::make_unique<T[]>(std::size_t{1} << (kFirstPageShift + page)));
+        const std::uintptr_t firstSlot = ((std::uintptr_t{1} << page) - 1) << kFirstPageShift;
+        _pageBases.push_back(reinterpret_cast<std::uintptr_t>(_ownedPages.back().get()) -
+                             firstSlot * sizeof(T));
     }
     void ClearSlot(uint32_t slot) override {
         if constexpr (HasResetRoutine<T>)

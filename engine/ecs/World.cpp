@@ -34,8 +34,8 @@ void World::Destroy(Entity e) {
     FreeIndex(e.Index);
 }
 
-void World::Added(detail::PoolBase& pool, uint32_t entity) {
-    const bool dying = (++ComponentsOf(entity) & kDying) != 0;
+void World::Added(detail::PoolBase& pool, uint32_t entity, Record& record) {
+    const bool dying = (++record.Components & kDying) != 0;
     for (detail::FilterData* filter : pool._includedBy) {
         if (filter->IsSingle()) {
             if (!dying) filter->EnterSingle(entity);

@@ -113,12 +113,13 @@ private:
     }
     void RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id);
 
-    template <class T> T& Add(detail::Pool<T>& pool, uint32_t entity) {
+    template <class T> T& Add(detail::Pool<T>& pool, uint32_t entity, Record& record) {
         const uint32_t slot = pool.Acquire(entity);
-        Added(pool, entity);
+        Added(pool, entity, record);
         return pool.At(slot);
     }
-    void Added(detail::PoolBase& pool, uint32_t entity);
+    // `record` is the entity's.
+    void Added(detail::PoolBase& pool, uint32_t entity, Record& record);
     void Remove(detail::PoolBase& pool, uint32_t entity);
     // Tells the filters over `pool` that `entity` lost its component (those including it only when asked).
     void NotifyLeft(detail::PoolBase& pool, uint32_t entity, bool includingFilters);
@@ -143,12 +144,13 @@ private:
 };
 
 template <class T> T& World::Get(Entity e) {
-    WH_ASSERT(IsAlive(e), "get-or-add on a null or destroyed entity");
+    Record* record = e.WorldSerial == _serial.Value() ? _records.Find({e.Index, e.Generation}) : nullptr;
+    WH_ASSERT(record != nullptr, "get-or-add on a null or destroyed entity");
     detail::Pool<T>& pool = PoolOf<T>();
     const uint32_t slot = pool.SlotOf(e.Index);
     if (slot != detail::kNone) [[likely]]
         return pool.At(slot);
-    return Add(pool, e.Index);
+    return Add(pool, e.Index, *record);
 }
 
 template <class T> bool World::Has(Entity e) const {
