@@ -130,6 +130,35 @@ void SparseFilter(benchmark::State& state) {
 }
 BENCHMARK(SparseFilter)->Arg(1000000);
 
+// The floor for SparseFilter while components stay where they are: the same matches and update over plain
+// arrays, each match's index and health position read from a list. Every match still reaches two cache
+// lines of the movers' arrays that no other match shares.
+void SparsePlainArrays(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<Position> positions(count);
+    std::vector<Velocity> velocities(count, Velocity{1, 2, 3});
+    std::vector<Health> healths(count / 50, Health{0.5f});
+    struct Match {
+        uint32_t Index, HealthIndex;
+    };
+    std::vector<Match> matches;
+    for (std::size_t i = 50; i < count; i += 100)
+        matches.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(i / 50)});
+    for (auto _ : state) {
+        for (const Match& m : matches) {
+            Position& p = positions[m.Index];
+            const Velocity& v = velocities[m.Index];
+            const float h = healths[m.HealthIndex].Value;
+            p.X += v.X * h;
+            p.Y += v.Y * h;
+            p.Z += v.Z * h;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(matches.size()));
+}
+BENCHMARK(SparsePlainArrays)->Arg(1000000);
+
 // Picks the entities that change in one frame: `Spread` takes every 100th, starting one further each frame
 // (even coverage, like events spread over a level); `Scattered` draws them at random (every change is a
 // cache miss).

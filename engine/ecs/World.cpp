@@ -108,11 +108,24 @@ void World::RemoveAll(detail::PoolBase& pool) {
         if (--ComponentsOf(entity) == 0) FreeIndex(entity);
     };
     if (!pool.StoresData()) {
-        // A tag pool is a dense list of holders: cleared in one pass, no slot to give back.
+        // A tag pool is a dense list of holders: cleared in one pass, no slot to give back. With no filter
+        // to tell (none excludes the tag, none including it is iterated) each holder costs its sparse entry
+        // and its component count.
         const std::size_t holders = pool._owners.size();
-        for (std::size_t i = holders; i-- > 0;) {
-            if (i >= kAhead) prefetch(pool._owners[i - kAhead]);
-            release(pool._owners[i]);
+        const uint32_t* owners = pool._owners.data();
+        if (!leaveOneByOne && pool._excludedBy.empty()) {
+            uint32_t* sparse = pool._sparse.data();
+            for (std::size_t i = holders; i-- > 0;) {
+                if (i >= kAhead) prefetch(owners[i - kAhead]);
+                const uint32_t entity = owners[i];
+                sparse[entity] = detail::kNone;
+                if (--ComponentsOf(entity) == 0) FreeIndex(entity);
+            }
+        } else {
+            for (std::size_t i = holders; i-- > 0;) {
+                if (i >= kAhead) prefetch(owners[i - kAhead]);
+                release(owners[i]);
+            }
         }
         pool.ClearSlots(pool._owners.data(), holders);
         pool._owners.clear();

@@ -144,13 +144,12 @@ private:
 };
 
 template <class T> T& World::Get(Entity e) {
-    Record* record = e.WorldSerial == _serial.Value() ? _records.Find({e.Index, e.Generation}) : nullptr;
-    WH_ASSERT(record != nullptr, "get-or-add on a null or destroyed entity");
+    WH_ASSERT(IsAlive(e), "get-or-add on a null or destroyed entity");
     detail::Pool<T>& pool = PoolOf<T>();
     const uint32_t slot = pool.SlotOf(e.Index);
     if (slot != detail::kNone) [[likely]]
         return pool.At(slot);
-    return Add(pool, e.Index, *record);
+    return Add(pool, e.Index, _records.ValueAt(e.Index));
 }
 
 template <class T> bool World::Has(Entity e) const {
