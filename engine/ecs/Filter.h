@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -182,13 +184,31 @@ private:
         }
         return n;
     }
-    // The same for a long run (n > 0) whose first type has storage, compiled on its own: in a small function
-    // the compiler keeps the loop's constants in registers; fn's own state (its captures) is known not to
-    // change through the components written (fn is reached only through its reference here), so it is read
-    // once; and the first type's address is the loop counter.
+    // The same for a long run (n > 0) whose first type has storage, compiled on its own so that the loop's
+    // constants stay in registers, with the first type's address as the loop counter. A callback that can
+    // be copied bytewise is walked as a private copy, whose state goes back to the caller's at the end:
+    // nothing the walk writes can reach the copy, so its captures are read once, not once per entry.
     template <class Fn, class T0, class... T>
-    __attribute__((noinline)) static uint32_t WalkLongRun(Fn& __restrict fn, const detail::FilterData& data,
-                                                          uint32_t n, T0* first, T*... rest) {
+    __attribute__((noinline)) static uint32_t WalkLongRun(Fn& fn, const detail::FilterData& data, uint32_t n,
+                                                          T0* first, T*... rest) {
+        if constexpr (std::is_trivially_copyable_v<Fn>) {
+            using Copy = std::remove_const_t<Fn>;
+            struct Private {
+                Fn& Caller;
+                Copy Own;
+                ~Private() {
+                    if constexpr (!std::is_const_v<Fn> && !std::is_empty_v<Copy>)
+                        std::memcpy(static_cast<void*>(&Caller), &Own, sizeof(Copy));
+                }
+            } callback{fn, fn};
+            return WalkLongRunWith(callback.Own, data, n, first, rest...);
+        } else {
+            return WalkLongRunWith(fn, data, n, first, rest...);
+        }
+    }
+    template <class Fn, class T0, class... T>
+    __attribute__((always_inline)) static uint32_t WalkLongRunWith(Fn& fn, const detail::FilterData& data,
+                                                                   uint32_t n, T0* first, T*... rest) {
         T0* const start = first;
         T0* const end = first + n;
         const auto visit = [&] {

@@ -651,6 +651,37 @@ TEST(FilterForEach, ReachesEachEntitysOwnComponentsOnEveryPath) {
     EXPECT_EQ(walked.size(), std::size_t{3000 + 1000 + 41});
 }
 
+// A callback object keeps the state it gathers, whichever way the walk takes (long runs walk a private
+// copy of it and hand its state back).
+TEST(FilterForEach, ACallbackObjectKeepsItsStateAcrossTheWalk) {
+    struct Tally {
+        int Visits = 0;
+        long Sum = 0;
+        void operator()(A& a, B&) {
+            ++Visits;
+            Sum += a.Value;
+        }
+    };
+    World world;
+    long expected = 0;
+    for (int i = 0; i < 300; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<A>().Value = i;
+        if (i < 200 || i % 5 == 0) { // a long run, then scattered members
+            e.Get<B>();
+            expected += i;
+        }
+    }
+    auto filter = world.GetFilter<Inc<A, B>>();
+    Tally tally;
+    filter.ForEach(tally);
+    EXPECT_EQ(tally.Visits, filter.Count());
+    EXPECT_EQ(tally.Sum, expected);
+    int calls = 0;
+    filter.ForEach([&calls](A&, B&) { ++calls; });
+    EXPECT_EQ(calls, filter.Count());
+}
+
 TEST(FilterForEach, PassesTagsAndMutableComponents) {
     World world;
     for (int i = 0; i < 20; ++i) {
