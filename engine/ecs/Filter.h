@@ -157,13 +157,16 @@ private:
                 }
             }
             for (; r < end && !data.HasLeavers(); ++r) {
+                // Read before fn runs: an entity that leaves and comes back splits runs, which may move
+                // the table.
                 const detail::FilterData::Run& run = runs[r];
                 const std::tuple<TypeAt<N>*...> bases{RunBase<N>(run)...};
+                const uint32_t first = run.First;
                 const uint32_t n = run.Count;
                 if (n >= kLongRun && !detail::Pool<TypeAt<0>>::kIsTag)
-                    entry = run.First + WalkLongRun(fn, data, n, std::get<N>(bases)...);
+                    entry = first + WalkLongRun(fn, data, n, std::get<N>(bases)...);
                 else
-                    entry = run.First + WalkRun(fn, data, n, std::get<N>(bases)...);
+                    entry = first + WalkRun(fn, data, n, std::get<N>(bases)...);
             }
         }
         if (!data.HasLeavers()) return;

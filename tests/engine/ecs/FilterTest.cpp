@@ -563,6 +563,18 @@ TEST(FilterForEach, VisitsWhatTheRangeForVisitsUnderChanges) {
                  es[40].Get<B>().Value = 7;
              }
          }},
+        {"puts many back (the run table grows under the walk)",
+         [](World&, std::vector<Entity>& es, int v) {
+             if (v != 0) return;
+             // Pairs swap their B slots (the last slot freed is reused first), splitting the runs.
+             for (int k = 2; k + 3 < 100; k += 6) {
+                 if (!es[k].Has<B>() || !es[k + 3].Has<B>()) continue;
+                 es[k].Del<B>();
+                 es[k + 3].Del<B>();
+                 es[k].Get<B>().Value = k;
+                 es[k + 3].Get<B>().Value = k + 3;
+             }
+         }},
     };
     // Which entities get a B: 64 members in one long run, then a stretch of short runs over close entities
     // (every other one lacks B); or members far apart (each a run of its own, walked through the run table).
