@@ -163,7 +163,7 @@ private:
                 const std::tuple<TypeAt<N>*...> bases{RunBase<N>(run)...};
                 const uint32_t first = run.First;
                 const uint32_t n = run.Count;
-                if (n >= kLongRun && !detail::Pool<TypeAt<0>>::kIsTag)
+                if (n >= kOwnLoopRun && !detail::Pool<TypeAt<0>>::kIsTag)
                     entry = first + WalkLongRun(fn, data, n, std::get<N>(bases)...);
                 else
                     entry = first + WalkRun(fn, data, n, std::get<N>(bases)...);
@@ -232,8 +232,11 @@ private:
     template <class T> static void StepOn(T*& pointer) {
         if constexpr (!detail::Pool<T>::kIsTag) ++pointer;
     }
-    static constexpr uint32_t kLongRun = 64;
-    static constexpr uint32_t kShortRun = 8;
+    // Runs at least this long get the loop of their own (a call per run is nothing against them).
+    static constexpr uint32_t kOwnLoopRun = 64;
+    // Runs shorter than this are taken in stretches of at most kStretch runs; a stretch whose entity
+    // indices span less than kCloseFactor times its entries counts as close.
+    static constexpr uint32_t kShortRun = detail::FilterData::kLongRun;
     static constexpr std::size_t kStretch = 64;
     static constexpr uint32_t kCloseFactor = 4;
     template <std::size_t N> TypeAt<N>& SparseElement(uint32_t entity) const {

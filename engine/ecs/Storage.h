@@ -14,13 +14,12 @@
 // in storage order and the order never depends on the history of additions and removals. Next to the
 // list, a run table cuts it into runs of entries whose components sit in consecutive slots of one page of
 // every included pool ([first entry, count, first slot per included type]): component access inside a run
-// is a base address plus an offset, and the filter keeps the addresses of the run being walked (its view),
-// so a walk over the list reads only the components and, once per run, the run table. Entities created
-// together share runs; where runs are short (scattered slots) the walk takes each slot from the pools'
-// sparse arrays instead, through the compact entity list. Membership changes are
-// recorded at once in a per-entity state byte and the list is brought up to date lazily (before the next
-// count, access or iteration) by copying the runs between the changes, never while an iteration holds it
-// locked: that is how changes made during an iteration are deferred to its end.
+// is a base address plus an offset. Filter::ForEach walks the run table itself; the range-for and indexed
+// access use the filter's view (the addresses of the run being walked), and where runs are short they take
+// each slot from the pools' sparse arrays, through the compact entity list. Entities created together
+// share runs. Membership changes are recorded at once in a per-entity state byte and the list is brought up
+// to date lazily (before the next count, access or iteration) by copying the runs between the changes, never
+// while an iteration holds it locked: that is how changes made during an iteration are deferred to its end.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -213,6 +212,10 @@ public:
         uint32_t Slot[kMaxIncluded];
     };
 
+    // Runs shorter than this are walked through the sparse arrays by the range-for (a view per entry or
+    // two costs more); ForEach uses it to tell its stretches of short runs.
+    static constexpr uint32_t kLongRun = 8;
+
     FilterData(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
     FilterData(const FilterData&) = delete;
     FilterData& operator=(const FilterData&) = delete;
@@ -303,9 +306,6 @@ private:
     static constexpr uint8_t kInList = 2;  // present in _entities
     static constexpr uint8_t kJoining = 4; // present in _joiners
     static constexpr uint8_t kLeaving = 8; // present in _leavers
-
-    // Runs shorter than this are walked through the sparse arrays (a view per entry or two costs more).
-    static constexpr uint32_t kLongRun = 8;
 
     void Settle();
     void Populate();
