@@ -16,6 +16,9 @@ struct Position {
 struct Velocity {
     float X = 0, Y = 0, Z = 0;
 };
+struct Health {
+    float Value = 1;
+};
 struct Frozen {};
 struct Tag {};
 struct Event {};
@@ -99,6 +102,62 @@ void PlainArrays(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(PlainArrays)->Arg(1000000);
+
+// Three included types and one excluded over 1 M entities, 1 % matching: every entity moves, every 50th
+// has a health, every other one of those is frozen. The matches are scattered over the movers' pools.
+void SparseFilter(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    int matches = 0;
+    for (int i = 0; i < count; i += 50) {
+        entities[static_cast<std::size_t>(i)].Get<Health>().Value = 0.5f;
+        if (i % 100 == 0)
+            entities[static_cast<std::size_t>(i)].Get<Frozen>();
+        else
+            ++matches;
+    }
+    auto filter = world.GetFilter<Inc<Position, Velocity, Health>, Exc<Frozen>>();
+    for (auto _ : state) {
+        filter.ForEach([](Position& p, const Velocity& v, const Health& h) {
+            p.X += v.X * h.Value;
+            p.Y += v.Y * h.Value;
+            p.Z += v.Z * h.Value;
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * matches);
+}
+BENCHMARK(SparseFilter)->Arg(1000000);
+
+// The floor for SparseFilter while components stay where they are: the same matches and update over plain
+// arrays, each match's index and health position read from a list. Every match still reaches two cache
+// lines of the movers' arrays that no other match shares.
+void SparsePlainArrays(benchmark::State& state) {
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<Position> positions(count);
+    std::vector<Velocity> velocities(count, Velocity{1, 2, 3});
+    std::vector<Health> healths(count / 50, Health{0.5f});
+    struct Match {
+        uint32_t Index, HealthIndex;
+    };
+    std::vector<Match> matches;
+    for (std::size_t i = 50; i < count; i += 100)
+        matches.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(i / 50)});
+    for (auto _ : state) {
+        for (const Match& m : matches) {
+            Position& p = positions[m.Index];
+            const Velocity& v = velocities[m.Index];
+            const float h = healths[m.HealthIndex].Value;
+            p.X += v.X * h;
+            p.Y += v.Y * h;
+            p.Z += v.Z * h;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(matches.size()));
+}
+BENCHMARK(SparsePlainArrays)->Arg(1000000);
 
 // Picks the entities that change in one frame: `Spread` takes every 100th, starting one further each frame
 // (even coverage, like events spread over a level); `Scattered` draws them at random (every change is a
@@ -226,6 +285,22 @@ void OneFrameScattered(benchmark::State& state) {
     OneFrameWith<Pick::Scattered>(state);
 }
 BENCHMARK(OneFrame)->Arg(100000);
+// Every entity gets the event in the frame.
+void OneFrameAll(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    std::vector<Entity> entities = MakeMovers(world, count);
+    Systems systems(world);
+    systems.Add<EventCounter>().OneFrame<Event>();
+    systems.Init();
+    for (auto _ : state) {
+        for (Entity e : entities) e.Get<Event>();
+        systems.Run();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(OneFrameAll)->Arg(100000);
 BENCHMARK(OneFrameScattered)->Arg(100000);
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -107,54 +109,143 @@ private:
 
     template <std::size_t N> using TypeAt = std::tuple_element_t<N, std::tuple<I...>>;
 
-    // The first component of a view run at `entry`; null for a tag (tags share one value).
-    template <std::size_t N> TypeAt<N>* RunBase(uint32_t entry) const {
+    // The first component of a run; for a tag, the one object all entities share.
+    template <std::size_t N> TypeAt<N>* RunBase(const detail::FilterData::Run& run) const {
         if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
-            return nullptr;
+            return &std::get<N>(_pools)->Tag();
         } else {
-            return static_cast<TypeAt<N>*>(_data->ViewBase(N)) + (entry - _data->ViewFirst());
+            return &std::get<N>(_pools)->At(run.Slot[N]);
         }
     }
-    template <std::size_t N> TypeAt<N>& RunElement(TypeAt<N>* base, uint32_t j) const {
-        if constexpr (detail::Pool<TypeAt<N>>::kIsTag) {
-            return std::get<N>(_pools)->Tag();
-        } else {
+    template <class T> static T& Element(T* base, uint32_t j) {
+        if constexpr (detail::Pool<T>::kIsTag)
+            return *base;
+        else
             return base[j];
-        }
     }
 
+    // Walks the run table: each run gives the first slot of every included type, so a long run is a walk
+    // over consecutive components. Short runs are taken in stretches: where their entities lie close
+    // together the sparse arrays are read in order (each entry costs a few cached reads and no branch on
+    // the run lengths); where they lie far apart (few scattered matches) each run's slots come from the
+    // table, so no entry waits for memory through a chain of lookups (the hardware prefetchers follow the
+    // slots' steady strides; fetching ahead by hand measured slower). Once an entity leaves (a change made by
+    // fn) the rest is walked one entry at a time, skipping those that left; the run table itself only changes
+    // after such a leave.
     template <class Fn, std::size_t... N> void ForEachIn(Fn& fn, std::index_sequence<N...>) const {
         detail::FilterData& data = *_data;
         LockGuard lock(data);
         const uint32_t count = data.Count();
+        const std::size_t runCount = data.RunCount();
         uint32_t entry = 0;
-        while (entry < count) {
-            const detail::FilterData::Step step = data.Advance(entry, count);
-            uint32_t i = step.Index;
-            if (i >= count) break;
-            const bool inView = data.ViewCount() != 0 && i >= data.ViewFirst() &&
-                                step.Stop <= data.ViewFirst() + data.ViewCount();
-            if (inView) {
-                const std::tuple<TypeAt<N>*...> bases{RunBase<N>(i)...};
-                const uint32_t n = step.Stop - i;
-                uint32_t j = 0;
-                // A change in fn that makes an entity leave ends the fast walk; Advance skips what left.
-                for (; j < n && !data.HasLeavers(); ++j) fn(RunElement<N>(std::get<N>(bases), j)...);
-                entry = i + j;
-            } else {
-                for (; i < step.Stop && !data.HasLeavers(); ++i) fn(GetAt<N>(static_cast<int>(i))...);
-                entry = i;
-            }
-            if (data.HasLeavers() && entry < count) {
-                // One entry at a time from here on, as the range-for does.
-                for (; entry < count; ++entry) {
-                    if (data.LeftAt(entry)) continue;
-                    fn(GetAt<N>(static_cast<int>(entry))...);
+        std::size_t r = 0;
+        while (r < runCount && !data.HasLeavers()) {
+            const detail::FilterData::Run* runs = data.Runs();
+            // The stretch [r, end): one long run, or short runs.
+            std::size_t end = r + 1;
+            if (runs[r].Count < kShortRun) {
+                while (end < runCount && runs[end].Count < kShortRun && end - r < kStretch) ++end;
+                const uint32_t first = runs[r].First;
+                const uint32_t last = runs[end - 1].First + runs[end - 1].Count;
+                const uint32_t* entities = data.Entities();
+                if (entities[last - 1] - entities[first] < kCloseFactor * (last - first)) {
+                    uint32_t i = first;
+                    for (; i < last && !data.HasLeavers(); ++i) fn(SparseElement<N>(entities[i])...);
+                    entry = i;
+                    r = end;
+                    continue;
                 }
             }
+            for (; r < end && !data.HasLeavers(); ++r) {
+                // Read before fn runs: an entity that leaves and comes back splits runs, which may move
+                // the table.
+                const detail::FilterData::Run& run = runs[r];
+                const std::tuple<TypeAt<N>*...> bases{RunBase<N>(run)...};
+                const uint32_t first = run.First;
+                const uint32_t n = run.Count;
+                if (n >= kOwnLoopRun && !detail::Pool<TypeAt<0>>::kIsTag)
+                    entry = first + WalkLongRun(fn, data, n, std::get<N>(bases)...);
+                else
+                    entry = first + WalkRun(fn, data, n, std::get<N>(bases)...);
+            }
+        }
+        if (!data.HasLeavers()) return;
+        for (; entry < count; ++entry) {
+            if (data.LeftAt(entry)) continue;
+            fn(GetAt<N>(static_cast<int>(entry))...);
         }
     }
-
+    // Calls fn on the first n components from the bases on, stopping after a call that made an entity
+    // leave; returns how many it called.
+    template <class Fn, class... T>
+    __attribute__((always_inline)) static uint32_t WalkRun(Fn& fn, const detail::FilterData& data, uint32_t n,
+                                                           T*... bases) {
+        for (uint32_t j = 0; j < n; ++j) {
+            fn(Element(bases, j)...);
+            if (data.HasLeavers()) [[unlikely]]
+                return j + 1;
+        }
+        return n;
+    }
+    // The same for a long run (n > 0) whose first type has storage, compiled on its own so that the loop's
+    // constants stay in registers, with the first type's address as the loop counter. A callback that can
+    // be copied bytewise is walked as a private copy, whose state goes back to the caller's at the end:
+    // nothing the walk writes can reach the copy, so its captures are read once, not once per entry.
+    template <class Fn, class T0, class... T>
+    __attribute__((noinline)) static uint32_t WalkLongRun(Fn& fn, const detail::FilterData& data, uint32_t n,
+                                                          T0* first, T*... rest) {
+        if constexpr (std::is_trivially_copyable_v<Fn>) {
+            using Copy = std::remove_const_t<Fn>;
+            struct Private {
+                Fn& Caller;
+                Copy Own;
+                ~Private() {
+                    if constexpr (!std::is_const_v<Fn> && !std::is_empty_v<Copy>)
+                        std::memcpy(static_cast<void*>(&Caller), &Own, sizeof(Copy));
+                }
+            } callback{fn, fn};
+            return WalkLongRunWith(callback.Own, data, n, first, rest...);
+        } else {
+            return WalkLongRunWith(fn, data, n, first, rest...);
+        }
+    }
+    template <class Fn, class T0, class... T>
+    __attribute__((always_inline)) static uint32_t WalkLongRunWith(Fn& fn, const detail::FilterData& data,
+                                                                   uint32_t n, T0* first, T*... rest) {
+        T0* const start = first;
+        T0* const end = first + n;
+        const auto visit = [&] {
+            fn(*first, Element(rest, 0)...);
+            ++first;
+            (StepOn(rest), ...);
+            return !data.HasLeavers();
+        };
+        // Two entries a round (one comparison with the end for both); an odd first one alone.
+        if ((n & 1) != 0 && !visit()) return 1;
+        if (first == end) return n;
+        do {
+            if (!visit() || !visit()) [[unlikely]]
+                break;
+        } while (first != end);
+        return static_cast<uint32_t>(first - start);
+    }
+    template <class T> static void StepOn(T*& pointer) {
+        if constexpr (!detail::Pool<T>::kIsTag) ++pointer;
+    }
+    // Runs at least this long get the loop of their own (a call per run is nothing against them).
+    static constexpr uint32_t kOwnLoopRun = 64;
+    // Runs shorter than this are taken in stretches of at most kStretch runs; a stretch whose entity
+    // indices span less than kCloseFactor times its entries counts as close.
+    static constexpr uint32_t kShortRun = detail::FilterData::kLongRun;
+    static constexpr std::size_t kStretch = 64;
+    static constexpr uint32_t kCloseFactor = 4;
+    template <std::size_t N> TypeAt<N>& SparseElement(uint32_t entity) const {
+        auto& pool = *std::get<N>(_pools);
+        if constexpr (detail::Pool<TypeAt<N>>::kIsTag)
+            return pool.Tag();
+        else
+            return pool.At(pool.SlotOfPresent(entity));
+    }
     template <std::size_t N> auto& GetAt(int i) const {
         using T = std::tuple_element_t<N, std::tuple<I...>>;
         if constexpr (detail::Pool<T>::kIsTag) {

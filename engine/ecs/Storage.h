@@ -1,22 +1,25 @@
 // Component pools and filter membership lists: the storage behind World and Filter (not used directly).
 //
 // Pool: one per component type and world. A component lives in a slot that never moves while the
-// component exists: `_sparse[entity]` gives the slot, slots sit in fixed-size pages (so growing a pool
-// never moves existing components and references stay valid until that very component is removed), and a
-// removed component's slot goes onto a free stack for reuse. `_owners[slot]` maps back to the entity.
-// Empty types (tags) have no storage: every entity's tag is one shared object.
+// component exists: `_sparse[entity]` gives the slot, slots sit in pages that double in size, the first
+// small (so growing a pool never moves existing components and references stay valid until that very
+// component is removed, a type held by a handful of entities costs little, and a large pool is a few long
+// stretches of memory that a walk crosses rarely), and a removed component's slot goes onto a free stack
+// for reuse. `_owners[slot]` maps back to the entity.
+// Empty types (tags) have no storage: every entity's tag is one shared object, and a tag pool is just its
+// holders: `_owners` lists them densely (a removal moves the last holder into the hole) and
+// `_sparse[entity]` is the entity's position in that list, so adding, removing and clearing touch no slot.
 //
 // FilterData: the entity list of one filter, kept sorted by entity index so that iteration walks the pools
 // in storage order and the order never depends on the history of additions and removals. Next to the
 // list, a run table cuts it into runs of entries whose components sit in consecutive slots of one page of
 // every included pool ([first entry, count, first slot per included type]): component access inside a run
-// is a base address plus an offset, and the filter keeps the addresses of the run being walked (its view),
-// so a walk over the list reads only the components and, once per run, the run table. Entities created
-// together share runs; where runs are short (scattered slots) the walk takes each slot from the pools'
-// sparse arrays instead, through the compact entity list. Membership changes are
-// recorded at once in a per-entity state byte and the list is brought up to date lazily (before the next
-// count, access or iteration) by copying the runs between the changes, never while an iteration holds it
-// locked: that is how changes made during an iteration are deferred to its end.
+// is a base address plus an offset. Filter::ForEach walks the run table itself; the range-for and indexed
+// access use the filter's view (the addresses of the run being walked), and where runs are short they take
+// each slot from the pools' sparse arrays, through the compact entity list. Entities created together
+// share runs. Membership changes are recorded at once in a per-entity state byte and the list is brought up
+// to date lazily (before the next count, access or iteration) by copying the runs between the changes, never
+// while an iteration holds it locked: that is how changes made during an iteration are deferred to its end.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -56,9 +59,8 @@ class FilterData;
 
 class PoolBase {
 public:
-    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t pageShift)
-        : _world(&world), _typeId(typeId), _elementSize(elementSize), _pageShift(pageShift),
-          _pageMask((1u << pageShift) - 1) {}
+    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift)
+        : _world(&world), _typeId(typeId), _elementSize(elementSize), _firstPageShift(firstPageShift) {}
     virtual ~PoolBase() = default;
     PoolBase(const PoolBase&) = delete;
     PoolBase& operator=(const PoolBase&) = delete;
@@ -71,11 +73,17 @@ public:
     uint32_t TypeIdValue() const { return _typeId; }
     // False for tags: nothing is stored, so slots need not line up.
     bool StoresData() const { return _elementSize != 0; }
-    uint32_t PageOf(uint32_t slot) const { return slot >> _pageShift; }
+    // Page p holds 2^(firstShift + p) slots from slot (2^p - 1) << firstShift on: with s = slot +
+    // 2^firstShift, the page is the position of s's top bit less firstShift.
+    static uint32_t PageOf(uint32_t slot, uint32_t firstShift) {
+        // slot + 2^firstShift is never zero, so the top bit is defined.
+        return static_cast<uint32_t>(31 - __builtin_clz(slot + (1u << firstShift))) - firstShift;
+    }
+    uint32_t PageOf(uint32_t slot) const { return PageOf(slot, _firstPageShift); }
     uint32_t ElementSize() const { return _elementSize; }
     // The address of a slot's component (types with storage only).
     void* AddressOf(uint32_t slot) const {
-        return static_cast<char*>(_pages[slot >> _pageShift]) + std::size_t{slot & _pageMask} * _elementSize;
+        return reinterpret_cast<void*>(_pageBases[PageOf(slot)] + std::uintptr_t{slot} * _elementSize);
     }
 
 protected:
@@ -94,12 +102,12 @@ protected:
     World* _world;
     uint32_t _typeId;
     uint32_t _elementSize; // 0 for tags
-    uint32_t _pageShift, _pageMask;
-    // Page k holds slots [k << _pageShift, (k + 1) << _pageShift); the typed pool owns them, this is the
-    // untyped view the filters read.
-    std::vector<void*> _pages;
+    uint32_t _firstPageShift;
+    // The typed pool owns the pages; per page, its address less its first slot times the element size
+    // (wrapping arithmetic), so that a slot's address is its page's base plus the slot times the size.
+    std::vector<std::uintptr_t> _pageBases;
     std::vector<uint32_t> _sparse; // entity index -> slot or kNone
-    std::vector<uint32_t> _owners; // slot -> entity index or kNone
+    std::vector<uint32_t> _owners; // slot -> entity index or kNone; for tags the dense list of holders
     std::vector<uint32_t> _free;   // free slots, reused last-freed first
     uint32_t _count = 0;
     std::vector<FilterData*> _includedBy; // filters that include this type
@@ -112,23 +120,22 @@ protected:
 template <class T> class Pool final : public PoolBase {
 public:
     static constexpr bool kIsTag = std::is_empty_v<T>;
-    // Pages of about 64 KiB (a power of two elements each): large enough that walking a pool rarely changes
-    // page, small enough that a type held by a handful of entities costs little.
-    static constexpr uint32_t kPageShift = [] {
-        uint32_t shift = 0;
-        while ((std::size_t{2} << shift) * sizeof(T) <= 65536 && shift < 16) ++shift;
+    // A first page of about 16 KiB (a power of two elements, at least 16); each next page doubles.
+    static constexpr uint32_t kFirstPageShift = [] {
+        uint32_t shift = 4;
+        while ((std::size_t{2} << shift) * sizeof(T) <= 16384 && shift < 16) ++shift;
         return shift;
     }();
-    static constexpr uint32_t kPageSize = 1u << kPageShift;
-    static constexpr uint32_t kPageMask = kPageSize - 1;
 
-    Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kPageShift) {}
+    Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kFirstPageShift) {}
 
     T& At(uint32_t slot) {
-        if constexpr (kIsTag)
+        if constexpr (kIsTag) {
             return _tag;
-        else
-            return static_cast<T*>(_pages[slot >> kPageShift])[slot & kPageMask];
+        } else {
+            return *reinterpret_cast<T*>(_pageBases[PageOf(slot, kFirstPageShift)] +
+                                         std::uintptr_t{slot} * sizeof(T));
+        }
     }
     // The one object that stands for every entity's tag.
     T& Tag() requires kIsTag { return _tag; }
@@ -136,6 +143,19 @@ public:
     // Takes a slot for the entity, which must not hold a T yet. The slot holds a value-initialised T (or
     // one reset by the reset routine).
     uint32_t Acquire(uint32_t entity) {
+        if constexpr (kIsTag) {
+            const uint32_t position = static_cast<uint32_t>(_owners.size());
+            _owners.push_back(kNone);
+            if constexpr (HasResetRoutine<T>) {
+                // As for a fresh slot: the first time the pool holds this many.
+                if (position >= _highWater) {
+                    T::Reset(_tag);
+                    ++_highWater;
+                }
+            }
+            Bind(entity, position);
+            return position;
+        }
         uint32_t slot;
         if (!_free.empty()) {
             slot = _free.back();
@@ -143,7 +163,7 @@ public:
         } else {
             slot = static_cast<uint32_t>(_owners.size());
             if constexpr (!kIsTag)
-                if ((slot >> kPageShift) >= _pages.size()) AddPage();
+                if (PageOf(slot, kFirstPageShift) >= _pageBases.size()) AddPage();
             _owners.push_back(kNone);
             if constexpr (HasResetRoutine<T>) T::Reset(At(slot));
         }
@@ -153,9 +173,12 @@ public:
 
 private:
     void AddPage() {
-        _pages.reserve(_pages.size() + 1);
-        _ownedPages.push_back(std::make_unique<T[]>(kPageSize));
-        _pages.push_back(_ownedPages.back().get());
+        const std::size_t page = _pageBases.size();
+        _pageBases.reserve(page + 1);
+        _ownedPages.push_back(std::make_unique<T[]>(std::size_t{1} << (kFirstPageShift + page)));
+        const std::uintptr_t firstSlot = ((std::uintptr_t{1} << page) - 1) << kFirstPageShift;
+        _pageBases.push_back(reinterpret_cast<std::uintptr_t>(_ownedPages.back().get()) -
+                             firstSlot * sizeof(T));
     }
     void ClearSlot(uint32_t slot) override {
         if constexpr (HasResetRoutine<T>)
@@ -173,6 +196,7 @@ private:
 
     std::vector<std::unique_ptr<T[]>> _ownedPages;
     [[no_unique_address]] T _tag{};
+    uint32_t _highWater = 0; // tags with a reset routine: the most holders so far
 };
 
 class FilterData {
@@ -180,12 +204,27 @@ public:
     static constexpr std::size_t kMaxIncluded = 3;
     static constexpr std::size_t kMaxExcluded = 4;
 
+    // Entries [First, First + Count) hold, for each included type k with storage, the consecutive slots
+    // Slot[k], Slot[k] + 1, ... of one page.
+    struct Run {
+        uint32_t First;
+        uint32_t Count;
+        uint32_t Slot[kMaxIncluded];
+    };
+
+    // Runs shorter than this are walked through the sparse arrays by the range-for (a view per entry or
+    // two costs more); ForEach uses it to tell its stretches of short runs.
+    static constexpr uint32_t kLongRun = 8;
+
     FilterData(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
     FilterData(const FilterData&) = delete;
     FilterData& operator=(const FilterData&) = delete;
 
     // The list brought up to date (unless an iteration holds it).
     uint32_t Count() {
+        // A single filter whose list was never asked for outside an iteration: its members are its pool's.
+        if (_single && _locks == 0 && _entities.empty() && _joiners.empty() && _leavers.empty())
+            return _included[0]->Count();
         if (_dirty && _locks == 0) Settle();
         return static_cast<uint32_t>(_entities.size());
     }
@@ -206,6 +245,10 @@ public:
         WH_ECS_DEBUG_CHECK(static_cast<uint32_t>(i) < _entities.size(), "filter index out of range");
         return pool.At(pool.SlotOfPresent(_entities[static_cast<uint32_t>(i)]));
     }
+    // The run table of the settled list (read by ForEach under the lock).
+    const Run* Runs() const { return _runs.data(); }
+    const uint32_t* Entities() const { return _entities.data(); }
+    std::size_t RunCount() const { return _runs.size(); }
     // True when entry i of a locked list no longer belongs to the filter (it left during the iteration).
     bool LeftAt(uint32_t i) const {
         return _single ? !_included[0]->Has(_entities[i]) : (_state[_entities[i]] & kMember) == 0;
@@ -263,17 +306,6 @@ private:
     static constexpr uint8_t kInList = 2;  // present in _entities
     static constexpr uint8_t kJoining = 4; // present in _joiners
     static constexpr uint8_t kLeaving = 8; // present in _leavers
-
-    // Runs shorter than this are walked through the sparse arrays (a view per entry or two costs more).
-    static constexpr uint32_t kLongRun = 8;
-
-    // Entries [First, First + Count) hold, for each included type k with storage, the consecutive slots
-    // Slot[k], Slot[k] + 1, ... of one page.
-    struct Run {
-        uint32_t First;
-        uint32_t Count;
-        uint32_t Slot[kMaxIncluded];
-    };
 
     void Settle();
     void Populate();

@@ -7,8 +7,8 @@
 namespace wh::ecs::detail {
 
 uint32_t NextTypeId() {
-    static uint32_t next = 0;
-    return next++;
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string Demangle(const char* mangledName) {

@@ -34,8 +34,8 @@ void World::Destroy(Entity e) {
     FreeIndex(e.Index);
 }
 
-void World::Added(detail::PoolBase& pool, uint32_t entity) {
-    const bool dying = (++ComponentsOf(entity) & kDying) != 0;
+void World::Added(detail::PoolBase& pool, uint32_t entity, Record& record) {
+    const bool dying = (++record.Components & kDying) != 0;
     for (detail::FilterData* filter : pool._includedBy) {
         if (filter->IsSingle()) {
             if (!dying) filter->EnterSingle(entity);
@@ -65,10 +65,20 @@ __attribute__((always_inline)) inline void World::NotifyLeft(detail::PoolBase& p
 void World::Remove(detail::PoolBase& pool, uint32_t entity) {
     const uint32_t slot = pool._sparse[entity];
     pool._sparse[entity] = detail::kNone;
-    pool._owners[slot] = detail::kNone;
+    if (pool.StoresData()) {
+        pool._owners[slot] = detail::kNone;
+        pool._free.push_back(slot);
+    } else {
+        // The last holder fills the hole.
+        const uint32_t last = pool._owners.back();
+        pool._owners.pop_back();
+        if (last != entity) {
+            pool._owners[slot] = last;
+            pool._sparse[last] = slot;
+        }
+    }
     --pool._count;
     pool.ClearSlot(slot);
-    pool._free.push_back(slot);
     if (!_tearingDown) NotifyLeft(pool, entity, true);
     if (--ComponentsOf(entity) == 0) FreeIndex(entity);
 }
@@ -86,27 +96,53 @@ void World::RemoveAll(detail::PoolBase& pool) {
             filter->_dropped = true;
         }
     }
-    // Walking the slots from the top leaves the free stack with the lowest slots on top.
-    const std::size_t firstFreed = pool._free.size();
     constexpr std::size_t kAhead = 8; // the entity records and sparse entries are scattered: fetch them early
-    for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
-        if (slot >= kAhead) {
-            const uint32_t ahead = pool._owners[slot - kAhead];
-            if (ahead != detail::kNone) {
-                __builtin_prefetch(&pool._sparse[ahead], 1);
-                __builtin_prefetch(&ComponentsOf(ahead), 1);
-            }
-        }
-        const uint32_t entity = pool._owners[slot];
-        if (entity == detail::kNone) continue;
+    const auto prefetch = [&](uint32_t ahead) {
+        if (ahead == detail::kNone) return;
+        __builtin_prefetch(&pool._sparse[ahead], 1);
+        __builtin_prefetch(&ComponentsOf(ahead), 1);
+    };
+    const auto release = [&](uint32_t entity) {
         pool._sparse[entity] = detail::kNone;
-        pool._owners[slot] = detail::kNone;
-        pool._free.push_back(static_cast<uint32_t>(slot));
         NotifyLeft(pool, entity, leaveOneByOne);
         if (--ComponentsOf(entity) == 0) FreeIndex(entity);
+    };
+    if (!pool.StoresData()) {
+        // A tag pool is a dense list of holders: cleared in one pass, no slot to give back. With no filter
+        // to tell (none excludes the tag, none including it is iterated) each holder costs its sparse entry
+        // and its component count.
+        const std::size_t holders = pool._owners.size();
+        const uint32_t* owners = pool._owners.data();
+        if (!leaveOneByOne && pool._excludedBy.empty()) {
+            uint32_t* sparse = pool._sparse.data();
+            for (std::size_t i = holders; i-- > 0;) {
+                if (i >= kAhead) prefetch(owners[i - kAhead]);
+                const uint32_t entity = owners[i];
+                sparse[entity] = detail::kNone;
+                if (--ComponentsOf(entity) == 0) FreeIndex(entity);
+            }
+        } else {
+            for (std::size_t i = holders; i-- > 0;) {
+                if (i >= kAhead) prefetch(owners[i - kAhead]);
+                release(owners[i]);
+            }
+        }
+        pool.ClearSlots(pool._owners.data(), holders);
+        pool._owners.clear();
+    } else {
+        // Walking the slots from the top leaves the free stack with the lowest slots on top.
+        const std::size_t firstFreed = pool._free.size();
+        for (std::size_t slot = pool._owners.size(); slot-- > 0;) {
+            if (slot >= kAhead) prefetch(pool._owners[slot - kAhead]);
+            const uint32_t entity = pool._owners[slot];
+            if (entity == detail::kNone) continue;
+            pool._owners[slot] = detail::kNone;
+            pool._free.push_back(static_cast<uint32_t>(slot));
+            release(entity);
+        }
+        pool.ClearSlots(pool._free.data() + firstFreed, pool._free.size() - firstFreed);
     }
     pool._count = 0;
-    pool.ClearSlots(pool._free.data() + firstFreed, pool._free.size() - firstFreed);
     for (detail::FilterData* filter : pool._includedBy) filter->_dropped = false;
 }
 

@@ -113,12 +113,13 @@ private:
     }
     void RegisterPool(std::unique_ptr<detail::PoolBase> pool, uint32_t id);
 
-    template <class T> T& Add(detail::Pool<T>& pool, uint32_t entity) {
+    template <class T> T& Add(detail::Pool<T>& pool, uint32_t entity, Record& record) {
         const uint32_t slot = pool.Acquire(entity);
-        Added(pool, entity);
+        Added(pool, entity, record);
         return pool.At(slot);
     }
-    void Added(detail::PoolBase& pool, uint32_t entity);
+    // `record` is the entity's.
+    void Added(detail::PoolBase& pool, uint32_t entity, Record& record);
     void Remove(detail::PoolBase& pool, uint32_t entity);
     // Tells the filters over `pool` that `entity` lost its component (those including it only when asked).
     void NotifyLeft(detail::PoolBase& pool, uint32_t entity, bool includingFilters);
@@ -148,7 +149,7 @@ template <class T> T& World::Get(Entity e) {
     const uint32_t slot = pool.SlotOf(e.Index);
     if (slot != detail::kNone) [[likely]]
         return pool.At(slot);
-    return Add(pool, e.Index);
+    return Add(pool, e.Index, _records.ValueAt(e.Index));
 }
 
 template <class T> bool World::Has(Entity e) const {

@@ -428,6 +428,38 @@ TEST(Filter, SingleTypeFilterListsAnEntityOnceAfterAddRemoveAndReaddWithOthersLi
     EXPECT_EQ(filter.Get1(1).Value, 2);
 }
 
+// A filter over one tag counts its pool until its list is first needed, and its count stays that of the
+// list while it is iterated.
+TEST(Filter, SingleTagFilterCountsItsPoolAndStaysStableWhileIterated) {
+    World world;
+    auto tagged = world.GetFilter<Inc<X>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 10; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<A>();
+    }
+    for (int i = 0; i < 10; i += 2) e[static_cast<std::size_t>(i)].Get<X>();
+    EXPECT_EQ(tagged.Count(), 5);
+    e[4].Del<X>();
+    e[5].Get<X>();
+    EXPECT_EQ(tagged.Count(), 5);
+    int visited = 0;
+    for (int i : tagged) {
+        if (visited == 0) {
+            e[7].Get<X>(); // joins at the end of the loop
+            EXPECT_EQ(tagged.Count(), 5);
+        }
+        ++visited;
+        EXPECT_TRUE(tagged.GetEntity(i).Has<X>());
+    }
+    EXPECT_EQ(visited, 5);
+    EXPECT_EQ(Indices(tagged), (std::vector<uint32_t>{0, 2, 5, 6, 7, 8}));
+    world.DelAll<X>();
+    EXPECT_EQ(tagged.Count(), 0);
+    e[1].Get<X>();
+    EXPECT_EQ(Indices(tagged), (std::vector<uint32_t>{1}));
+}
+
 TEST(Filter, ComponentsAreFoundAcrossPagesAndScatteredSlots) {
     // Enough entities for several storage pages, components added in an order that scatters the slots,
     // then holes punched in: every access must land on the entity's own component.
@@ -531,37 +563,135 @@ TEST(FilterForEach, VisitsWhatTheRangeForVisitsUnderChanges) {
                  es[40].Get<B>().Value = 7;
              }
          }},
+        {"puts many back (the run table grows under the walk)",
+         [](World&, std::vector<Entity>& es, int v) {
+             if (v != 0) return;
+             // Pairs swap their B slots (the last slot freed is reused first), splitting the runs.
+             for (int k = 2; k + 3 < 100; k += 6) {
+                 if (!es[k].Has<B>() || !es[k + 3].Has<B>()) continue;
+                 es[k].Del<B>();
+                 es[k + 3].Del<B>();
+                 es[k].Get<B>().Value = k;
+                 es[k + 3].Get<B>().Value = k + 3;
+             }
+         }},
     };
-    for (const Case& c : cases) {
-        std::vector<int> seen[2];
-        for (int pass = 0; pass < 2; ++pass) {
-            World world;
-            std::vector<Entity> entities;
-            // 64 members in one long run, then a stretch of short runs (every other entity lacks B).
-            for (int i = 0; i < 100; ++i) {
-                Entity e = world.NewEntity();
-                e.Get<A>().Value = i;
-                if (i < 64 || i % 2 == 0) e.Get<B>();
-                entities.push_back(e);
-            }
-            auto filter = world.GetFilter<Inc<A, B>>();
-            if (pass == 0) {
-                for (int i : filter) {
-                    const int v = filter.Get1(i).Value;
-                    seen[0].push_back(v);
-                    c.Change(world, entities, v);
+    // Which entities get a B: 64 members in one long run, then a stretch of short runs over close entities
+    // (every other one lacks B); or members far apart (each a run of its own, walked through the run table).
+    struct Layout {
+        const char* Name;
+        bool (*HasB)(int i);
+    };
+    const Layout layouts[] = {
+        {"long run then close short runs", [](int i) { return i < 64 || i % 2 == 0; }},
+        {"scattered members", [](int i) { return i % 9 == 0 || i == 40 || i == 41; }},
+    };
+    for (const Layout& layout : layouts)
+        for (const Case& c : cases) {
+            std::vector<int> seen[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                World world;
+                std::vector<Entity> entities;
+                for (int i = 0; i < 100; ++i) {
+                    Entity e = world.NewEntity();
+                    e.Get<A>().Value = i;
+                    if (layout.HasB(i)) e.Get<B>();
+                    entities.push_back(e);
                 }
-            } else {
-                filter.ForEach([&](A& a, B&) {
-                    seen[1].push_back(a.Value);
-                    c.Change(world, entities, a.Value);
-                });
+                auto filter = world.GetFilter<Inc<A, B>>();
+                if (pass == 0) {
+                    for (int i : filter) {
+                        const int v = filter.Get1(i).Value;
+                        seen[0].push_back(v);
+                        c.Change(world, entities, v);
+                    }
+                } else {
+                    filter.ForEach([&](A& a, B&) {
+                        seen[1].push_back(a.Value);
+                        c.Change(world, entities, a.Value);
+                    });
+                }
+                // After the walk the filter holds the same entities either way.
+                seen[pass].push_back(-filter.Count());
             }
-            // After the walk the filter holds the same entities either way.
-            seen[pass].push_back(-filter.Count());
+            EXPECT_EQ(seen[1], seen[0]) << layout.Name << ": " << c.Name;
         }
-        EXPECT_EQ(seen[1], seen[0]) << c.Name;
+}
+
+// Every way ForEach reaches a component (long runs crossing storage pages, short runs over close entities
+// through the sparse arrays, scattered runs through the run table, a tag first) lands on the visited
+// entity's own component, and visits what the range-for visits.
+TEST(FilterForEach, ReachesEachEntitysOwnComponentsOnEveryPath) {
+    World world;
+    std::vector<Entity> e;
+    const int count = 6000;
+    for (int i = 0; i < count; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<A>().Value = i;
     }
+    for (int i = 0; i < count; ++i) {
+        const bool longRuns = i < 3000;                  // across several pages
+        const bool closeShort = i >= 3000 && i < 4500;   // two of every three
+        const bool scattered = i >= 4500 && i % 37 == 0; // far apart
+        if (longRuns || (closeShort && i % 3 != 0) || scattered) {
+            e[static_cast<std::size_t>(i)].Get<B>().Value = -i;
+            e[static_cast<std::size_t>(i)].Get<X>();
+        }
+    }
+    // B's slots follow the entity order; C's run against it in the second half, cutting the runs there.
+    for (int i = count - 1; i >= count / 2; --i) e[static_cast<std::size_t>(i)].Get<C>().Value = i;
+    for (int i = 0; i < count / 2; ++i) e[static_cast<std::size_t>(i)].Get<C>().Value = i;
+
+    auto abc = world.GetFilter<Inc<A, B, C>>();
+    std::vector<uint32_t> walked;
+    abc.ForEach([&](A& a, B& b, C& c) {
+        const Entity owner = world.HandleOf(static_cast<uint32_t>(a.Value));
+        ASSERT_EQ(&a, &owner.Get<A>());
+        ASSERT_EQ(&b, &owner.Get<B>());
+        ASSERT_EQ(&c, &owner.Get<C>());
+        walked.push_back(owner.Index);
+    });
+    EXPECT_EQ(walked, Indices(abc));
+
+    auto tagFirst = world.GetFilter<Inc<X, A>>();
+    walked.clear();
+    tagFirst.ForEach([&](X&, A& a) {
+        ASSERT_EQ(&a, &world.HandleOf(static_cast<uint32_t>(a.Value)).Get<A>());
+        walked.push_back(static_cast<uint32_t>(a.Value));
+    });
+    EXPECT_EQ(walked, Indices(tagFirst));
+    EXPECT_EQ(walked.size(), std::size_t{3000 + 1000 + 41});
+}
+
+// A callback object keeps the state it gathers, whichever way the walk takes (long runs walk a private
+// copy of it and hand its state back).
+TEST(FilterForEach, ACallbackObjectKeepsItsStateAcrossTheWalk) {
+    struct Tally {
+        int Visits = 0;
+        long Sum = 0;
+        void operator()(A& a, B&) {
+            ++Visits;
+            Sum += a.Value;
+        }
+    };
+    World world;
+    long expected = 0;
+    for (int i = 0; i < 300; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<A>().Value = i;
+        if (i < 200 || i % 5 == 0) { // a long run, then scattered members
+            e.Get<B>();
+            expected += i;
+        }
+    }
+    auto filter = world.GetFilter<Inc<A, B>>();
+    Tally tally;
+    filter.ForEach(tally);
+    EXPECT_EQ(tally.Visits, filter.Count());
+    EXPECT_EQ(tally.Sum, expected);
+    int calls = 0;
+    filter.ForEach([&calls](A&, B&) { ++calls; });
+    EXPECT_EQ(calls, filter.Count());
 }
 
 TEST(FilterForEach, PassesTagsAndMutableComponents) {

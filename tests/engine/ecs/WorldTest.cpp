@@ -191,6 +191,77 @@ TEST(World, DestructionRunsTheResetRoutineOfEveryRemainingComponent) {
     EXPECT_EQ(Resettable::Resets, 6 + 1 + 5);
 }
 
+// A tag pool lists its holders densely: a removal moves the last holder into the hole, the one-frame sweep
+// clears the list in one pass. Every holder must stay known, filters must see each change, and entities
+// left without components must go.
+TEST(World, TagHoldersStayExactThroughRemovalsAndTheSweep) {
+    World world;
+    auto untagged = world.GetFilter<Inc<Position>, Exc<Tag>>();
+    std::vector<Entity> e;
+    for (int i = 0; i < 12; ++i) {
+        e.push_back(world.NewEntity());
+        e.back().Get<Position>().X = float(i);
+        e.back().Get<Tag>();
+    }
+    Entity onlyTagged = world.NewEntity();
+    onlyTagged.Get<Tag>();
+    e[5].Del<Tag>();  // middle
+    e[0].Del<Tag>();  // first
+    e[11].Del<Tag>(); // the last holder but one (onlyTagged is last)
+    e[5].Get<Tag>();
+    e[3].Destroy();
+    std::vector<int> expectedUntagged = {0, 11};
+    for (int i = 0; i < 12; ++i) {
+        if (i == 3) continue;
+        const bool untaggedNow = i == 0 || i == 11;
+        EXPECT_EQ(e[static_cast<std::size_t>(i)].Has<Tag>(), !untaggedNow) << i;
+    }
+    EXPECT_EQ(world.CountOf<Tag>(), 9u + 1u);
+    std::vector<int> listed;
+    for (int i : untagged) listed.push_back(static_cast<int>(untagged.Get1(i).X));
+    EXPECT_EQ(listed, expectedUntagged);
+
+    world.DelAll<Tag>();
+    EXPECT_EQ(world.CountOf<Tag>(), 0u);
+    EXPECT_FALSE(onlyTagged.IsAlive()) << "its last component went";
+    EXPECT_EQ(untagged.Count(), 11);
+    for (int i = 0; i < 12; ++i) {
+        if (i == 3) continue;
+        EXPECT_FALSE(e[static_cast<std::size_t>(i)].Has<Tag>()) << i;
+    }
+    e[7].Get<Tag>();
+    e[2].Get<Tag>();
+    e[7].Del<Tag>();
+    EXPECT_TRUE(e[2].Has<Tag>());
+    EXPECT_FALSE(e[7].Has<Tag>());
+    EXPECT_EQ(world.CountOf<Tag>(), 1u);
+    EXPECT_EQ(untagged.Count(), 10);
+}
+
+// An empty type with a reset routine: it runs when the pool first holds that many, and on every removal.
+struct ResettableTag {
+    static inline int Resets = 0;
+    static void Reset(ResettableTag&) { ++Resets; }
+};
+
+TEST(World, TagResetRoutineRunsOnFreshHoldersAndOnEveryRemoval) {
+    ResettableTag::Resets = 0;
+    World world;
+    Entity a = world.NewEntity();
+    Entity b = world.NewEntity();
+    a.Get<Position>();
+    b.Get<Position>();
+    a.Get<ResettableTag>();
+    b.Get<ResettableTag>();
+    EXPECT_EQ(ResettableTag::Resets, 2);
+    b.Del<ResettableTag>();
+    EXPECT_EQ(ResettableTag::Resets, 3);
+    b.Get<ResettableTag>(); // as a recycled slot: no reset
+    EXPECT_EQ(ResettableTag::Resets, 3);
+    world.DelAll<ResettableTag>();
+    EXPECT_EQ(ResettableTag::Resets, 5);
+}
+
 TEST(World, DeadlyMisuseIsCaught) {
     World world;
     Entity e = world.NewEntity();
