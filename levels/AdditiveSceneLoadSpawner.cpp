@@ -38,7 +38,9 @@ void AdditiveSceneLoadSpawner::StartLevelSpawn(int32_t level) {
 }
 
 assets::SceneOperation AdditiveSceneLoadSpawner::LoadTargetScene(const std::string& sceneName) {
-    return Engine::CurrentService<assets::SceneLoader>().LoadSceneAdditiveAsync(sceneName);
+    // Built by the spawner itself when it finds the load done, inside the pipeline as the address mode
+    // instantiates its template: the level's objects then start on the same frame in both modes.
+    return Engine::CurrentService<assets::SceneLoader>().LoadSceneAdditiveAsync(sceneName, false);
 }
 
 void AdditiveSceneLoadSpawner::HandleLoadingOp() {
@@ -71,7 +73,7 @@ void AdditiveSceneLoadSpawner::HandleLoadingOp() {
         } else if (op.CurrentOp->IsDone()) {
             // A scene that failed to load (reported by the loader) announces no level; the loading view
             // stays up, as in the address mode.
-            const bool loaded = !op.CurrentOp->Failed();
+            const bool loaded = op.CurrentOp->Activate();
             if (loaded) {
                 lastLoadedScene = op.TargetSceneName;
                 ecs::Entity signal = _world->NewEntity();

@@ -80,6 +80,7 @@ void Bot::Bind(ecs::World& world) {
     _world = &world;
     _worldSerial = world.Serial();
     _nextLevel = decltype(_nextLevel)(world);
+    _spawned = decltype(_spawned)(world);
     _play = decltype(_play)(world);
     _finish = decltype(_finish)(world);
     _completed = decltype(_completed)(world);
@@ -132,8 +133,9 @@ void Bot::BeforeFrame(Engine& engine) {
 
     switch (_phase) {
     case Phase::Waiting:
-        // A tap now and then: the tap-to-start screen takes it once the level is ready.
-        if (_frame % 20 == 0) {
+        // A tap a while after the level spawned, and again now and then until the tap-to-start screen
+        // takes one.
+        if (_spawnedFrame > 0 && _frame >= _spawnedFrame + SettleFrames && _frame % StartCycleFrames == 0) {
             in.PushPointer(input::PointerAction::Down, centre);
             _tapPending = true;
         } else if (_tapPending) {
@@ -170,24 +172,34 @@ void Bot::Steer(const game::RunSnapshot& run) {
     const float offset = run.OffsetX;
     SampleRoad();
 
+    // What lies ahead, in the order of the road (not of the entities, which depends on how the level was
+    // loaded), so that the sums below come out the same to the last bit however the level came.
+    _ahead.clear();
+    auto note = [&](const game::UnityView& view, float value) {
+        const scene::Transform* t = view.Transform.Get();
+        if (!t || !view.SceneObject || !view.SceneObject->ActiveInHierarchy()) return;
+        const Vector3 p = t->Position();
+        const float ahead = p.z - at.z;
+        if (ahead < -0.5f || ahead > LookAhead) return;
+        _ahead.push_back({ahead, p.x - RoadCentreX(p.z), value}); // across the road where the thing stands
+    };
+    for (int i : _pickups) {
+        const int32_t health = _pickups.Get1(i).Value;
+        note(_pickups.Get2(i), health >= 0 ? static_cast<float>(health) : -1000.0f);
+    }
+    for (int i : _hazards) note(_hazards.Get2(i), -2000.0f);
+    std::sort(_ahead.begin(), _ahead.end(), [](const Ahead& a, const Ahead& b) {
+        return a.Distance != b.Distance ? a.Distance < b.Distance
+               : a.Side != b.Side       ? a.Side < b.Side
+                                        : a.Value < b.Value;
+    });
+
     float best = offset, bestScore = -1e30f;
     for (float lane : Lanes) {
         float score = -std::abs(lane - offset) * 0.5f; // stay put when nothing is to be had
-        auto weigh = [&](const game::UnityView& view, float value) {
-            const scene::Transform* t = view.Transform.Get();
-            if (!t || !view.SceneObject || !view.SceneObject->ActiveInHierarchy()) return;
-            const Vector3 p = t->Position();
-            const float ahead = p.z - at.z;
-            if (ahead < -0.5f || ahead > LookAhead) return;
-            const float side = p.x - RoadCentreX(p.z); // across the road where the thing stands
-            if (std::abs(side - lane) > (value < 0 ? LossReach : GainReach)) return;
-            score += value / (1 + std::max(ahead, 0.0f) * 0.15f);
-        };
-        for (int i : _pickups) {
-            const int32_t health = _pickups.Get1(i).Value;
-            weigh(_pickups.Get2(i), health >= 0 ? static_cast<float>(health) : -1000.0f);
-        }
-        for (int i : _hazards) weigh(_hazards.Get2(i), -2000.0f);
+        for (const Ahead& a : _ahead)
+            if (std::abs(a.Side - lane) <= (a.Value < 0 ? LossReach : GainReach))
+                score += a.Value / (1 + std::max(a.Distance, 0.0f) * 0.15f);
         if (score > bestScore) {
             bestScore = score;
             best = lane;
@@ -232,6 +244,7 @@ void Bot::AfterFrame(Engine& engine, const game::RunSnapshot& run) {
     const double now = Now();
     if (_levelStart < 0) _levelStart = now;
 
+    if (!_spawned.IsEmpty()) _spawnedFrame = _frame;
     const bool result = !_completed.IsEmpty() || !_failed.IsEmpty();
     if (_phase != Phase::Result && result) {
         if (_held) TheInput().PushPointer(input::PointerAction::Up, {_fingerX, 0});

@@ -12,6 +12,7 @@
 #include "game/core/RunComponents.h"
 #include "game/core/SharedComponents.h"
 #include "game/core/ViewComponents.h"
+#include "levels/LevelComponents.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,11 @@ public:
     static constexpr double ResultPause = 1;      // seconds looking at the result before pressing on
     static constexpr int ExitHang = 1;            // a level did not end in time
     static constexpr int ExitNoEnd = 3;           // the road ended and nothing ended the level
+    // The tap that starts a level comes at least SettleFrames after it spawned, on a frame of the cycle in
+    // which frames (1/60 s) and physics steps (1/50 s) line up again (every StartCycleFrames), and again
+    // each cycle until it takes: so a level plays the same however long its load took.
+    static constexpr uint64_t SettleFrames = 30;
+    static constexpr uint64_t StartCycleFrames = 6;
 
     // `out` gets the lines; `levels` is how many level ends to play.
     Bot(std::FILE* out, int levels);
@@ -65,6 +71,7 @@ private:
     ecs::World* _world = nullptr;
     uint32_t _worldSerial = 0;
     ecs::Filter<ecs::Inc<flow::NextLevelState>> _nextLevel;
+    ecs::Filter<ecs::Inc<levels::LevelSpawnedSignal>> _spawned;
     ecs::Filter<ecs::Inc<flow::GamePlayState>> _play;
     ecs::Filter<ecs::Inc<game::RoundFinishState>> _finish;
     ecs::Filter<ecs::Inc<flow::RoundCompletedState>> _completed;
@@ -75,13 +82,20 @@ private:
     ecs::Filter<ecs::Inc<game::RoadView>> _road;
     const void* _sampledRoad = nullptr;
     std::vector<Vector2> _centre; // (z, x), z ascending
-    double _levelStart = -1;      // game time the current level was asked for
+    struct Ahead {
+        float Distance; // along the road from the player
+        float Side;     // across the road from its centre line
+        float Value;    // money it gives (a loss below 0)
+    };
+    std::vector<Ahead> _ahead; // kept between frames: no allocation once it has grown
+    double _levelStart = -1;   // game time the current level was asked for
     double _playStart = 0;
     double _resultAt = 0;
     double _standingSince = -1;
     bool _resultCompleted = false;
     int32_t _level = 1; // the level played, counting from 1
     uint64_t _frame = 0;
+    uint64_t _spawnedFrame = 0; // the frame the level now waiting to start spawned in; 0: none yet
 
     // The finger: held while steering, at this pixel.
     bool _held = false;

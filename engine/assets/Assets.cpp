@@ -353,7 +353,31 @@ struct SceneOperation::State {
     std::shared_ptr<detail::ParseJob> Job;
     uint64_t Target = 0; // serial of the scene being unloaded: a replacing load may free it meanwhile
     size_t TotalRoots = 0;
+    bool DeferActivation = false; // built by Activate, not by the loader's step
+    bool Built = false;
+    AssetManager* Assets = nullptr;
 };
+
+void SceneOperation::BuildParsed(State& s) {
+    scene::Runtime& runtime = Engine::CurrentService<scene::Runtime>();
+    scene::Scene& created = runtime.CreateScene(s.Name, s.BuildIndex);
+    std::string error;
+    if (!s.Assets->Store().ReadScene(s.Path, created, error, &s.Job->Files)) {
+        runtime.UnloadScene(created);
+        s.Failed = true;
+        s.Error = "cannot load scene \"" + s.Name + "\": " + error;
+        Log::Error(s.Error);
+    }
+    s.Built = true;
+    s.Job.reset();
+}
+
+bool SceneOperation::Activate() {
+    if (!_state || !_state->Done || _state->Unload) return false;
+    State& s = *_state;
+    if (!s.Built && !s.Failed && s.Job) BuildParsed(s);
+    return !s.Failed;
+}
 
 bool SceneOperation::IsDone() const {
     return _state && _state->Done;
@@ -481,11 +505,13 @@ bool SceneLoader::ScenePath(const std::string& name, std::string& path, int& bui
     return false;
 }
 
-SceneOperation SceneLoader::LoadSceneAdditiveAsync(const std::string& name) {
+SceneOperation SceneLoader::LoadSceneAdditiveAsync(const std::string& name, bool activate) {
     SceneOperation op;
     op._state = std::make_shared<SceneOperation::State>();
     SceneOperation::State& s = *op._state;
     s.Name = name;
+    s.DeferActivation = !activate;
+    s.Assets = &_assets;
     std::string error;
     if (!ScenePath(name, s.Path, s.BuildIndex, error)) {
         s.Failed = s.Done = true;
@@ -552,17 +578,11 @@ void SceneLoader::Update() {
             if (!s.Job->Error.empty()) {
                 s.Failed = true;
                 s.Error = "cannot load scene \"" + s.Name + "\": " + s.Job->Error;
-            } else {
-                scene::Scene& created = runtime.CreateScene(s.Name, s.BuildIndex);
-                std::string error;
-                if (!_assets.Store().ReadScene(s.Path, created, error, &s.Job->Files)) {
-                    runtime.UnloadScene(created);
-                    s.Failed = true;
-                    s.Error = "cannot load scene \"" + s.Name + "\": " + error;
-                }
+                Log::Error(s.Error);
+                s.Job.reset();
+            } else if (!s.DeferActivation) {
+                SceneOperation::BuildParsed(s);
             }
-            if (s.Failed) Log::Error(s.Error);
-            s.Job.reset();
             s.Done = true;
             continue;
         }

@@ -71,10 +71,17 @@ public:
     bool Failed() const;
     const std::string& Error() const;
     const std::string& SceneName() const;
+    // For a load started without activation: builds the loaded scene now, in the caller's step of the
+    // frame, so that its objects start exactly as an instantiated template's would. True once the scene
+    // stands; false (with Error) when the load or the build failed, or the load is not done yet. Builds
+    // once; later calls report the same.
+    bool Activate();
 
 private:
     friend class SceneLoader;
     struct State;
+    // Builds a parsed scene into a new loaded scene; on failure nothing of it stays.
+    static void BuildParsed(State& s);
     std::shared_ptr<State> _state;
 };
 
@@ -151,7 +158,9 @@ public:
     // A scene's file: the build list's entry of that name, else scenes/<name>.scene.json.
     bool ScenePath(const std::string& name, std::string& path, int& buildIndex, std::string& error) const;
 
-    SceneOperation LoadSceneAdditiveAsync(const std::string& name);
+    // With `activate` false the operation is done once the files are read and parsed; the scene is built
+    // by SceneOperation::Activate.
+    SceneOperation LoadSceneAdditiveAsync(const std::string& name, bool activate = true);
     SceneOperation UnloadSceneAsync(const std::string& name);
     bool SetActiveScene(const std::string& name);
     scene::Scene* FindLoaded(const std::string& name) const;

@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const fuzz::InputFile& in : inputs) {
         auto parsed = std::make_shared<serial::ParsedFile>();
         parsed->Path = in.Path;
-        parsed->Display = serial::AssetStore::DisplayPath(in.Path);
+        parsed->Display = "assets/" + in.Path; // as a store over the default folder names it
         std::string error;
         if (serial::ParseJson(in.Text, parsed->Display, parsed->Document, error))
             files.emplace(in.Path, std::move(parsed));

@@ -90,31 +90,39 @@ TEST_F(BotTest, StartsPlayRestartsAFailedLevelAndGoesOnAfterACompletedOne) {
     for (const std::string& l : lines) EXPECT_NE(l.find(", diamonds "), std::string::npos) << l;
 }
 
-// The program's own run: the bot never hangs the headless runner. A level ends (or, on a road that has
-// nothing to end it, the bot says so and stops with its own code).
-TEST(BotRun, TheHeadlessBotReportsEveryLevelItPlays) {
-    const auto prefs = std::filesystem::temp_directory_path() / "wh_bot_run";
+// The program's bot plays its levels through, in either level mode (the shipped levels all have their
+// finish), and the two modes give the same results: a level's play is the same however it was loaded.
+std::vector<std::string> BotResults(const char* name, const std::string& gameScene, int& code) {
+    const auto prefs = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(prefs);
     Options options;
     options.Headless = true;
     options.Bot = true;
-    options.Levels = 2;
+    options.Levels = 3;
+    options.Seed = 5;
+    options.GameScene = gameScene;
     options.PrefsDir = prefs.string();
     options.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
     std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    const int code = RunApplication(options, out);
-    const std::vector<std::string> lines = Lines(out);
+    EXPECT_NE(out, nullptr);
+    if (!out) return {};
+    code = RunApplication(options, out);
+    std::vector<std::string> lines = Lines(out);
     std::fclose(out);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(code, Bot::ExitHang) << lines.back();
-    if (code == 0) {
-        EXPECT_EQ(lines.size(), 2u);
-    } else {
-        EXPECT_EQ(code, Bot::ExitNoEnd);
-        EXPECT_NE(lines.back().find("nothing ended the level"), std::string::npos) << lines.back();
-    }
     std::filesystem::remove_all(prefs);
+    return lines;
+}
+
+TEST(BotRun, ThreeLevelsEndTheSameInTheAddressAndTheAdditiveMode) {
+    int addressCode = -1, additiveCode = -1;
+    const std::vector<std::string> address = BotResults("wh_bot_address", "", addressCode);
+    const std::vector<std::string> additive = BotResults("wh_bot_additive", "GameAdditive", additiveCode);
+    EXPECT_EQ(addressCode, 0);
+    EXPECT_EQ(additiveCode, 0);
+    ASSERT_EQ(address.size(), 3u);
+    for (const std::string& line : address)
+        EXPECT_NE(line.find(", money "), std::string::npos) << "a result line: " << line;
+    EXPECT_EQ(additive, address);
 }
 
 } // namespace
