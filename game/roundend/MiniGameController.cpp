@@ -1,5 +1,6 @@
 #include "game/roundend/MiniGameController.h"
 
+#include "engine/core/Math.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cmath>
@@ -14,6 +15,9 @@ int32_t MiniGameController::ScoreAt(double p) {
 }
 
 void MiniGameController::OnStart() {
+    // Hidden until a game starts; a game started before this first frame (by the screen's show event, in
+    // the frame the screen was made) stays up.
+    if (_active) return;
     if (scene::SceneObject* parent = Parent.Get()) parent->SetActive(false);
 }
 
@@ -21,7 +25,11 @@ void MiniGameController::OnFrame() {
     if (!_active) return;
     if (spline::SplineFollower* arrow = Arrow.Get()) {
         const double p = arrow->CurrentPosition();
-        arrow->FollowSpeed = Speed + SpeedMultiplier * static_cast<float>(std::sin(p * std::numbers::pi));
+        if (p >= 1) _direction = -1;
+        if (p <= 0) _direction = 1;
+        arrow->FollowSpeed =
+            _direction * (Speed + SpeedMultiplier * static_cast<float>(
+                                                        math::Sin(static_cast<float>(p * std::numbers::pi))));
     }
 }
 
@@ -32,6 +40,7 @@ void MiniGameController::StartGame() {
         arrow->SetCurrentPosition(0);
         arrow->Follow = true;
     }
+    _direction = 1;
     if (ui::TextLabel* text = ScoreText.Get()) text->Text.clear();
     _active = true;
 }

@@ -1,5 +1,5 @@
-// The arrow mini-game: an arrow sweeps along a short path, faster in the middle than at the ends, until
-// the player stops it; where it stops scores 0, 1 or 2.
+// The arrow mini-game: an arrow swings along a short path, back and forth, faster in the middle than at the
+// ends, until the player stops it; where it stops scores 0, 1 or 2.
 #pragma once
 
 #include "engine/scene/Behaviour.h"
@@ -41,6 +41,7 @@ public:
 
 private:
     bool _active = false;
+    float _direction = 1; // the arrow swings: it turns back at each end of its path
     int32_t _lastScore = -1;
 };
 

@@ -28,9 +28,11 @@ TEST(GameScenes, TheAdditiveGameSceneIsTheGameSceneWithLevelScenes) {
     ASSERT_TRUE(ReplaceOnce(expected, "\"// \": \"Build index 1: ",
                             "\"// \": \"Build index 2, written by scripts/make-additive-scene.sh from "
                             "Game.scene.json, with levels loaded as scenes (--level-mode additive): "));
-    ASSERT_TRUE(ReplaceOnce(expected, "\"_spawnerMode\": \"addresable\",", "\"_spawnerMode\": \"sceneAdditive\","));
-    ASSERT_TRUE(ReplaceOnce(expected, "\"_levels\": {\"asset\": \"config/LevelsCollection\"},",
-                            "\"_additiveSceneSpawnerConfig\": {\"asset\": \"config/AdditiveSceneModeSpawnConfig\"},"));
+    ASSERT_TRUE(
+        ReplaceOnce(expected, "\"_spawnerMode\": \"addresable\",", "\"_spawnerMode\": \"sceneAdditive\","));
+    ASSERT_TRUE(ReplaceOnce(
+        expected, "\"_levels\": {\"asset\": \"config/LevelsCollection\"},",
+        "\"_additiveSceneSpawnerConfig\": {\"asset\": \"config/AdditiveSceneModeSpawnConfig\"},"));
     EXPECT_TRUE(Read("assets/scenes/GameAdditive.scene.json") == expected)
         << "assets/scenes/GameAdditive.scene.json is out of date: run scripts/make-additive-scene.sh";
 }

@@ -6,6 +6,7 @@
 #include "ui/hud/MoneyCounter.h"
 #include "ui/hud/Number.h"
 #include "ui/hud/PanelToggleButton.h"
+#include "ui/hud/PathMarker.h"
 #include "ui/hud/PulseScale.h"
 #include "ui/hud/SprintButton.h"
 #include "ui/hud/StateTransitionButton.h"
@@ -32,6 +33,7 @@ void RegisterTypes(serial::Registry& r) {
         .Field("WealthLevelNames", &WealthLevelPanel::WealthLevelNames)
         .Field("PlacesNames", &WealthLevelPanel::PlacesNames)
         .Field("SliderFillSprites", &WealthLevelPanel::SliderFillSprites);
+    r.Behaviour<PathMarker>("PathMarker").Field("Follower", &PathMarker::Follower);
     r.Behaviour<SprintButton>("SprintButton").Base<uicore::AUIEntity>();
     r.Behaviour<FinishSprintPanel>("FinishSprintPanel")
         .Base<uicore::AUIEntity>()

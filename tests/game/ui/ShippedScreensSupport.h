@@ -1,7 +1,9 @@
-// The screen framework's fixture over the game's shipped screens collection, with the HUD's and the
-// services' screen types registered.
+// The screen framework's fixture over the game's shipped screens collection, with the screen types of the
+// HUD, the services and the round's end (the mini-game) registered.
 #pragma once
 
+#include "engine/spline/Spline.h"
+#include "game/roundend/RegisterTypes.h"
 #include "services/RegisterTypes.h"
 #include "tests/ui/ScreenTestSupport.h"
 #include "ui/hud/RegisterTypes.h"
@@ -13,6 +15,8 @@ protected:
     void SetUp() override {
         hud::RegisterTypes(registry);
         services::RegisterTypes(registry);
+        spline::RegisterTypes(registry);
+        game::roundend::RegisterTypes(registry);
         std::string error;
         collection = shipped.LoadAs<ScreensCollection>("ui/ScreensCollection", error);
         ASSERT_NE(collection, nullptr) << error;

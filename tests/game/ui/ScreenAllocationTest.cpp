@@ -1,6 +1,6 @@
 // Frames with shown screens and no request, and frames of a running timed transition, allocate nothing.
+#include "tests/game/ui/ShippedScreensSupport.h"
 #include "tests/support/CountAllocations.h"
-#include "tests/ui/hud/ShippedScreensSupport.h"
 
 namespace wh::uicore::test {
 namespace {

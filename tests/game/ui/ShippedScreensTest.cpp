@@ -1,5 +1,5 @@
 #include "engine/scene/Transform.h"
-#include "tests/ui/hud/ShippedScreensSupport.h"
+#include "tests/game/ui/ShippedScreensSupport.h"
 #include "ui/FadeScreenSwitch.h"
 #include "ui/hud/FinishSprintPanel.h"
 #include "ui/hud/MainScreens.h"
