@@ -76,8 +76,8 @@ TEST_F(MiniGameFlowTest, TheCompletedCardOpensTheSwingingArrowWhoseStopScoresAnd
     EXPECT_TRUE(controller->Active()) << "showing the screen starts the arrow";
     const spline::SplineFollower* arrow = controller->Arrow.Get();
     ASSERT_NE(arrow, nullptr);
-    ui::RectTransform* marker =
-        Find(hud::MainScreens::MiniGame, "Panel/Card/MiniGame/Visual/Bar/Arrow")->GetComponent<ui::RectTransform>();
+    ui::RectTransform* marker = Find(hud::MainScreens::MiniGame, "Panel/Card/MiniGame/Visual/Bar/Arrow")
+                                    ->GetComponent<ui::RectTransform>();
     // It swings: out to the end of its path and back, the marker with it.
     float highest = 0;
     bool cameBack = false;
@@ -99,7 +99,9 @@ TEST_F(MiniGameFlowTest, TheCompletedCardOpensTheSwingingArrowWhoseStopScoresAnd
     const int32_t score = roundend::MiniGameController::ScoreAt(arrow->CurrentPosition());
     EXPECT_EQ(controller->LastScore(), score);
     const char* names[] = {"Missed", "Good!", "Perfect!"};
-    EXPECT_EQ(Find(hud::MainScreens::MiniGame, "Panel/Card/MiniGame/Visual/Score")->GetComponent<ui::TextLabel>()->Text,
+    EXPECT_EQ(Find(hud::MainScreens::MiniGame, "Panel/Card/MiniGame/Visual/Score")
+                  ->GetComponent<ui::TextLabel>()
+                  ->Text,
               names[score]);
     Frame();
     EXPECT_EQ(Count<roundend::StopArrowSignal>(), 0) << "a one-frame signal";
