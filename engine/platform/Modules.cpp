@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/ScreenRaycaster.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/routines/Routines.h"
@@ -29,6 +30,15 @@ void InstallModules(Engine& engine, const ModuleSetup& setup) {
     // The build list of the asset folder replaces any scene of the same build index set up before.
     assets::SceneLoader::Install(engine);
     physics::Install(engine);
+    // Pointer presses reach world objects along the main camera's ray through the pixel.
+    if (auto* raycaster = engine.FindService<physics::ScreenRaycaster>())
+        raycaster->SetRayBuilder([](Vector2 pixel, physics::Ray& ray) {
+            const camera::Camera* main = camera::Camera::Main();
+            if (!main) return false;
+            const camera::Ray through = main->ScreenPointToRay(pixel);
+            ray = {through.Origin, through.Direction};
+            return true;
+        });
     spline::SplineService::Install(engine);
     routines::RoutineRunner::Install(engine);
     tween::TweenManager::Install(engine);
