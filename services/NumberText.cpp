@@ -1,8 +1,9 @@
 #include "services/NumberText.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace wh::services {
 namespace {
@@ -30,7 +31,7 @@ std::string Quote(std::string_view item) {
 } // namespace
 
 bool ParseDesignerFloat(std::string_view item, float& out) {
-    // Rewritten into the plain form "[-]digits[.digits][e[-]digits]" that from_chars reads.
+    // Rewritten into the plain form "[-]digits[.digits][e[-]digits]" that strtod reads.
     std::string plain;
     plain.reserve(item.size());
     size_t i = 0;
@@ -66,10 +67,14 @@ bool ParseDesignerFloat(std::string_view item, float& out) {
         if (exponentDigits == 0) return false;
     }
     if (i != item.size()) return false;
-    float value = 0;
-    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return false;
-    out = value;
+    // strtod reads the plain form the same everywhere: the program never leaves the "C" locale, and the
+    // standard library of the web build has no floating-point from_chars.
+    char* end = nullptr;
+    const double value = std::strtod(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size() || !std::isfinite(value) ||
+        std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(value);
     return true;
 }
 
