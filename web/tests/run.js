@@ -219,6 +219,9 @@ async function main() {
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(steering.fromCss, 450) });
         // The press must be taken before the finger moves, or the first move is lost with it.
         await p.waitForFunction((n) => window.whState.pointerDowns > n, before.pointerDowns, { timeout: STEP_LIMIT_MS });
+        // And a frame of the game must have seen it held: a move in the frame of the press is part of where
+        // the hold begins, not of the drag (a loaded machine runs few frames between two events).
+        await waitFrames(p, (await state(p)).frames + 2, STEP_LIMIT_MS);
         for (let x = steering.fromCss + 15; x <= steering.toCss; x += 15) {
           await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, 450) });
           await p.waitForTimeout(20);
