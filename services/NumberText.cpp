@@ -1,8 +1,10 @@
 #include "services/NumberText.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace wh::services {
 namespace {
@@ -25,6 +27,20 @@ std::string Quote(std::string_view item) {
     }
     if (item.size() > shown) quoted += "...";
     return quoted + "\"";
+}
+
+// The whole of `plain` as a float; false when out of range. Emscripten's libc++ has no floating-point
+// from_chars: strtof reads the same plain form there (the game never changes the C locale).
+bool ReadPlainFloat(const std::string& plain, float& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    return ec == std::errc() && end == plain.data() + plain.size();
+#else
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(plain.c_str(), &end);
+    return errno != ERANGE && end == plain.c_str() + plain.size();
+#endif
 }
 
 } // namespace
@@ -67,8 +83,7 @@ bool ParseDesignerFloat(std::string_view item, float& out) {
     }
     if (i != item.size()) return false;
     float value = 0;
-    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) return false;
+    if (!ReadPlainFloat(plain, value) || !std::isfinite(value)) return false;
     out = value;
     return true;
 }
