@@ -6,9 +6,9 @@
 // time since the run started (frame / 60 s after its start tap), and each drag steers to the offset the
 // script's drag gives natively: the offset the previous drag ended on plus HorizontalMoveSpeed ×
 // HorizontalSpeedMults[wealth] × drag / screen width (steering.js), at the wealth level the page's run has
-// then. Each press goes down a little ahead, its finger moves over the drag's own time by the game's clock,
-// and a drag that ends off its offset (a pickup changed the wealth level under the finger) is followed by a
-// short correcting one.
+// then. The finger stays down between drags and follows each drag's path by the game's clock, starting on
+// the frame nearest to the drag's time; a drag that ends off its offset (a pickup changed the wealth level
+// under the finger) is followed by a short correcting one.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -29,8 +29,10 @@ const ScreenFrames = 60 * 5;  // a result screen showing, a button taking its ta
 const ScriptFps = 60;
 const OffsetTolerance = 0.12; // metres off the script's offset that a correcting drag puts right
 const CorrectionSeconds = 0.05;
-const PressLead = 0.1;         // s of game time a drag's press goes down before its finger moves
+const PressLead = 0.1;        // s of game time a press goes down before its drag moves
 const FingerY = 450;          // CSS px: below the HUD's panels, above its settings button row
+const FingerMargin = 10;      // CSS px the finger keeps from the page's sides
+const RecentreTime = 0.5;     // s of game time before a drag that leave room to lift and re-press the finger
 const WallLimitMs = 60000;    // a backstop only: the waits count the page's frames
 
 // The script's start tap and drags: {tapFrame, screenWidth, drags: [{frame, dx, frames}]} (dx in the script's
@@ -62,6 +64,9 @@ class TouchPlayer {
     this.cdp = cdp;
     this.cssWidth = cssWidth;
     this.log = log;
+    this.latestStart = 0; // s of game time the latest drag's finger began moving after its time
+    this.held = false;
+    this.fingerX = 0;
   }
 
   state() { return this.page.evaluate(() => JSON.parse(JSON.stringify(window.whState))); }
@@ -107,63 +112,111 @@ class TouchPlayer {
     }, steering.playState);
     await this.page.touchscreen.tap(x, y);
     await this.until(() => window.whPlayEntered !== null, null, 120, 'the tap starting the run');
+    const s = await this.state();
+    this.playFrame = s.frames;
+    this.playTime = s.gameTime;
     return this.page.evaluate(() => window.whPlayEntered);
   }
 
-  // A sideways drag steering the player to `target` metres: the finger goes down now in the middle of the
-  // page, starts moving at game time `at` and moves over `seconds` of game time, each move putting it where
-  // the drag is by the game's clock (the browser hands a touch move to the page on its next frame, so a slow
-  // machine gets fewer, longer steps, not a slower drag). The drag's length is taken at `at`, from the
-  // offset and wealth level the run has then.
+  // Puts the finger down in the middle of the page and waits until the game has taken the press.
+  async press() {
+    const downs = (await this.state()).pointerDowns;
+    this.fingerX = Math.round(this.cssWidth / 2);
+    await this.touch('touchStart', this.fingerX, FingerY);
+    await this.until((st, n) => st.pointerDowns > n, downs, 120, 'a press reaching the game');
+    this.held = true;
+  }
+
+  // Lifts the finger where it is and waits until the game has taken the release.
+  async release() {
+    const ups = (await this.state()).pointerUps;
+    await this.touch('touchEnd', this.fingerX, FingerY);
+    await this.until((st, n) => st.pointerUps > n, ups, 120, 'a release reaching the game');
+    this.held = false;
+  }
+
+  // A sideways move of the held finger steering the player to `target` metres: it starts at game time `at`
+  // (null: now) and takes `seconds` of game time, each touch move putting the finger where the drag is by
+  // the game's clock (the browser hands a touch move to the page on its next frame, so a slow machine gets
+  // fewer, longer steps, not a slower drag). Its length is taken as it starts, from the offset and wealth
+  // level the run has then. The finger stays down between drags, as a player's thumb does, so that no
+  // press or release costs frames between two close drags; one that would leave the page is put down
+  // again in the middle first.
   async dragTo(target, at, seconds) {
-    const from = Math.round(this.cssWidth / 2);
+    if (at !== null) {
+      // The frame nearest to `at` starts the drag: the one after it may be a long one on a busy machine.
+      const early = (await this.frameSeconds()) / 2;
+      await this.until((st, t) => st.gameTime >= t, at - early, 60 * 60, `game time ${at.toFixed(2)} s`);
+      this.lastStart = (await this.state()).gameTime - at;
+      this.latestStart = Math.max(this.latestStart, this.lastStart);
+    }
     let s = await this.state();
-    await this.touch('touchStart', from, FingerY);
-    // The press must be taken before the finger moves, or its first move is lost with it.
-    await this.until((st, n) => st.pointerDowns > n, s.pointerDowns, 120, 'the drag\'s press reaching the game');
-    await this.until((st, t) => st.gameTime >= t, at, 60 * 60, `game time ${at.toFixed(2)} s`);
-    s = await this.state();
-    const dx = this.pixelsFor(target - s.game.offsetX, s.game.wealth);
+    let dx = this.pixelsFor(target - s.game.offsetX, s.game.wealth);
+    if (!this.held || this.fingerX + dx < FingerMargin || this.fingerX + dx > this.cssWidth - FingerMargin) {
+      if (this.held) await this.release();
+      await this.press();
+      s = await this.state();
+      dx = this.pixelsFor(target - s.game.offsetX, s.game.wealth);
+    }
+    // A late start catches up: the finger goes where the drag is by then.
+    const from = this.fingerX, start = at === null ? s.gameTime : at;
     for (let done = 0; done < 1;) {
       s = await this.state();
-      done = seconds > 0 ? Math.min(1, (s.gameTime - at) / seconds) : 1;
-      await this.touch('touchMove', from + dx * done, FingerY);
+      done = seconds > 0 ? Math.max(0, Math.min(1, (s.gameTime - start) / seconds)) : 1;
+      this.fingerX = from + dx * done;
+      await this.touch('touchMove', this.fingerX, FingerY);
     }
-    const to = from + dx;
-    await this.until((st, x) => st.pointerHeld && Math.abs(st.pointerX - x) <= 1, to, 120, 'the drag\'s end reaching the game');
-    const ups = (await this.state()).pointerUps;
-    await this.touch('touchEnd', to, FingerY);
-    await this.until((st, n) => st.pointerUps > n, ups, 120, 'the drag\'s release reaching the game');
+    await this.until((st, x) => st.pointerHeld && Math.abs(st.pointerX - x) <= 1, this.fingerX, 120,
+                     'the drag\'s end reaching the game');
+  }
+
+  // The mean game time a frame has taken since the run started (startRun), 1/60 s before it.
+  async frameSeconds() {
+    const s = await this.state();
+    const frames = this.playFrame === undefined ? 0 : s.frames - this.playFrame;
+    return frames > 0 ? (s.gameTime - this.playTime) / frames : 1 / 60;
   }
 
   // CSS pixels to drag to move the player's offset by `metres` at `wealth` level.
   pixelsFor(metres, wealth) { return (metres * this.cssWidth) / metresPerScreen(wealth); }
 
-  // Plays the script's drags from `playStart` (the game time the run started) to its last drag. Each drag
-  // steers to the offset the script's drag gives from where the previous one ended, at the wealth level the
-  // run has when it begins.
+  // Plays the script's drags from `playStart` (the game time the run started) to its last drag, then lifts
+  // the finger. Each drag steers to the offset the script's drag gives from where the previous one ended, at
+  // the wealth level the run has when it begins. Between drags far enough apart the finger is put down again
+  // in the middle when it has wandered off it.
   async steer(script, playStart) {
     const half = steering.config.TrackWidth / 2;
     let target = (await this.state()).game.offsetX;
     for (const d of script.drags) {
       const at = playStart + (d.frame - script.tapFrame) / ScriptFps;
-      await this.until((st, a) => st.gameTime >= a.time || st.game.state !== a.play,
-                       { time: at - PressLead, play: steering.playState }, 60 * 60, `game time ${(at - PressLead).toFixed(2)} s`);
       let s = await this.state();
+      if (this.held && Math.abs(this.fingerX - this.cssWidth / 2) > this.cssWidth / 6 && at - s.gameTime > RecentreTime)
+        await this.release();
+      if (!this.held) {
+        await this.until((st, a) => st.gameTime >= a.time || st.game.state !== a.play,
+                         { time: at - PressLead, play: steering.playState }, 60 * 60,
+                         `game time ${(at - PressLead).toFixed(2)} s`);
+        if ((await this.state()).game.state === steering.playState) await this.press();
+      }
+      await this.until((st, a) => st.gameTime >= a.time || st.game.state !== a.play,
+                       { time: at, play: steering.playState }, 60 * 60, `game time ${at.toFixed(2)} s`);
+      s = await this.state();
       if (s.game.state !== steering.playState)
         throw new Error(`the run left play (state ${s.game.state}, money ${s.game.money}) before the drag of ` +
                         `frame ${d.frame}; steps: ${this.log.join('; ')}`);
       target = Math.max(-half, Math.min(half, target + (metresPerScreen(s.game.wealth) * d.dx) / script.screenWidth));
       await this.dragTo(target, at, d.frames / ScriptFps);
       s = await this.state();
-      let note = `frame ${d.frame} (${(s.gameTime - playStart).toFixed(2)} s): to ${target.toFixed(2)}, at ${s.game.offsetX.toFixed(2)}`;
+      let note = `frame ${d.frame} (${Math.round(this.lastStart * 1000)} ms late, done at ` +
+                 `${(s.gameTime - playStart).toFixed(2)} s): to ${target.toFixed(2)}, at ${s.game.offsetX.toFixed(2)}`;
       if (Math.abs(s.game.offsetX - target) > OffsetTolerance) {
-        await this.dragTo(target, s.gameTime, CorrectionSeconds);
+        await this.dragTo(target, null, CorrectionSeconds);
         s = await this.state();
         note += `, corrected to ${s.game.offsetX.toFixed(2)}`;
       }
       this.log.push(note);
     }
+    if (this.held) await this.release();
   }
 
   // Taps the named button's read-out rectangle at its centre until `done(state)` holds; returns the taps.

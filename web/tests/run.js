@@ -352,7 +352,8 @@ async function main() {
         const reloaded = await savedLevel();
         expect(reloaded === 1, `after a reload ${level.SavedLevelKey} is ${reloaded}`);
         expect(s.hud.level === 'LEVEL 2', `after a reload the start screen shows ${JSON.stringify(s.hud.level)}`);
-        return `finish with money ${finishMoney}, wealth ${finishWealth}; ${taps} sprint taps; ` +
+        return `finish with money ${finishMoney}, wealth ${finishWealth}, drags up to ` +
+               `${Math.round(player.latestStart * 1000)} ms of game time late; ${taps} sprint taps; ` +
                `${Math.round((Date.now() - started) / 1000)} s; round-completed.png in ${artefacts}`;
       } finally {
         await ctx.close();
