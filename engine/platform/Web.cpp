@@ -378,15 +378,17 @@ void WebLoop::FitCanvas() {
     }
 }
 
-// Follows Engine::TargetFrameRate and VSync: the display's rate through requestAnimationFrame, or a timer.
+// Follows Engine::TargetFrameRate and VSync, always through requestAnimationFrame: a frame rate limit takes
+// every n-th display frame (n = 60 / the limit, rounded; displays are taken as 60 Hz). A timer-driven loop
+// is not paced by the display: when the machine cannot keep up, its timer tasks crowd out the browser's
+// animation frames, and with them the touch moves the browser delivers on those frames, for seconds.
 void WebLoop::ApplyTiming() {
     const int fps = _engine.VSync || _engine.TargetFrameRate <= 0 ? -1 : _engine.TargetFrameRate;
     if (fps == _timingFps) return;
     _timingFps = fps;
-    if (fps < 0)
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
-    else
-        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, 1000 / fps));
+    constexpr int DisplayRate = 60;
+    const int interval = fps < 0 ? 1 : std::max(1, (DisplayRate + fps / 2) / fps);
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
 }
 
 void WebLoop::Frame() {

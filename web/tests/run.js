@@ -5,6 +5,8 @@
 // that a tap starts the run and a drag steers the player by the steering formula, that the tap-to-start screen
 // gives way to the HUD whose money follows the run and whose buttons take taps by name (screenshots of both
 // screens are kept in $WH_WEB_ARTEFACTS, by default build/web/artefacts: start-screen.png, hud-in-play.png),
+// that the first level plays by touch to its result (round-completed.png kept beside them), whose next button
+// brings up the second level, the level number saved at once and read back after a reload,
 // that the pinned headless run gives the native build's trace hash, and that a preference written by the
 // game survives a reload and a browser restart.
 'use strict';
@@ -16,6 +18,7 @@ const { chromium } = require('playwright-core');
 const { serve } = require('../serve');
 const png = require('./png');
 const steering = require('./steering');
+const level = require('./level');
 
 const FIRST_FRAME_LIMIT_MS = 2000;
 // Waits on game state, not on fixed frame counts: generous for a slow 2-core machine under software
@@ -293,6 +296,68 @@ async function main() {
         await p.waitForFunction(() => !window.whState.buttons.some((b) => b.name === 'CloseButton'), null,
                                 { timeout: STEP_LIMIT_MS });
         return `${note}; screenshots in ${artefacts}`;
+      } finally {
+        await ctx.close();
+      }
+    });
+
+    await check('the first level plays by touch to its result, the next button brings up level 2, and the saved level survives a reload', async () => {
+      const ctx = await browser.newContext(contextOptions);
+      const p = await ctx.newPage();
+      const lines = [];
+      watchConsole(p, lines);
+      watchConsole(p, log);
+      const steps = [];
+      const player = new level.TouchPlayer(p, await ctx.newCDPSession(p), contextOptions.viewport.width, steps);
+      const savedLevel = () => p.evaluate((k) => Module.ccall('wh_prefs_get', 'number', ['string', 'number'], [k, -1]),
+                                          level.SavedLevelKey);
+      const started = Date.now();
+      try {
+        fs.mkdirSync(artefacts, { recursive: true });
+        await p.goto(url);
+        await player.until((s) => s.screens && s.screens['0'] === 0 && s.game.player === 1, null, level.LoadFrames,
+                           'the first level under the tap-to-start screen');
+        let s = await player.state();
+        expect(s.hud.level === 'LEVEL 1', `a fresh page starts on ${JSON.stringify(s.hud.level)}`);
+        const playStart = await player.startRun(195, 450);
+        await player.steer(level.readScript(), playStart);
+        // The barrier, the pedestals and the finish walk need no finger; the sprint button shows at the race.
+        await player.until((st, a) => st.game.state === a.finish || st.game.state >= a.completed,
+                           { finish: level.FinishState, completed: level.CompletedState }, level.RoadFrames,
+                           'the finish after the last drag');
+        s = await player.state();
+        expect(s.game.state === level.FinishState, `the run ended before the finish: state ${s.game.state}, ` +
+                                                   `money ${s.game.money}; ${steps.join('; ')}`);
+        const finishMoney = s.game.money, finishWealth = s.game.wealth;
+        const taps = await player.tapUntil('SprintButton', (st) => st.game.state >= level.CompletedState,
+                                           level.SprintFrames, 'the sprint race ending');
+        await player.until((st, id) => st.screens['0'] === id && st.buttons.some((b) => b.name === 'NextButton'),
+                           level.CompletedScreen, level.ScreenFrames, 'the round-completed screen with its next button');
+        s = await player.state();
+        expect(s.game.state === level.CompletedState, `the level ended in state ${s.game.state}, not RoundCompletedState`);
+        expect(lines.some((l) => /race_ended place [123], won/.test(l)), 'no won race on the console');
+        // Saved as the level ends, before any button.
+        const saved = await savedLevel();
+        expect(saved === 1, `${level.SavedLevelKey} is ${saved} on the result screen, 1 after the first level`);
+        await p.waitForTimeout(700); // the screen's fade
+        fs.writeFileSync(path.join(artefacts, 'round-completed.png'), await p.screenshot());
+
+        await player.tapUntil('NextButton', (st) => st.game.state === level.NextLevelState, level.ScreenFrames,
+                              'the next button taking a tap');
+        await player.until((st) => st.screens['0'] === 0 && st.game.player === 1 && st.hud.level === 'LEVEL 2', null,
+                           level.LoadFrames, 'the second level under the tap-to-start screen');
+        expect(lines.some((l) => l.includes('level_spawned Levels/Level02')), 'Levels/Level02 was not spawned');
+
+        await p.reload();
+        await player.until((st) => st.screens && st.screens['0'] === 0 && st.game.player === 1, null, level.LoadFrames,
+                           'a level under the tap-to-start screen after the reload');
+        s = await player.state();
+        const reloaded = await savedLevel();
+        expect(reloaded === 1, `after a reload ${level.SavedLevelKey} is ${reloaded}`);
+        expect(s.hud.level === 'LEVEL 2', `after a reload the start screen shows ${JSON.stringify(s.hud.level)}`);
+        return `finish with money ${finishMoney}, wealth ${finishWealth}, drags up to ` +
+               `${Math.round(player.latestStart * 1000)} ms of game time late; ${taps} sprint taps; ` +
+               `${Math.round((Date.now() - started) / 1000)} s; round-completed.png in ${artefacts}`;
       } finally {
         await ctx.close();
       }
