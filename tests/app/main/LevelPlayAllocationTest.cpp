@@ -78,11 +78,10 @@ std::string SpawnedLevel(ecs::World& world) {
 }
 
 // Not met yet, so not run by default (--gtest_also_run_disabled_tests runs it and names the frames). What
-// the second round still allocates: a tween sequence's first callback on a record that never held one
-// (TweenManager::Record::Items, at the sprint's end); the physics grid's lists growing past their
-// high-water mark on Level02's first frame; the injection's single-type filter settling into new lists
-// (FilterData::SettleSingle); and the first loss of the process (a car: the loser's and the ragdoll's
-// pools, the ragdoll's bodies in the dynamics solver).
+// the second round still allocates: a tween sequence's list of items growing at the sprint's end
+// (TweenManager::Record::Items, kept per record, not per sequence); the physics grid's lists growing past
+// their high-water mark on Level02's first frame; and the first loss of the process (a car: the loser's
+// and the ragdoll's pools, the ragdoll's bodies in the dynamics solver).
 TEST_F(LevelPlayAllocationTest, DISABLED_EveryFrameOfPlayOfEachShippedLevelAllocatesNothing) {
     constexpr int MinimumFrames = 600;
     const int levelCount = ShippedLevelCount();
