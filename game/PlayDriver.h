@@ -45,11 +45,15 @@ public:
             failure = "the first level did not spawn within 600 frames";
             return false;
         }
+        // A tap now and then, as a player does: the tap-to-start screen takes it once it is shown, a few
+        // frames after the level spawned.
         const Vector2 centre{ScreenWidth / 2, ScreenHeight / 3};
-        in.PushPointer(input::PointerAction::Down, centre);
-        Frame();
-        in.PushPointer(input::PointerAction::Up, centre);
-        for (int i = 0; i < 30 && !Playing(); ++i) Frame();
+        for (int tap = 0; tap < 10 && !Playing(); ++tap) {
+            in.PushPointer(input::PointerAction::Down, centre);
+            Frame();
+            in.PushPointer(input::PointerAction::Up, centre);
+            for (int i = 0; i < 20 && !Playing(); ++i) Frame();
+        }
         TapStartedPlay = Playing();
         if (!TapStartedPlay) flow::StateFactory::CreateState<flow::GamePlayState>(*World());
         Frame();

@@ -254,8 +254,24 @@ void FilterData::Settle() {
 // A single filter's changes: leavers (some perhaps never listed, some back again) and joiners (some
 // perhaps gone again, or listed twice). Every listed leaver goes out, and every joiner that holds the
 // type now goes in, once.
+// A merge builds the new lists in the scratch ones and swaps them in, so an emptied list can be a scratch
+// buffer that never held much while its old buffer sits unused: the larger one is put to use, so that a
+// filter that empties and fills again allocates nothing.
+void FilterData::KeepLargerBuffers() {
+    // The scratch buffers still hold the lists of before the last merge: emptied once in use.
+    if (_entities.empty() && _entities.capacity() < _nextEntities.capacity()) {
+        _entities.swap(_nextEntities);
+        _entities.clear();
+    }
+    if (_runs.empty() && _runs.capacity() < _nextRuns.capacity()) {
+        _runs.swap(_nextRuns);
+        _runs.clear();
+    }
+}
+
 void FilterData::SettleSingle() {
     const PoolBase& pool = *_included[0];
+    KeepLargerBuffers();
     if (_entities.empty() && _joiners.empty() && _leavers.empty()) {
         // Nothing recorded: the members are the pool's holders, each once.
         for (uint32_t entity : pool._owners)

@@ -322,6 +322,8 @@ private:
     void InvalidateView() { _viewCount = 0; }
     void SortIndices(std::vector<uint32_t>& values);
     void SettleSingle();
+    // Puts the larger of the list buffers in use when the list is empty (see the definition).
+    void KeepLargerBuffers();
     bool InList(uint32_t entity) const {
         return std::binary_search(_entities.begin(), _entities.end(), entity);
     }

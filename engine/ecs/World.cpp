@@ -17,10 +17,23 @@ World::~World() {
 }
 
 Entity World::NewEntity() {
+    const std::size_t capacity = _records.Capacity();
     const SlotKey key = _records.Allocate();
+    if (_records.Capacity() != capacity) ReserveEntityIndices();
     ComponentsOf(key.Index) = 0;
     ++_alive;
     return Entity{key.Index, key.Generation, _serial.Value()};
+}
+
+// The tables follow the records as they grow (when entities are made, as a level spawns), not when a
+// component first reaches a high entity index: a component added in play, long after the entities were
+// made, then finds its pool's and filters' tables long enough, and adding it allocates nothing.
+void World::ReserveEntityIndices() {
+    const std::size_t capacity = _records.Capacity();
+    for (auto& pool : _pools)
+        if (pool->_sparse.size() < capacity) pool->_sparse.resize(capacity, detail::kNone);
+    for (auto& filter : _filters)
+        if (!filter->_single && filter->_state.size() < capacity) filter->_state.resize(capacity, 0);
 }
 
 void World::Destroy(Entity e) {

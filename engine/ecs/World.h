@@ -94,6 +94,8 @@ public:
                                   detail::PoolBase* const* excluded, std::size_t excludedCount);
 
 private:
+    // Lengthens every pool's and filter's per-entity table to the records' capacity, once it has grown.
+    void ReserveEntityIndices();
     struct Record {
         uint32_t Components = 0; // number of components, plus kDying while being destroyed
     };

@@ -13,6 +13,10 @@ class Transform;
 
 class Behaviour {
 public:
+    // The kinds of behaviour a module picks out of an object's list on every frame: a number compared in
+    // place of a dynamic_cast, which costs a walk of the type tree and string compares of type names.
+    enum class Family : uint8_t { Other, Ui };
+
     Behaviour() = default;
     virtual ~Behaviour() = default;
     Behaviour(const Behaviour&) = delete;
@@ -27,6 +31,8 @@ public:
     bool IsActiveAndEnabled() const { return _live; }
     // True once Destroy was called on it or on its object.
     bool IsDestroyed() const { return _destroyPending; }
+
+    Family GetFamily() const { return _family; }
 
     // The registered type name, for files and diagnostics; types outside the registry say "Behaviour".
     virtual std::string_view TypeName() const { return "Behaviour"; }
@@ -49,6 +55,9 @@ public:
     // Pointer receivers are looked for only among behaviours that say they are one.
     virtual bool ReceivesPointer() const { return false; }
 
+protected:
+    explicit Behaviour(Family family) : _family(family) {}
+
 private:
     friend class Runtime;
     friend class SceneObject;
@@ -61,6 +70,7 @@ private:
     bool _live = false; // OnEnabled ran without a matching OnDisabled
     bool _started = false;
     bool _destroyPending = false;
+    Family _family = Family::Other;
 };
 
 } // namespace wh::scene

@@ -20,6 +20,7 @@ enum class UiKind : uint8_t {
 
 class UiComponent : public scene::Behaviour {
 public:
+    UiComponent() : scene::Behaviour(Family::Ui) {}
     virtual UiKind Kind() const = 0;
 };
 

@@ -23,8 +23,9 @@ struct Parts {
 Parts FindParts(const scene::SceneObject& object) {
     Parts p;
     for (const auto& b : object.Behaviours()) {
-        auto* c = dynamic_cast<UiComponent*>(b.get());
-        if (!c || c->IsDestroyed()) continue;
+        if (b->GetFamily() != scene::Behaviour::Family::Ui) continue;
+        auto* c = static_cast<UiComponent*>(b.get());
+        if (c->IsDestroyed()) continue;
         switch (c->Kind()) {
         case UiKind::RectTransform:
             if (!p.Rect) p.Rect = static_cast<RectTransform*>(c);
@@ -225,8 +226,9 @@ void UiSystem::Visit(scene::SceneObject& object, const Rect& rect, Walk walk) {
     }
     if (parts.HasGraphic) {
         for (const auto& b : object.Behaviours()) {
-            auto* c = dynamic_cast<UiComponent*>(b.get());
-            if (!c || c->Kind() != UiKind::Graphic || !c->IsActiveAndEnabled()) continue;
+            if (b->GetFamily() != scene::Behaviour::Family::Ui) continue;
+            auto* c = static_cast<UiComponent*>(b.get());
+            if (c->Kind() != UiKind::Graphic || !c->IsActiveAndEnabled()) continue;
             const auto* g = static_cast<const Graphic*>(c);
             DrawItem item;
             item.Element = g;

@@ -123,7 +123,7 @@ async function main() {
              `looks blank: ${(v.otherFraction * 100).toFixed(1)} % off the main colour, ${v.commonColours} colours`);
       const after = await state(page);
       return `${(v.otherFraction * 100).toFixed(0)} % off the main colour, ${v.commonColours} colours; ` +
-             `${after.frameMs.toFixed(2)} ms of work per frame over ${after.frames} frames`;
+             `${after.frameMs.toFixed(2)} ms of work per frame over ${after.frames} frames (loading and the start screen)`;
     });
 
     await check('touch taps reach the game', async () => {
@@ -274,6 +274,7 @@ async function main() {
         await p.waitForFunction((n) => window.whState.game.state === n, steering.playState, { timeout: STEP_LIMIT_MS });
         s = await state(p);
         expect(s.hud.level === 'LEVEL 1', `the HUD shows the level as ${JSON.stringify(s.hud.level)}`);
+        const playFrom = s; // the page's frameMs is the mean since the first frame: the play's own is the difference
         const startMoney = s.game.money;
         await p.waitForFunction((m) => window.whState.hud && window.whState.hud.money === `${m}$`, startMoney,
                                 { timeout: STEP_LIMIT_MS });
@@ -283,7 +284,10 @@ async function main() {
                                 { timeout: STEP_LIMIT_MS });
         s = await state(p);
         fs.writeFileSync(path.join(artefacts, 'hud-in-play.png'), await p.screenshot());
-        const note = `money ${startMoney} -> ${s.hud.money}`;
+        const playFrames = s.frames - playFrom.frames;
+        const playWorkMs = playFrames > 0 ? (s.frameMs * s.frames - playFrom.frameMs * playFrom.frames) / playFrames : 0;
+        const note = `money ${startMoney} -> ${s.hud.money}; ` +
+                     `${playWorkMs.toFixed(2)} ms of main-thread work per frame of play over ${playFrames} frames`;
 
         // A named button is tapped where the read-out says it is: the settings button opens its panel.
         await tapButton('SettingsButton');

@@ -1,0 +1,126 @@
+// Every frame of play of every shipped level allocates nothing on the C++ heap: the bot plays each level
+// as a player would (it taps to start, steers for the money and away from the losses, taps through the
+// sprint and presses on from the result), and every engine frame from the first of play to the result is
+// counted: walking and steering, pickups of every kind, hazards, the injection, the barrier, the
+// pedestals, the finish, the race and the HUD. The warm-up is one round through the shipped levels in the
+// same world, then the same levels again in order: what grows the first time something happens (a component
+// pool, a filter's list, the physics grid, a preferences key) has grown by then, as it has on a player's
+// device after the first levels; the second round through the levels is counted. Left out are only the frames
+// that send an analytics event (see SentAnalytics).
+#include "app/main/Bot.h"
+#include "app/main/RunReporter.h"
+#include "app/main/Trace.h"
+#include "engine/analytics/Analytics.h"
+#include "levels/LevelComponents.h"
+#include "tests/game/GameTestSupport.h"
+
+#include "tests/support/CountAllocations.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace wh::app {
+namespace {
+
+class LevelPlayAllocationTest : public game::testing::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        reporter = std::make_unique<RunReporter>(nullptr, trace);
+    }
+    void TearDown() override {
+        reporter.reset();
+        std::fclose(out);
+        GameFixture::TearDown();
+    }
+    // One frame as the headless loop runs it; returns the allocations of the engine's frame alone (the
+    // bot and the reporter are the test's driver, not the game).
+    long BotFrame(Bot& bot) {
+        bot.BeforeFrame(*engine);
+        testsupport::AllocationCount count;
+        Frame();
+        const long allocations = count.Stop();
+        reporter->AfterFrame(engine->Time().FrameCount);
+        bot.AfterFrame(*engine, reporter->Snapshot());
+        return allocations;
+    }
+    // Whether the last frame sent an analytics event: a record with its own name and fields, kept and
+    // written out by design (a few a level: play started, the level completed or failed).
+    bool SentAnalytics() const {
+        const std::vector<analytics::Event>& sent = analytics::Analytics::Sent();
+        return !sent.empty() && sent.back().Frame == engine->Time().FrameCount;
+    }
+    bool Playing() const {
+        return World() && !ecs::Filter<ecs::Inc<flow::GamePlayState>>(*World()).IsEmpty();
+    }
+
+    std::FILE* out = nullptr;
+    Trace trace;
+    std::unique_ptr<RunReporter> reporter;
+};
+
+int ShippedLevelCount() {
+    int count = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(WH_SOURCE_DIR) + "/assets/levels"))
+        count += entry.path().extension() == ".json" ? 1 : 0;
+    return count;
+}
+
+// The address of the level that has spawned, or empty.
+std::string SpawnedLevel(ecs::World& world) {
+    ecs::Filter<ecs::Inc<levels::AddressableLevelAsset>> spawned(world);
+    return spawned.IsEmpty() ? std::string() : spawned.Get1(0).TargetAddres;
+}
+
+// Not met yet, so not run by default (--gtest_also_run_disabled_tests runs it and names the frames). What
+// the second round still allocates: a tween sequence's list of items growing at the sprint's end
+// (TweenManager::Record::Items, kept per record, not per sequence); the physics grid's lists growing past
+// their high-water mark on Level02's first frame; and the first loss of the process (a car: the loser's
+// and the ragdoll's pools, the ragdoll's bodies in the dynamics solver).
+TEST_F(LevelPlayAllocationTest, DISABLED_EveryFrameOfPlayOfEachShippedLevelAllocatesNothing) {
+    constexpr int MinimumFrames = 600;
+    const int levelCount = ShippedLevelCount();
+    ASSERT_GE(levelCount, 2);
+    ASSERT_TRUE(Engine::CurrentService<scene::SceneManager>().LoadSceneNow(0));
+    Bot bot(out, 2 * levelCount);
+    std::set<std::string> counted;
+    for (int round = 0; round < 2 * levelCount; ++round) {
+        const bool warmUp = round < levelCount;
+        for (int i = 0; i < 3000 && !Playing(); ++i) BotFrame(bot);
+        ASSERT_TRUE(Playing()) << "the bot did not start level " << round + 1;
+        const std::string level = SpawnedLevel(*World());
+        SCOPED_TRACE(level + (warmUp ? " (warm-up)" : ""));
+
+        int frames = 0;
+        long total = 0;
+        std::string allocating; // the first frames that allocated, "frame:count"
+        for (; frames < 20000 && bot.LevelsPlayed() == round && !bot.Done(); ++frames) {
+            const long n = BotFrame(bot);
+            if (SentAnalytics()) continue;
+            total += n;
+            if (n > 0 && allocating.size() < 200)
+                allocating += " " + std::to_string(frames) + ":" + std::to_string(n);
+        }
+        ASSERT_EQ(bot.LevelsPlayed(), round + 1) << "the level did not end within " << frames << " frames";
+        // The result is shown (the bot presses on after a second); once the round's end has moved the
+        // progression on, the next level asked for is set to the next of the round: after the last level
+        // the collection would pick at random, and the second round begins at the first level again.
+        for (int i = 0; i < 10; ++i) BotFrame(bot);
+        levels::ProgressionInfo::CurrentLevel = (round + 1) % levelCount;
+        if (warmUp) continue;
+        counted.insert(level);
+        EXPECT_GE(frames, MinimumFrames);
+        EXPECT_EQ(total, 0) << "frames of play (from the first) that allocated, frame:allocations:"
+                            << allocating;
+    }
+    EXPECT_EQ(bot.ExitCode(), 0);
+    EXPECT_EQ(static_cast<int>(counted.size()), levelCount) << "the second round did not play every level";
+}
+
+} // namespace
+} // namespace wh::app
