@@ -5,6 +5,7 @@
 #include "app/main/MemoryWatch.h"
 #include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GameCall.h"
@@ -108,6 +109,9 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
             if (bot) bot->AfterFrame(engine, report.Snapshot());
             if (memory && bot->LevelsPlayed() != sampledAt && memory->Due(bot->LevelsPlayed())) {
                 sampledAt = bot->LevelsPlayed();
+                // The record of the latest events is bounded (RecordLimit) and kept for tests; left alone it
+                // fills for some 160 levels and then swings by 50 KiB, which would hide growth elsewhere.
+                analytics::Analytics::ClearSent();
                 std::fprintf(out, "%s\n", memory->Add(sampledAt, MeasureMemory()).c_str());
             }
         });

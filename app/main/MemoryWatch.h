@@ -36,8 +36,8 @@ public:
     std::string Summary(int levels) const;
 
 private:
-    double Growth(int64_t MemoryUse::* field) const;
-    std::string Figure(const char* name, int64_t MemoryUse::* field) const;
+    double Growth(int64_t MemoryUse::*field) const;
+    std::string Figure(const char* name, int64_t MemoryUse::*field) const;
 
     int _every;
     int _from;

@@ -50,6 +50,8 @@ struct Setup {
     serial::Registry FuzzTypesOnly;
     // Empty: every file an input names but does not carry is missing.
     std::string Root;
+    // Names files in messages as the stores below do.
+    serial::AssetStore Naming{Root};
 
     Setup() {
         RegisterFuzzTypes(WithEngineTypes);
@@ -160,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const fuzz::InputFile& in : inputs) {
         auto parsed = std::make_shared<serial::ParsedFile>();
         parsed->Path = in.Path;
-        parsed->Display = serial::AssetStore::DisplayPath(in.Path);
+        parsed->Display = setup.Naming.DisplayPath(in.Path);
         std::string error;
         if (serial::ParseJson(in.Text, parsed->Display, parsed->Document, error))
             files.emplace(in.Path, std::move(parsed));

@@ -21,7 +21,8 @@ TEST(MemoryWatch, SamplesEveryNthLevelEnd) {
     EXPECT_FALSE(warmedUp.Due(210));
     EXPECT_TRUE(warmedUp.Due(215));
     EXPECT_TRUE(MemoryWatch(0, 0).Due(1)) << "an interval below 1 samples every level";
-    EXPECT_EQ(watch.Add(50, {14 * MiB, 5 * MiB / 2}), "soak: after 50 levels: resident 14336 KiB, heap 2560 KiB");
+    EXPECT_EQ(watch.Add(50, {14 * MiB, 5 * MiB / 2}),
+              "soak: after 50 levels: resident 14336 KiB, heap 2560 KiB");
     EXPECT_EQ(watch.Add(100, {-1, -1}), "soak: after 100 levels: resident unknown, heap unknown");
 }
 
@@ -36,9 +37,10 @@ TEST(MemoryWatch, GrowthIsTheSlopeFromTheFirstSampleOn) {
     EXPECT_NEAR(flat.ResidentGrowth(), 0, 1024) << "the alternation alone is not growth";
     EXPECT_NEAR(leaking.ResidentGrowth(), 100 * 1024, 1024);
     EXPECT_NEAR(leaking.HeapGrowth(), 100 * 100, 1024);
-    EXPECT_EQ(leaking.Summary(1000),
-              "soak: 1000 levels, resident after 50 levels 20.0 MiB, after 1000 21.0 MiB, growth 100.2 KiB per 100 "
-              "levels; heap after 50 levels 8.0 MiB, after 1000 8.1 MiB, growth 10.0 KiB per 100 levels");
+    EXPECT_EQ(
+        leaking.Summary(1000),
+        "soak: 1000 levels, resident after 50 levels 20.0 MiB, after 1000 21.0 MiB, growth 100.2 KiB per 100 "
+        "levels; heap after 50 levels 8.0 MiB, after 1000 8.1 MiB, growth 10.0 KiB per 100 levels");
 }
 
 TEST(MemoryWatch, SaysWhatItCouldNotMeasure) {
@@ -48,15 +50,17 @@ TEST(MemoryWatch, SaysWhatItCouldNotMeasure) {
 
     MemoryWatch one(10, 10);
     one.Add(10, {MiB, MiB});
-    EXPECT_EQ(one.Summary(10), "soak: 10 levels, resident after 10 levels 1.0 MiB, after 10 1.0 MiB; heap after 10 "
-                               "levels 1.0 MiB, after 10 1.0 MiB")
+    EXPECT_EQ(one.Summary(10),
+              "soak: 10 levels, resident after 10 levels 1.0 MiB, after 10 1.0 MiB; heap after 10 "
+              "levels 1.0 MiB, after 10 1.0 MiB")
         << "one sample gives no growth";
 
     MemoryWatch unknown(10, 10);
     unknown.Add(10, {-1, MiB});
     unknown.Add(20, {-1, 2 * MiB});
     EXPECT_EQ(unknown.ResidentGrowth(), 0);
-    EXPECT_NE(unknown.Summary(20).find("resident after 10 levels unknown, after 20 unknown; heap"), std::string::npos)
+    EXPECT_NE(unknown.Summary(20).find("resident after 10 levels unknown, after 20 unknown; heap"),
+              std::string::npos)
         << unknown.Summary(20);
 }
 
