@@ -6,8 +6,10 @@
 # fails when either grows faster than its bound from there on (the least-squares slope over the samples).
 # LEAK_LEVELS (default LEVELS): the bot plays them in the asan build, where LeakSanitizer fails the run on
 # any leak at exit. The two runs go side by side; the asan one is the slow one (about 3 s a level).
+# WH_SOAK_PRESET=asan makes one run of LEVELS serve both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh play
 
 levels=${1:-1000}
 leak_levels=${2:-$levels}
