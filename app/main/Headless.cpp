@@ -2,8 +2,10 @@
 
 #include "app/EcsStartup.h"
 #include "app/main/Bot.h"
+#include "app/main/MemoryWatch.h"
 #include "app/main/RunReporter.h"
 #include "app/main/Trace.h"
+#include "engine/analytics/Analytics.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GameCall.h"
@@ -90,6 +92,12 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
     const float delta = 1.0f / 60.0f;
     int frames = 0;
     std::unique_ptr<Bot> bot = options.Bot ? std::make_unique<Bot>(out, options.Levels) : nullptr;
+    std::unique_ptr<MemoryWatch> memory =
+        bot && options.MemoryEvery > 0
+            ? std::make_unique<MemoryWatch>(options.MemoryEvery,
+                                            options.MemoryFrom > 0 ? options.MemoryFrom : options.MemoryEvery)
+            : nullptr;
+    int sampledAt = 0;
     auto more = [&] { return bot ? !bot->Done() : frames < options.Frames; };
     while (!error && more() && !engine.QuitRequested) {
         error = platform::CallGame("frame", [&] {
@@ -99,6 +107,13 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
             reportScene(engine.Time().FrameCount);
             report.AfterFrame(engine.Time().FrameCount);
             if (bot) bot->AfterFrame(engine, report.Snapshot());
+            if (memory && bot->LevelsPlayed() != sampledAt && memory->Due(bot->LevelsPlayed())) {
+                sampledAt = bot->LevelsPlayed();
+                // The record of the latest events is bounded (RecordLimit) and kept for tests; left alone it
+                // fills for some 160 levels and then swings by 50 KiB, which would hide growth elsewhere.
+                analytics::Analytics::ClearSent();
+                std::fprintf(out, "%s\n", memory->Add(sampledAt, MeasureMemory()).c_str());
+            }
         });
     }
     if (error) {
@@ -117,6 +132,7 @@ int RunHeadless(Engine& engine, const Options& options, std::FILE* out, const st
                 {{"frames", int64_t{frames}},
                  {"timeMs", static_cast<int64_t>(std::llround(engine.Time().Time * 1000.0))}});
     if (trace.IsOpen()) std::fprintf(out, "wrenhollow: trace hash %s\n", trace.Hash().Hex().c_str());
+    if (memory) std::fprintf(out, "%s\n", memory->Summary(bot->LevelsPlayed()).c_str());
     std::fflush(out);
     std::string traceError;
     if (!trace.Close(traceError)) {

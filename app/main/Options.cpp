@@ -37,6 +37,9 @@ std::string Usage() {
            "                    \"additive\" (each level a scene loaded on top of the game scene)\n"
            "  --bot             headless: a scripted player plays level after level, one line per level\n"
            "  --levels N        with --bot: the level ends to play (default 20)\n"
+           "  --memory-every N  with --bot: print the resident memory and the heap every N level ends,\n"
+           "                    and at the end their growth from the first of those on\n"
+           "  --memory-from W   with --memory-every: the first of those after W level ends (default N)\n"
            "  --help            show this text\n"
            "An option may be given once. Exit code 0: a clean run; 1: an error (a headless run that logged\n"
            "any, such as content that failed to load); 2: a bad command line, input script or asset "
@@ -78,6 +81,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.Levels = static_cast<int>(n);
+        } else if (arg == "--memory-every" || arg == "--memory-from") {
+            uint64_t n = 0;
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, 100000, n) || n == 0) {
+                error = std::string(arg) + ": expected a number of levels from 1 to 100000, got \"" +
+                        std::string(v) + "\"";
+                return false;
+            }
+            (arg == "--memory-every" ? out.MemoryEvery : out.MemoryFrom) = static_cast<int>(n);
         } else if (arg == "--frames") {
             uint64_t n = 0;
             if (!value(v)) return false;
@@ -139,6 +151,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
     // The picture is of the last frame of a window; without either it would never be written.
     if (!out.ScreenshotPath.empty() && out.Headless) {
         error = "--screenshot needs a window; it cannot be used with --headless";
+        return false;
+    }
+    if (out.MemoryEvery > 0 && !out.Bot) {
+        error = "--memory-every needs --bot: the samples are taken at level ends";
+        return false;
+    }
+    if (out.MemoryFrom > 0 && out.MemoryEvery == 0) {
+        error = "--memory-from needs --memory-every N";
         return false;
     }
     if (!out.ScreenshotPath.empty() && !out.FramesGiven) {

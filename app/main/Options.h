@@ -23,6 +23,10 @@ struct Options {
     // then, or with an error when a level never ends; --frames does not apply.
     bool Bot = false;
     int Levels = 20;
+    // With --bot: measure the process's memory after MemoryFrom level ends (the warm-up; 0: MemoryEvery)
+    // and every MemoryEvery after that, and sum it up at the end (MemoryEvery 0: never).
+    int MemoryEvery = 0;
+    int MemoryFrom = 0;
     bool ShowHelp = false;
 };
 

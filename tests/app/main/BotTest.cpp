@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wh::app {
 namespace {
 
-std::vector<std::string> Lines(std::FILE* file) {
+std::vector<std::string> Lines(std::FILE* file, std::string_view prefix = "bot:") {
     std::fflush(file);
     std::rewind(file);
     std::vector<std::string> lines;
@@ -23,7 +24,7 @@ std::vector<std::string> Lines(std::FILE* file) {
     while (std::fgets(buffer, sizeof buffer, file)) {
         std::string line = buffer;
         if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (line.rfind("bot:", 0) == 0) lines.push_back(line);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
     }
     return lines;
 }
@@ -123,6 +124,40 @@ TEST(BotRun, ThreeLevelsEndTheSameInTheAddressAndTheAdditiveMode) {
     for (const std::string& line : address)
         EXPECT_NE(line.find(", money "), std::string::npos) << "a result line: " << line;
     EXPECT_EQ(additive, address);
+}
+
+// The program's own run: the bot never hangs the headless runner. A level ends (or, on a road that has
+// nothing to end it, the bot says so and stops with its own code). Memory is measured at each level end.
+TEST(BotRun, TheHeadlessBotReportsEveryLevelItPlays) {
+    const auto prefs = std::filesystem::temp_directory_path() / "wh_bot_run";
+    std::filesystem::remove_all(prefs);
+    Options options;
+    options.Headless = true;
+    options.Bot = true;
+    options.Levels = 2;
+    options.MemoryEvery = 1;
+    options.PrefsDir = prefs.string();
+    options.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    const int code = RunApplication(options, out);
+    const std::vector<std::string> lines = Lines(out);
+    const std::vector<std::string> memory = Lines(out, "soak:");
+    std::fclose(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(code, Bot::ExitHang) << lines.back();
+    if (code == 0) {
+        EXPECT_EQ(lines.size(), 2u);
+        ASSERT_EQ(memory.size(), 3u);
+        EXPECT_EQ(memory[0].rfind("soak: after 1 levels: resident ", 0), 0u) << memory[0];
+        EXPECT_EQ(memory[1].rfind("soak: after 2 levels: resident ", 0), 0u) << memory[1];
+        EXPECT_EQ(memory[2].rfind("soak: 2 levels, resident after 1 levels ", 0), 0u) << memory[2];
+        for (const std::string& m : memory) EXPECT_EQ(m.find("unknown"), std::string::npos) << m;
+    } else {
+        EXPECT_EQ(code, Bot::ExitNoEnd);
+        EXPECT_NE(lines.back().find("nothing ended the level"), std::string::npos) << lines.back();
+    }
+    std::filesystem::remove_all(prefs);
 }
 
 } // namespace

@@ -51,6 +51,14 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
         {{"--levels", "0"}, false, "--levels"},
         {{"--levels", "100001"}, false, "--levels"},
         {{"--levels"}, false, "--levels needs a value"},
+        {{"--headless", "--bot", "--memory-every", "50"}, true, ""},
+        {{"--headless", "--bot", "--memory-every", "0"}, false, "--memory-every: expected a number"},
+        {{"--headless", "--memory-every", "5"}, false, "--memory-every needs --bot"},
+        {{"--headless", "--bot", "--memory-every", "5", "--memory-from", "200"}, true, ""},
+        {{"--headless", "--bot", "--memory-from", "200"}, false, "--memory-from needs --memory-every"},
+        {{"--headless", "--bot", "--memory-every", "5", "--memory-from", "x"},
+         false,
+         "--memory-from: expected"},
     };
     for (const ParseCase& c : cases) {
         std::vector<const char*> argv = {"wrenhollow"};

@@ -235,6 +235,13 @@ std::vector<BadCase> LimitCases() {
     const std::string component = R"({"objects": [{"id": 1, "components": [{"type": "Health", )";
     std::vector<BadCase> cases;
 
+    std::string zeros16;
+    for (int i = 0; i < 16; ++i) zeros16 += "/0";
+    cases.push_back({"DocumentNestedTooDeep",
+                     {{"levels/Bad.json", std::string(100000, '[')}},
+                     false,
+                     f + zeros16 + "/...: nested deeper than 256 arrays and objects (line 1, column 257)"});
+
     const std::string deep = component + R"("Steps": )";
     cases.push_back({"FieldNestedTooDeep",
                      {{"levels/Bad.json", deep + std::string(100000, '[')}},
