@@ -26,7 +26,7 @@
 namespace {
 
 using namespace wh;
-using bench::physics::SceneSpec;
+using bench::physics::SceneDesc;
 using bench::physics::ShapeKind;
 
 class Counter : public scene::Behaviour {
@@ -37,44 +37,44 @@ public:
     void OnTriggerEnd(const scene::TriggerContact&) override { ++Seen; }
 };
 
-physics::Collider& AddCollider(scene::SceneObject& o, const bench::physics::ColliderSpec& spec) {
+physics::Collider& AddCollider(scene::SceneObject& o, const bench::physics::ColliderDesc& desc) {
     physics::Collider* c = nullptr;
-    switch (spec.Kind) {
+    switch (desc.Kind) {
     case ShapeKind::Box:
         c = &o.AddComponent<physics::BoxCollider>();
-        static_cast<physics::BoxCollider*>(c)->SetSize(spec.Size);
+        static_cast<physics::BoxCollider*>(c)->SetSize(desc.Size);
         break;
     case ShapeKind::Sphere:
         c = &o.AddComponent<physics::SphereCollider>();
-        static_cast<physics::SphereCollider*>(c)->SetRadius(spec.Radius);
+        static_cast<physics::SphereCollider*>(c)->SetRadius(desc.Radius);
         break;
     case ShapeKind::Capsule: {
         auto& capsule = o.AddComponent<physics::CapsuleCollider>();
-        capsule.SetRadius(spec.Radius);
-        capsule.SetHeight(spec.Height);
+        capsule.SetRadius(desc.Radius);
+        capsule.SetHeight(desc.Height);
         c = &capsule;
         break;
     }
     }
-    c->SetIsTrigger(spec.Trigger);
+    c->SetIsTrigger(desc.Trigger);
     return *c;
 }
 
 void Step(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
-    const SceneSpec spec = bench::physics::MakeScene(static_cast<int>(state.range(0)));
+    const SceneDesc desc = bench::physics::MakeScene(static_cast<int>(state.range(0)));
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     physics::PhysicsWorld& world = physics::Install(engine);
     std::vector<Counter*> counters;
-    for (const auto& s : spec.Statics) {
+    for (const auto& s : desc.Statics) {
         scene::SceneObject& o = runtime.CreateObject("Static");
         o.GetTransform().SetPosition(s.Position);
         AddCollider(o, s.Shape);
         if (s.Shape.Trigger) counters.push_back(&o.AddComponent<Counter>());
     }
     std::vector<scene::SceneObject*> movers;
-    for (const auto& m : spec.Movers) {
+    for (const auto& m : desc.Movers) {
         scene::SceneObject& o = runtime.CreateObject("Mover");
         o.GetTransform().SetPosition(m.Position);
         o.AddComponent<physics::Rigidbody>().IsKinematic = true;
@@ -103,8 +103,8 @@ void Step(benchmark::State& state) {
 
 #if WH_BENCH_BULLET
 void BulletStep(benchmark::State& state) {
-    const SceneSpec spec = bench::physics::MakeScene(static_cast<int>(state.range(0)));
-    bench::physics::BulletScene scene(spec);
+    const SceneDesc desc = bench::physics::MakeScene(static_cast<int>(state.range(0)));
+    bench::physics::BulletScene scene(desc);
     int64_t step = 0;
     for (int i = 0; i < bench::physics::WarmUpSteps; ++i) scene.Advance(step++);
     const int64_t eventsBefore = scene.Events();

@@ -15,7 +15,7 @@ enum class ShapeKind { Box, Sphere, Capsule };
 
 // Sizes as the colliders take them: a box's full size; a capsule's height end to end, caps included,
 // along y.
-struct ColliderSpec {
+struct ColliderDesc {
     ShapeKind Kind = ShapeKind::Box;
     Vector3 Size{1, 1, 1};
     float Radius = 0.5f;
@@ -23,14 +23,14 @@ struct ColliderSpec {
     bool Trigger = false;
 };
 
-struct BodySpec {
+struct BodyDesc {
     Vector3 Position{0, 0, 0};
-    ColliderSpec Shape;
+    ColliderDesc Shape;
 };
 
-struct SceneSpec {
-    std::vector<BodySpec> Statics;
-    std::vector<BodySpec> Movers; // kinematic
+struct SceneDesc {
+    std::vector<BodyDesc> Statics;
+    std::vector<BodyDesc> Movers; // kinematic
 };
 
 inline constexpr int MoverCount = 200;
@@ -38,16 +38,16 @@ inline constexpr int PickupCount = 50;
 inline constexpr int WarmUpSteps = 20;
 inline constexpr float StepSeconds = 0.02f;
 
-inline SceneSpec MakeScene(int total) {
+inline SceneDesc MakeScene(int total) {
     uint32_t seed = 7;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    SceneSpec scene;
+    SceneDesc scene;
     const int statics = total - MoverCount;
     for (int i = 0; i < statics; ++i) {
-        BodySpec s;
+        BodyDesc s;
         s.Position = {next() * 20 - 10, next() * 2, next() * 800};
         if (i < PickupCount) {
             s.Shape.Trigger = true;
@@ -63,7 +63,7 @@ inline SceneSpec MakeScene(int total) {
         scene.Statics.push_back(s);
     }
     for (int i = 0; i < MoverCount; ++i) {
-        BodySpec m;
+        BodyDesc m;
         m.Position = {next() * 20 - 10, 1, next() * 800};
         m.Shape.Kind = ShapeKind::Capsule;
         m.Shape.Radius = 0.4f;

@@ -20,7 +20,7 @@ struct TriggerPairs final : btOverlapFilterCallback {
     }
 };
 
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderSpec& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& s) {
     switch (s.Kind) {
     case ShapeKind::Box:
         return std::make_unique<btBoxShape>(btVector3(s.Size.x, s.Size.y, s.Size.z) * 0.5f);
@@ -51,12 +51,12 @@ struct BulletScene::Parts {
     std::vector<Vector3> moverPositions;
 };
 
-BulletScene::BulletScene(const SceneSpec& spec) : _parts(std::make_unique<Parts>()) {
+BulletScene::BulletScene(const SceneDesc& desc) : _parts(std::make_unique<Parts>()) {
     Parts& p = *_parts;
     p.world.getPairCache()->setOverlapFilterCallback(&p.filter);
     // Only the movers' bounds are refreshed each step, as a tuned Bullet scene does.
     p.world.setForceUpdateAllAabbs(false);
-    auto add = [&](const BodySpec& b, bool moves) {
+    auto add = [&](const BodyDesc& b, bool moves) {
         p.shapes.push_back(MakeShape(b.Shape));
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(p.shapes.back().get());
@@ -79,8 +79,8 @@ BulletScene::BulletScene(const SceneSpec& spec) : _parts(std::make_unique<Parts>
         }
         p.objects.push_back(std::move(object));
     };
-    for (const BodySpec& s : spec.Statics) add(s, false);
-    for (const BodySpec& m : spec.Movers) add(m, true);
+    for (const BodyDesc& s : desc.Statics) add(s, false);
+    for (const BodyDesc& m : desc.Movers) add(m, true);
     _previous.reserve(256);
     _current.reserve(256);
 }

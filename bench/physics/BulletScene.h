@@ -14,7 +14,7 @@ namespace wh::bench::physics {
 
 class BulletScene {
 public:
-    explicit BulletScene(const SceneSpec& spec);
+    explicit BulletScene(const SceneDesc& desc);
     ~BulletScene();
     BulletScene(const BulletScene&) = delete;
     BulletScene& operator=(const BulletScene&) = delete;

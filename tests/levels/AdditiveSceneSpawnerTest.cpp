@@ -24,6 +24,8 @@ namespace wh::levels {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RecordingLoadingView;
+using testing::Write;
 
 TEST(AdditiveSceneModeSpawnConfig, TextFormTerminatesEveryNameAndReadsBackTrimmed) {
     AdditiveSceneModeSpawnConfig config;
@@ -60,20 +62,6 @@ TEST_F(AdditiveShuffleTest, ListInOrderThenShuffledCyclesFromTheStartIdPersisted
     }
     EXPECT_TRUE(prefs::Prefs::HasKey("M_LS_SHUFFLE_last_id_value_levels_collection_s"));
     EXPECT_TRUE(prefs::Prefs::HasKey("M_LS_SHUFFLE_last_value_levels_collection_s"));
-}
-
-class RecordingLoadingView : public LevelLoadingView {
-public:
-    void Show() override { Calls.push_back("Show"); }
-    void Hide() override { Calls.push_back("Hide"); }
-    void RecordProgress(float progress) override { Progress.push_back(progress); }
-    std::vector<std::string> Calls;
-    std::vector<float> Progress;
-};
-
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
 }
 
 // The main scene with the spawner over two level scenes of a throw-away asset folder.

@@ -28,21 +28,8 @@ namespace wh::levels {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records what the spawner asks of its loading view.
-class RecordingLoadingView : public LevelLoadingView {
-public:
-    void Show() override { Calls.push_back("Show"); }
-    void Hide() override { Calls.push_back("Hide"); }
-    void RecordProgress(float progress) override { Progress.push_back(progress); }
-    std::vector<std::string> Calls;
-    std::vector<float> Progress;
-};
-
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+using testing::RecordingLoadingView;
+using testing::Write;
 
 // A world with the "LevelSpawner" group over a throw-away asset folder; frames advance the engine clock
 // and run the group with the time record filled as the game's time system does.
