@@ -16,7 +16,9 @@
 
 #include "tests/support/CountAllocations.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -71,18 +73,29 @@ int ShippedLevelCount() {
     return count;
 }
 
+// To see where a counted frame allocates: WH_TRAP_ALLOCATION=N raises SIGTRAP at the N-th allocation of
+// the counted round (frames that send analytics included) and at every one after it, so that
+//     WH_TRAP_ALLOCATION=1 gdb -batch -ex run -ex bt --args test_app_main --gtest_filter='*LevelPlay*'
+// prints the first one's call stack (and `continue` in gdb goes on to the next).
+long g_trapAt = 0;
+long g_seen = 0;
+void TrapAtChosenAllocation() {
+    if (++g_seen >= g_trapAt) std::raise(SIGTRAP);
+}
+// On while the counted frames of play run.
+void ArmAllocationTrap(bool on) {
+    const char* chosen = std::getenv("WH_TRAP_ALLOCATION");
+    g_trapAt = chosen ? std::atol(chosen) : 0;
+    testsupport::detail::g_onCountedAllocation = on && g_trapAt > 0 ? TrapAtChosenAllocation : nullptr;
+}
+
 // The address of the level that has spawned, or empty.
 std::string SpawnedLevel(ecs::World& world) {
     ecs::Filter<ecs::Inc<levels::AddressableLevelAsset>> spawned(world);
     return spawned.IsEmpty() ? std::string() : spawned.Get1(0).TargetAddres;
 }
 
-// Not met yet, so not run by default (--gtest_also_run_disabled_tests runs it and names the frames). What
-// the second round still allocates: a tween sequence's list of items growing at the sprint's end
-// (TweenManager::Record::Items, kept per record, not per sequence); the physics grid's lists growing past
-// their high-water mark on Level02's first frame; and the first loss of the process (a car: the loser's
-// and the ragdoll's pools, the ragdoll's bodies in the dynamics solver).
-TEST_F(LevelPlayAllocationTest, DISABLED_EveryFrameOfPlayOfEachShippedLevelAllocatesNothing) {
+TEST_F(LevelPlayAllocationTest, EveryFrameOfPlayOfEachShippedLevelAllocatesNothing) {
     constexpr int MinimumFrames = 600;
     const int levelCount = ShippedLevelCount();
     ASSERT_GE(levelCount, 2);
@@ -99,6 +112,7 @@ TEST_F(LevelPlayAllocationTest, DISABLED_EveryFrameOfPlayOfEachShippedLevelAlloc
         int frames = 0;
         long total = 0;
         std::string allocating; // the first frames that allocated, "frame:count"
+        ArmAllocationTrap(!warmUp);
         for (; frames < 20000 && bot.LevelsPlayed() == round && !bot.Done(); ++frames) {
             const long n = BotFrame(bot);
             if (SentAnalytics()) continue;
@@ -106,6 +120,7 @@ TEST_F(LevelPlayAllocationTest, DISABLED_EveryFrameOfPlayOfEachShippedLevelAlloc
             if (n > 0 && allocating.size() < 200)
                 allocating += " " + std::to_string(frames) + ":" + std::to_string(n);
         }
+        ArmAllocationTrap(false);
         ASSERT_EQ(bot.LevelsPlayed(), round + 1) << "the level did not end within " << frames << " frames";
         // The result is shown (the bot presses on after a second); once the round's end has moved the
         // progression on, the next level asked for is set to the next of the round: after the last level
