@@ -52,5 +52,32 @@ TEST_F(PhysicsFixture, SteadyStateFramesAllocateNothing) {
     EXPECT_GT(world.ContactCount(), 20u);
 }
 
+// Static colliders that were still moving when the grid was first built (pickups bobbing as a level
+// spawns) settle later and join it in one rebuild, which then needs many times the cells it had: the grid
+// was sized for them when it was first built.
+TEST_F(PhysicsFixture, StaticCollidersSettlingLaterJoinTheGridWithoutAllocating) {
+    for (int i = 0; i < 100; ++i)
+        Box(Make("Wall", {static_cast<float>(i % 10) * 2, 0.5f, static_cast<float>(i / 10) * 2}), {1, 1, 1});
+    std::vector<scene::SceneObject*> pickups;
+    for (int i = 0; i < 700; ++i) {
+        scene::SceneObject& o =
+            Make("Pickup", {static_cast<float>(i % 35) * 6, 0.5f, 40 + static_cast<float>(i / 35) * 6});
+        Box(o, {1, 1, 1}, true);
+        pickups.push_back(&o);
+    }
+    for (int frame = 0; frame < 20; ++frame) { // the walls settle into the grid; the pickups bob
+        for (scene::SceneObject* o : pickups) {
+            Vector3 p = o->GetTransform().Position();
+            p.y = 0.5f + 0.1f * static_cast<float>(frame % 2);
+            o->GetTransform().SetPosition(p);
+        }
+        StepFrame();
+    }
+    testsupport::AllocationCount count;
+    for (int frame = 0; frame < 20; ++frame) StepFrame(); // the pickups rest, settle and join the grid
+    EXPECT_EQ(count.Stop(), 0);
+    EXPECT_EQ(world.ColliderCount(), 800u);
+}
+
 } // namespace
 } // namespace wh::physics::test

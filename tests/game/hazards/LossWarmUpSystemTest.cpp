@@ -19,7 +19,9 @@ protected:
     struct Reader : ecs::IRunSystem {
         void Inject(ecs::Injector& in) override { in(Losers)(KnockedOut)(Delayed)(Stunned); }
         // By iteration, as the systems read them.
-        void Run() override { Seen = Listed(Losers) + Listed(KnockedOut) + Listed(Delayed) + Listed(Stunned); }
+        void Run() override {
+            Seen = Listed(Losers) + Listed(KnockedOut) + Listed(Delayed) + Listed(Stunned);
+        }
         template <class F> static int Listed(const F& filter) {
             int n = 0;
             for (int i : filter) n += i >= 0;
