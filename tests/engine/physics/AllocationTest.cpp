@@ -79,5 +79,25 @@ TEST_F(PhysicsFixture, StaticCollidersSettlingLaterJoinTheGridWithoutAllocating)
     EXPECT_EQ(world.ColliderCount(), 800u);
 }
 
+// A ragdoll coming on: kinematic bodies turn dynamic, fall and land. The solver's lists of dynamic bodies
+// and of contacts were sized when the bodies were added and the pairs found.
+TEST_F(PhysicsFixture, KinematicBodiesTurningDynamicAllocateNothing) {
+    Box(Make("Ground", {0, -0.5f, 0}), {100, 1, 100});
+    std::vector<Rigidbody*> parts;
+    for (int i = 0; i < 11; ++i) {
+        scene::SceneObject& o =
+            Make("Part", {static_cast<float>(i) * 0.3f, 0.4f + 0.1f * static_cast<float>(i), 0});
+        parts.push_back(&Body(o, true));
+        Sphere(o, 0.2f);
+    }
+    for (int frame = 0; frame < 30; ++frame) StepFrame();
+    testsupport::AllocationCount count;
+    for (Rigidbody* part : parts) part->IsKinematic = false;
+    for (int frame = 0; frame < 120; ++frame) StepFrame();
+    EXPECT_EQ(count.Stop(), 0);
+    EXPECT_LT(parts[10]->GetTransform().Position().y, 0.5f) << "the parts fell";
+    EXPECT_GT(world.ContactCount(), 0u) << "and landed";
+}
+
 } // namespace
 } // namespace wh::physics::test
