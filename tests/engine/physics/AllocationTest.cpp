@@ -56,12 +56,15 @@ TEST_F(PhysicsFixture, SteadyStateFramesAllocateNothing) {
 // spawns) settle later and join it in one rebuild, which then needs many times the cells it had: the grid
 // was sized for them when it was first built.
 TEST_F(PhysicsFixture, StaticCollidersSettlingLaterJoinTheGridWithoutAllocating) {
-    for (int i = 0; i < 100; ++i)
-        Box(Make("Wall", {static_cast<float>(i % 10) * 2, 0.5f, static_cast<float>(i / 10) * 2}), {1, 1, 1});
+    for (int i = 0; i < 100; ++i) {
+        const int row = i / 10;
+        Box(Make("Wall", {static_cast<float>(i % 10) * 2, 0.5f, static_cast<float>(row) * 2}), {1, 1, 1});
+    }
     std::vector<scene::SceneObject*> pickups;
     for (int i = 0; i < 700; ++i) {
+        const int row = i / 35;
         scene::SceneObject& o =
-            Make("Pickup", {static_cast<float>(i % 35) * 6, 0.5f, 40 + static_cast<float>(i / 35) * 6});
+            Make("Pickup", {static_cast<float>(i % 35) * 6, 0.5f, 40 + static_cast<float>(row) * 6});
         Box(o, {1, 1, 1}, true);
         pickups.push_back(&o);
     }
