@@ -18,6 +18,7 @@
 #include "game/hazards/CooldownSystem.h"
 #include "game/hazards/DelayRagdollEnableSystem.h"
 #include "game/hazards/HighwaySystem.h"
+#include "game/hazards/LossWarmUpSystem.h"
 #include "game/hazards/NurseInjectSystem.h"
 #include "game/hazards/StunEffectSystem.h"
 #include "game/roundend/MiniGameSignals.h"
@@ -83,6 +84,7 @@ void AddGameSystems(ecs::Systems& g) {
     g.Add<flow::OnRoundCompletedEnter>();     // 26
     g.Add<flow::OnRoundFailedEnter>();        // 27
     g.Add<services::TimedDestructorSystem>(); // 28
+    g.Add<LossWarmUpSystem>();                // 29: in the run a level spawned, readies the first loss
 }
 
 std::unique_ptr<ecs::Systems> WHProvider::GetSystems(ecs::World& world, ecs::Systems& endFrame,

@@ -16,6 +16,7 @@ constexpr int64_t MaxItemCells = 64;
 // cells instead.
 constexpr double CellsPerMember = 8;
 constexpr double MinCells = 4096;
+constexpr size_t CellsOfAColliderToCome = 8;
 
 // The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it.
 // The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it. (Truncation is
@@ -107,6 +108,24 @@ void QueryGrid(WorldState& w, int32_t query) {
         }
 }
 
+// The grid's lists are sized for every live collider of the world, not only for this rebuild's members:
+// loose static colliders settle and join the grid later, in play (pickups that stop moving), and the
+// rebuild that takes them in then finds room. The first rebuild comes when a level's colliders have
+// settled, at its spawn. The lists of cells are bounded by the cell cap; the items are not (a member is
+// listed in each cell it covers), so each collider not yet in the grid is given room for up to two cells
+// along each axis: what one no larger than a cell covers (cells are twice the median collider).
+size_t ReserveForEveryCollider(WorldState& w) {
+    Grid& g = w.StaticGrid;
+    const size_t colliders = w.Proxies.size() - w.FreeProxies.size();
+    g.Members.reserve(colliders);
+    g.Oversized.reserve(colliders);
+    w.SortKeys.reserve(colliders);
+    const double cells = std::max(MinCells, CellsPerMember * static_cast<double>(colliders));
+    g.CellStart.reserve(static_cast<size_t>(cells) + 1);
+    w.GridCursor.reserve(static_cast<size_t>(cells));
+    return colliders;
+}
+
 } // namespace
 
 bool WorldState::Meet(const Proxy& a, const Proxy& b) const {
@@ -158,6 +177,7 @@ bool Classify(const WorldState& w, int32_t a, int32_t b, PairKind& kind) {
 
 void RebuildGrid(WorldState& w) {
     Grid& g = w.StaticGrid;
+    const size_t colliders = ReserveForEveryCollider(w);
     g.Items.clear();
     g.Oversized.clear();
     g.Stale = 0;
@@ -234,7 +254,10 @@ void RebuildGrid(WorldState& w) {
             eachCell(r, [&](size_t c) { ++g.CellStart[c + 1]; });
     }
     for (size_t c = 0; c < cellCount; ++c) g.CellStart[c + 1] += g.CellStart[c];
-    g.Items.resize(g.CellStart[cellCount]);
+    const size_t listed = g.CellStart[cellCount];
+    const size_t notMembers = colliders > g.Members.size() ? colliders - g.Members.size() : 0;
+    g.Items.reserve(listed + CellsOfAColliderToCome * notMembers);
+    g.Items.resize(listed);
     w.GridCursor.assign(g.CellStart.begin(), g.CellStart.end() - 1);
     for (int32_t m : g.Members) {
         const Proxy& p = w.Proxies[static_cast<size_t>(m)];

@@ -236,6 +236,9 @@ void SolveDynamics(WorldState& w, float dt) {
             w.DynamicBodies.push_back(static_cast<int32_t>(i));
     if (!w.DynamicBodies.empty()) PredictBounds(w, dt);
     FindCandidates(w);
+    // At most one contact row per candidate pair: the rows grow with the candidates, in the same step,
+    // not later when bodies first come to rest on something.
+    w.ContactRows.reserve(w.Candidates.capacity());
     if (w.DynamicBodies.empty() || !(dt > 0)) return;
 
     const float h = dt / Substeps;

@@ -209,6 +209,10 @@ void PhysicsWorld::Add(Rigidbody& b) {
     } else {
         index = static_cast<int32_t>(w.Bodies.size());
         w.Bodies.emplace_back();
+        // Any body may turn dynamic in play (a ragdoll switched on): the step's lists of dynamic bodies
+        // take their size here, when bodies are added, never in the step.
+        w.DynamicBodies.reserve(w.Bodies.capacity());
+        w.WriteOrder.reserve(w.Bodies.capacity());
     }
     Body& body = w.Bodies[static_cast<size_t>(index)];
     body = Body{};

@@ -23,6 +23,7 @@ enum Kind : uint8_t {
     KSequence
 };
 constexpr uint32_t NoChild = UINT32_MAX;
+constexpr uint32_t NoItem = UINT32_MAX;
 // Whole cycles one step plays through before skipping the rest: a loop of a vanishing length (a patrol
 // between two points a hair apart) would otherwise hold the frame for good, since a float time of 0.016
 // no longer changes when 1e-10 is taken from it.
@@ -97,6 +98,7 @@ struct TweenManager::Item {
     float Start = 0;
     float Duration = 0;
     uint32_t Child = NoChild; // record index, or NoChild for a callback
+    uint32_t Next = NoItem;   // the next item of the same sequence
     std::function<void()> Callback;
     bool Done = false;
 };
@@ -131,11 +133,12 @@ struct TweenManager::Record {
     std::function<float()> Getter;
     std::function<void(float)> Setter;
     std::function<void()> Completed;
-    std::vector<Item> Items; // sorted by Start, insertion order among equal starts
+    uint32_t FirstItem = NoItem; // the sequence's items: sorted by Start, insertion order among equal starts
 };
 
 TweenManager::TweenManager() {
     _records.ReserveFree(256);
+    _items.ReserveFree(256);
     _active.reserve(256);
 }
 
@@ -167,10 +170,8 @@ const TweenManager::Record* TweenManager::Find(TweenId id) const {
 TweenManager::Record& TweenManager::Allocate(uint8_t kind) {
     const uint32_t index = _records.Allocate().Index;
     Record& r = At(index);
-    std::vector<Item> items = std::move(r.Items); // keep the capacity
     r = Record{};
     r.Index = index;
-    r.Items = std::move(items);
     r.Kind = kind;
     return r;
 }
@@ -184,14 +185,34 @@ Tween TweenManager::Make(uint8_t kind, scene::ObjectRef target, float duration) 
 }
 
 void TweenManager::Release(Record& r) {
-    for (Item& it : r.Items)
+    for (uint32_t i = r.FirstItem; i != NoItem;) {
+        Item& it = _items.ValueAt(i);
+        const uint32_t next = it.Next;
         if (it.Child != NoChild) Release(At(it.Child));
-    r.Items.clear();
+        it.Callback = nullptr;
+        _items.FreeAt(i);
+        i = next;
+    }
+    r.FirstItem = NoItem;
     r.Getter = nullptr;
     r.Setter = nullptr;
     r.Completed = nullptr;
     r.Killed = true;
     _records.FreeAt(r.Index);
+}
+
+uint32_t TweenManager::NewItem() {
+    const uint32_t index = _items.Allocate().Index;
+    _items.ValueAt(index) = Item{};
+    return index;
+}
+
+void TweenManager::LinkInOrder(Record& sequence, uint32_t index) {
+    Item& item = _items.ValueAt(index);
+    uint32_t* link = &sequence.FirstItem;
+    while (*link != NoItem && _items.ValueAt(*link).Start <= item.Start) link = &_items.ValueAt(*link).Next;
+    item.Next = *link;
+    *link = index;
 }
 
 // ---- creation -------------------------------------------------------------------------------------
@@ -269,14 +290,13 @@ void TweenManager::AddItem(Record& s, Tween child, float at, bool join) {
     WH_ASSERT(c->Loops == 1, "tweens inside a sequence play once; loop the sequence instead");
     WH_ASSERT(c->Elapsed == 0 && !c->Started, "a tween that has started cannot join a sequence");
     c->IsChild = true;
-    Item item;
+    const uint32_t index = NewItem();
+    Item& item = _items.ValueAt(index);
     item.Start = (join ? s.LastStart : at) + c->Delay;
     item.Duration = c->Duration;
     item.Child = child.Id().Index;
     s.LastStart = join ? s.LastStart : at;
-    auto pos = std::upper_bound(s.Items.begin(), s.Items.end(), item.Start,
-                                [](float v, const Item& i) { return v < i.Start; });
-    s.Items.insert(pos, std::move(item));
+    LinkInOrder(s, index);
     s.Duration = std::max(s.Duration, (join ? s.LastStart : at) + c->Delay + c->Duration);
 }
 
@@ -354,11 +374,12 @@ bool TweenManager::Apply(Record& r, float t) {
     r.Started = true;
     r.Busy = true;
     bool alive = true;
-    // Index loop and re-fetch: callbacks may create tweens, which never touch this record's items.
-    for (size_t i = 0; i < r.Items.size(); ++i) {
-        Item& it = r.Items[i];
+    // Items keep their addresses while callbacks create tweens and sequences, and a sequence's items are
+    // released only after the step.
+    for (uint32_t i = r.FirstItem; i != NoItem; i = _items.ValueAt(i).Next) {
+        Item& it = _items.ValueAt(i);
         if (it.Child == NoChild) {
-            if (it.Callback && r.Prev < it.Start && it.Start <= t) r.Items[i].Callback();
+            if (it.Callback && r.Prev < it.Start && it.Start <= t) it.Callback();
         } else if (!it.Done && t >= it.Start) {
             Record& child = At(it.Child);
             const float local = std::min(t - it.Start, it.Duration);
@@ -367,7 +388,7 @@ bool TweenManager::Apply(Record& r, float t) {
                 break;
             }
             if (local >= it.Duration) {
-                r.Items[i].Done = true;
+                it.Done = true;
                 if (child.Completed) child.Completed();
             }
         }
@@ -380,7 +401,8 @@ bool TweenManager::Apply(Record& r, float t) {
 
 void TweenManager::RestartCycle(Record& r) {
     r.Prev = -1;
-    for (Item& it : r.Items) {
+    for (uint32_t i = r.FirstItem; i != NoItem; i = _items.ValueAt(i).Next) {
+        Item& it = _items.ValueAt(i);
         it.Done = false;
         if (it.Child != NoChild) RestartCycle(At(it.Child));
     }
@@ -629,12 +651,11 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> callba
     auto* s = manager->Find(_id);
     if (!s) return *this;
     WH_ASSERT(!s->Started, "a sequence cannot change once it has started");
-    TweenManager::Item item;
+    const uint32_t index = manager->NewItem();
+    TweenManager::Item& item = manager->_items.ValueAt(index);
     item.Start = atSeconds > 0 ? atSeconds : 0;
     item.Callback = std::move(callback);
-    auto pos = std::upper_bound(s->Items.begin(), s->Items.end(), item.Start,
-                                [](float v, const TweenManager::Item& i) { return v < i.Start; });
-    s->Items.insert(pos, std::move(item));
+    manager->LinkInOrder(*s, index);
     s->Duration = std::max(s->Duration, atSeconds);
     return *this;
 }

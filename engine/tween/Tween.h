@@ -11,8 +11,9 @@
 // it), so a sequence "move there, then move back" moves back from where the first move ended. A restart
 // loop replays from the captured start values.
 //
-// Records are pooled and reused; std::function fields are only assigned at creation, so a steady frame of
-// running tweens allocates nothing.
+// Records and sequence items are pooled and reused; std::function fields are only assigned at creation, so
+// a steady frame of running tweens allocates nothing, and creating tweens and sequences allocates only when
+// more are alive at once than ever before.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -170,6 +171,9 @@ private:
     void CompleteNow(Record& r);
     void Finish(Record& r, bool fireCompletion);
     void AddItem(Record& sequence, Tween child, float at, bool join);
+    uint32_t NewItem(); // a blank item, linked to no sequence yet
+    // Links the item into the sequence's list after every item that starts no later than it.
+    void LinkInOrder(Record& sequence, uint32_t item);
 
     Record& At(uint32_t index);
     TweenId IdOf(const Record& r) const;
@@ -177,7 +181,11 @@ private:
     // First member: the manager stays listed (its handles resolve) until the end of its destruction.
     OwnerSerial _serial{this};
     SlotMap<Record, SlotStorage::Stable> _records; // stable addresses: callbacks may create tweens mid-step
-    std::vector<uint32_t> _active;                 // top-level tweens in creation order
+    // Every sequence's items in one pool, each sequence's linked in timeline order: the pool grows only
+    // past the most items alive at once, whichever records the sequences land in; stable addresses, since
+    // a running callback may create a sequence.
+    SlotMap<Item, SlotStorage::Stable> _items;
+    std::vector<uint32_t> _active; // top-level tweens in creation order
     std::vector<uint32_t> _scratch;
     int _stepping = 0;
 };

@@ -13,8 +13,14 @@
 namespace wh::testsupport::detail {
 inline std::atomic<bool> g_counting{false};
 inline std::atomic<long> g_allocations{0};
+// Called on every counted allocation when set: a test can stop there (raise SIGTRAP under gdb) to see
+// the allocation's call stack.
+inline void (*g_onCountedAllocation)() = nullptr;
 inline void* CountedAlloc(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        if (g_onCountedAllocation) g_onCountedAllocation();
+    }
     return std::malloc(size ? size : 1);
 }
 } // namespace wh::testsupport::detail

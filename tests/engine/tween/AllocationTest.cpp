@@ -99,5 +99,29 @@ TEST(MotionAllocation, SteadyStateFramesAllocateNothing) {
     EXPECT_FALSE(fx.Particles().empty());
 }
 
+// A sequence's items come from the manager's pool: once as many items were alive at once, a new sequence
+// allocates nothing, whichever record it lands in (here one that only ever held a plain tween).
+TEST(MotionAllocation, ANewSequenceReusesTheItemsOfEndedOnes) {
+    tween::TweenManager tweens;
+    float value = 0;
+    auto build = [&] {
+        tween::Sequence s = tweens.CreateSequence();
+        for (int i = 0; i < 6; ++i)
+            s.Append(tweens.Float([&value] { return value; }, [&value](float v) { value = v; }, 1, 0.1f))
+                .AppendCallback([&value] { value = 0; });
+        return s;
+    };
+    const tween::Sequence first = build();
+    for (int i = 0; i < 20 && first.IsActive(); ++i) tweens.Step(0.1f, 0.1f);
+    ASSERT_FALSE(first.IsActive());
+    // Takes the record the ended sequence was in, last freed and so first reused.
+    tweens.Float([&value] { return value; }, [&value](float v) { value = v; }, 1, 10);
+
+    testsupport::AllocationCount count;
+    const tween::Sequence second = build();
+    EXPECT_EQ(count.Stop(), 0);
+    EXPECT_TRUE(second.IsActive());
+}
+
 } // namespace
 } // namespace wh

@@ -286,6 +286,30 @@ TEST_F(TweenTest, CallbacksMayCreateAndKillTweens) {
     EXPECT_TRUE(log.empty());
 }
 
+// The callback runs from the sequence's own item while the new sequence's items fill more of the item
+// pool than it held: the running item and those after it must stay where they were.
+TEST_F(TweenTest, ACallbackMayBuildALongSequenceWhileItsOwnRuns) {
+    Sequence outer = tweens.CreateSequence();
+    Sequence built;
+    int builtCalls = 0;
+    outer
+        .AppendCallback([&] {
+            log.push_back("build");
+            built = tweens.CreateSequence();
+            for (int i = 0; i < 500; ++i) built.AppendCallback([&builtCalls] { ++builtCalls; });
+            log.push_back("built");
+        })
+        .AppendCallback(Note("next"))
+        .AppendInterval(1)
+        .AppendCallback(Note("last"));
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"build", "built", "next"}));
+    Frames(4);
+    EXPECT_EQ(log.back(), "last");
+    EXPECT_EQ(builtCalls, 500);
+    EXPECT_FALSE(built.IsActive());
+}
+
 TEST_F(TweenTest, CompletingFromInsideItsOwnCallback) {
     Sequence s = tweens.CreateSequence();
     s.AppendCallback([&] { s.Kill(true); })
