@@ -51,6 +51,7 @@ struct Proxy {
     int32_t Body = -1;
     int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
     int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
+    int32_t GridSlot = -1;     // position in the grid's slots while Where is Grid
     Tier Where = Tier::None;
     uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
@@ -118,25 +119,33 @@ struct ContactEvent {
     PairRecord Pair;
 };
 
-// A grid member as queries read it: its bounds beside its slot, so that a query touches a proxy only when
-// the bounds overlap.
-struct GridItem {
-    Aabb Bounds;
-    int32_t Proxy;
+// What the pair rules need of a grid member, kept in the grid so that a query reads no proxy.
+struct GridMember {
+    int32_t Proxy = -1; // -1 once it left the grid
+    uint32_t Serial = 0;
+    int32_t Layer = 0;
+    bool Trigger = false;
 };
 
-// A dense grid over the members' bounds; cell (x, y, z) is number (z * Cells[1] + y) * Cells[0] + x, and its
-// items are Items[CellStart[cell]] up to Items[CellStart[cell + 1]], so a row of cells along x is one run.
+// A dense grid over the settled static colliders. Each member sits in exactly one cell, the one holding its
+// bounds' centre, so a pair is found once; queries grow by Reach (the largest half size of a member in the
+// cells) to meet every member that can overlap them. Cell (x, y, z) is number (z * Cells[1] + y) *
+// Cells[0] + x; its members are slots CellStart[cell] up to CellStart[cell + 1], so a row of cells along x
+// is one run. The members too large for cells follow the last cell and are tested against every query.
+// Slots hold the bounds axis by axis (a query's test is a tight loop over floats) and Members beside them;
+// a member that leaves gets empty bounds, so queries skip it without a check.
 struct Grid {
     float CellSize = 1;
     Vector3 InverseCellSize{1, 1, 1};      // per axis: 0 along an axis of one cell
     Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
+    Vector3 Reach{0, 0, 0};
     int32_t Cells[3] = {0, 0, 0};
     std::vector<uint32_t> CellStart;
-    std::vector<GridItem> Items;
-    std::vector<GridItem> Oversized; // too large for cells: tested against every query
-    std::vector<int32_t> Members;
-    size_t Stale = 0; // members that left the grid since it was built
+    std::array<std::vector<float>, 3> Min, Max; // per axis, per slot
+    std::vector<GridMember> Members;            // per slot
+    size_t Stale = 0;                           // members that left the grid since it was built
+
+    size_t OversizedStart() const { return CellStart.empty() ? 0 : CellStart.back(); }
 };
 
 // A loose proxy as the sweep reads it.
@@ -180,6 +189,7 @@ struct WorldState {
     std::vector<int32_t> DynamicBodies;
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
     std::vector<uint32_t> GridCursor;
+    std::vector<int32_t> GridScratch;
 
     std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;
@@ -187,13 +197,16 @@ struct WorldState {
 
     WorldState() { Masks.fill(AllLayers); }
 
-    bool Meet(const Proxy& a, const Proxy& b) const;
+    bool Meet(int32_t layerA, int32_t layerB) const;
     Motion MotionOf(const Proxy& p) const { return p.Body < 0 ? Motion::Static : Bodies[p.Body].Kind; }
 };
 
-// Loose list upkeep (BroadPhase.cpp).
+// Loose list and grid upkeep (BroadPhase.cpp).
 void MakeLoose(WorldState& w, int32_t proxy);
 void DropLoose(WorldState& w, int32_t proxy);
+void LeaveGrid(WorldState& w, int32_t proxy);
+// Whether a grid member's copy of what the pair rules read still holds.
+bool GridCopyCurrent(const WorldState& w, const Proxy& p);
 // Sets the proxy's world shape for its parameters under `m`. When only the translation differs from the
 // matrix it was last made with, only the centre is recomputed (by the same expression MakeShape uses).
 inline void ShapeFromMatrix(Proxy& p, const Matrix4& m, bool paramsChanged) {
