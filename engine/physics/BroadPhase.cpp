@@ -15,26 +15,34 @@ constexpr int64_t MaxQueryCells = 512;
 // cells instead.
 constexpr double CellsPerMember = 8;
 constexpr double MinCells = 4096;
+constexpr size_t MaxLevels = 12;
 
-// The cell along `axis` holding v, clamped to the grid: insertion and queries agree on it. (Truncation is
+// The cell along `axis` holding v, clamped to the level: insertion and queries agree on it. (Truncation is
 // the floor here, the value being positive; it spares a call to floorf.)
-inline int32_t CellOf(const Grid& g, float v, int axis) {
-    const float c = (v - g.Origin[axis]) * g.InverseCellSize[axis];
-    const int32_t last = g.Cells[axis] - 1;
+inline int32_t CellOf(const Grid& g, const GridLevel& level, float v, int axis) {
+    const float c = (v - g.Origin[axis]) * level.InverseCellSize[axis];
+    const int32_t last = level.Cells[axis] - 1;
     if (!(c > 0)) return 0;
     if (c >= static_cast<float>(last)) return last;
     return static_cast<int32_t>(c);
 }
 
-size_t CellIndex(const Grid& g, int32_t x, int32_t y, int32_t z) {
-    return (static_cast<size_t>(z) * static_cast<size_t>(g.Cells[1]) + static_cast<size_t>(y)) *
-               static_cast<size_t>(g.Cells[0]) +
+size_t CellIndex(const GridLevel& level, int32_t x, int32_t y, int32_t z) {
+    return level.FirstCell +
+           (static_cast<size_t>(z) * static_cast<size_t>(level.Cells[1]) + static_cast<size_t>(y)) *
+               static_cast<size_t>(level.Cells[0]) +
            static_cast<size_t>(x);
 }
 
-size_t CellOfCentre(const Grid& g, const Aabb& b) {
-    const Vector3 c = (b.Min + b.Max) * 0.5f;
-    return CellIndex(g, CellOf(g, c.x, 0), CellOf(g, c.y, 1), CellOf(g, c.z, 2));
+size_t CellCount(const GridLevel& level) {
+    return static_cast<size_t>(level.Cells[0]) * static_cast<size_t>(level.Cells[1]) *
+           static_cast<size_t>(level.Cells[2]);
+}
+
+bool Fits(const GridLevel& level, const Aabb& b) {
+    for (int axis = 0; axis < 3; ++axis)
+        if (level.Cells[axis] > 1 && !((b.Max[axis] - b.Min[axis]) * 0.5f <= level.CellSize)) return false;
+    return true;
 }
 
 void PushCandidate(WorldState& w, int32_t a, uint32_t serialA, int32_t b, uint32_t serialB, PairKind kind) {
@@ -84,31 +92,36 @@ void ScanSlots(WorldState& w, int32_t query, const Aabb& box, size_t begin, size
     }
 }
 
+void QueryLevel(WorldState& w, int32_t query, const Aabb& box, const GridLevel& level) {
+    const Grid& g = w.StaticGrid;
+    const size_t first = g.CellStart[level.FirstCell], last = g.CellStart[level.FirstCell + CellCount(level)];
+    if (first == last) return;
+    int32_t lo[3], hi[3];
+    int64_t count = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = CellOf(g, level, box.Min[axis] - level.Reach[axis], axis);
+        hi[axis] = CellOf(g, level, box.Max[axis] + level.Reach[axis], axis);
+        count *= int64_t(hi[axis]) - lo[axis] + 1;
+    }
+    if (count > MaxQueryCells) {
+        ScanSlots(w, query, box, first, last);
+        return;
+    }
+    for (int32_t z = lo[2]; z <= hi[2]; ++z)
+        for (int32_t y = lo[1]; y <= hi[1]; ++y) {
+            const size_t row = CellIndex(level, 0, y, z);
+            ScanSlots(w, query, box, g.CellStart[row + static_cast<size_t>(lo[0])],
+                      g.CellStart[row + static_cast<size_t>(hi[0]) + 1]);
+        }
+}
+
 void QueryGrid(WorldState& w, int32_t query) {
     const Grid& g = w.StaticGrid;
     if (g.Members.empty()) return;
     const Aabb box = w.Proxies[static_cast<size_t>(query)].SweptBounds;
     for (int axis = 0; axis < 3; ++axis)
         if (box.Max[axis] < g.Origin[axis] || box.Min[axis] > g.Top[axis]) return;
-    const size_t inCells = g.OversizedStart();
-    ScanSlots(w, query, box, inCells, g.Members.size());
-    int32_t lo[3], hi[3];
-    int64_t count = 1;
-    for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = CellOf(g, box.Min[axis] - g.Reach[axis], axis);
-        hi[axis] = CellOf(g, box.Max[axis] + g.Reach[axis], axis);
-        count *= int64_t(hi[axis]) - lo[axis] + 1;
-    }
-    if (count > MaxQueryCells) {
-        ScanSlots(w, query, box, 0, inCells);
-        return;
-    }
-    for (int32_t z = lo[2]; z <= hi[2]; ++z)
-        for (int32_t y = lo[1]; y <= hi[1]; ++y) {
-            const size_t row = CellIndex(g, 0, y, z);
-            ScanSlots(w, query, box, g.CellStart[row + static_cast<size_t>(lo[0])],
-                      g.CellStart[row + static_cast<size_t>(hi[0]) + 1]);
-        }
+    for (const GridLevel& level : g.Levels) QueryLevel(w, query, box, level);
 }
 
 } // namespace
@@ -203,8 +216,7 @@ void RebuildGrid(WorldState& w) {
     }
     g.Stale = 0;
     g.CellStart.clear();
-    g.Cells[0] = g.Cells[1] = g.Cells[2] = 0;
-    g.Reach = Vector3(0);
+    g.Levels.clear();
     if (members.empty()) return;
     w.SortKeys.clear();
     for (int32_t m : members) {
@@ -212,11 +224,11 @@ void RebuildGrid(WorldState& w) {
         const Vector3 size = p.Bounds.Max - p.Bounds.Min;
         w.SortKeys.push_back(std::max(size.x, std::max(size.y, size.z)));
     }
-    // Cells the median member's size: a query then scans little more than the members near it, and
-    // members up to twice that size still go in the cells.
+    // The finest cells are the median member's size: a query then scans little more than the members near
+    // it, and members up to twice that size go in them.
     auto middle = w.SortKeys.begin() + static_cast<std::ptrdiff_t>(w.SortKeys.size() / 2);
     std::nth_element(w.SortKeys.begin(), middle, w.SortKeys.end());
-    g.CellSize = std::max(0.25f, std::min(100.0f, *middle));
+    float cellSize = std::max(0.25f, std::min(100.0f, *middle));
     Aabb all = w.Proxies[static_cast<size_t>(members[0])].Bounds;
     for (int32_t m : members) {
         const Aabb& b = w.Proxies[static_cast<size_t>(m)].Bounds;
@@ -224,60 +236,80 @@ void RebuildGrid(WorldState& w) {
         all.Max = glm::max(all.Max, b.Max);
     }
     g.Origin = all.Min;
+    g.Top = all.Max;
     const double cap = std::max(MinCells, CellsPerMember * static_cast<double>(members.size()));
-    for (int attempt = 0; attempt < 64; ++attempt) {
+    auto cellsFor = [&](float size, int32_t cells[3]) {
         double total = 1;
         for (int axis = 0; axis < 3; ++axis) {
-            double n = std::floor(static_cast<double>(all.Max[axis] - all.Min[axis]) / g.CellSize) + 1;
+            double n = std::floor(static_cast<double>(all.Max[axis] - all.Min[axis]) / size) + 1;
             if (!(n >= 1)) n = 1; // not a number: bounds or cells at infinity
-            g.Cells[axis] = static_cast<int32_t>(std::min(n, 1.0e6));
-            total *= static_cast<double>(g.Cells[axis]);
+            cells[axis] = static_cast<int32_t>(std::min(n, 1.0e6));
+            total *= static_cast<double>(cells[axis]);
         }
-        if (total <= cap) break;
-        g.CellSize *= static_cast<float>(std::max(1.05, std::cbrt(total / cap)));
-    }
-    // An axis only a few cells across prunes next to nothing (a level's height, often): one cell there.
-    g.Top = all.Max;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (g.Cells[axis] <= 3) g.Cells[axis] = 1;
-        g.InverseCellSize[axis] = g.Cells[axis] == 1 ? 0.0f : 1 / g.CellSize;
-    }
-    // Reach is at most a cell along an axis of cells; a member larger than that would grow every query.
-    auto fitsCells = [&](const Aabb& b) {
-        for (int axis = 0; axis < 3; ++axis)
-            if (g.Cells[axis] > 1 && !((b.Max[axis] - b.Min[axis]) * 0.5f <= g.CellSize)) return false;
-        return true;
+        return total;
     };
-    // A counting sort of the members into the cells of their centres; the oversized ones after them.
-    const size_t cellCount = CellIndex(g, g.Cells[0] - 1, g.Cells[1] - 1, g.Cells[2] - 1) + 1;
-    g.CellStart.assign(cellCount + 1, 0);
-    size_t oversized = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        int32_t cells[3];
+        const double total = cellsFor(cellSize, cells);
+        if (total <= cap) break;
+        cellSize *= static_cast<float>(std::max(1.05, std::cbrt(total / cap)));
+    }
+    // Levels up to one of a single cell, which takes every member still too large. An axis only a few cells
+    // across prunes next to nothing (a level's height, often): one cell there keeps a member from being
+    // pushed up a level by its size along it.
+    size_t cellTotal = 0;
+    for (;;) {
+        GridLevel level;
+        level.CellSize = cellSize;
+        cellsFor(cellSize, level.Cells);
+        // Bounds at infinity (or a runaway hierarchy) get the single cell at once.
+        const bool last = g.Levels.size() + 1 == MaxLevels || !std::isfinite(all.Max.x - all.Min.x) ||
+                          !std::isfinite(all.Max.y - all.Min.y) || !std::isfinite(all.Max.z - all.Min.z);
+        bool single = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (level.Cells[axis] <= 3 || last) level.Cells[axis] = 1;
+            level.InverseCellSize[axis] = level.Cells[axis] == 1 ? 0.0f : 1 / cellSize;
+            single = single && level.Cells[axis] == 1;
+        }
+        level.FirstCell = cellTotal;
+        cellTotal += CellCount(level);
+        g.Levels.push_back(level);
+        if (single) break;
+        cellSize *= 4;
+    }
+    // A counting sort of the members into the cells of their centres on the finest level they fit.
+    g.CellStart.assign(cellTotal + 1, 0);
+    w.GridCellOf.clear();
     for (int32_t m : members) {
         const Aabb& b = w.Proxies[static_cast<size_t>(m)].Bounds;
-        if (fitsCells(b)) {
-            ++g.CellStart[CellOfCentre(g, b) + 1];
-            for (int axis = 0; axis < 3; ++axis)
-                if (g.Cells[axis] > 1)
-                    g.Reach[axis] = std::max(g.Reach[axis], (b.Max[axis] - b.Min[axis]) * 0.5f);
-        } else {
-            ++oversized;
-        }
+        size_t at = 0;
+        while (!Fits(g.Levels[at], b)) ++at; // the top level fits all
+        GridLevel& level = g.Levels[at];
+        const Vector3 c = (b.Min + b.Max) * 0.5f;
+        const size_t cell =
+            CellIndex(level, CellOf(g, level, c.x, 0), CellOf(g, level, c.y, 1), CellOf(g, level, c.z, 2));
+        w.GridCellOf.push_back(static_cast<uint32_t>(cell));
+        ++g.CellStart[cell + 1];
+        for (int axis = 0; axis < 3; ++axis)
+            if (level.Cells[axis] > 1)
+                level.Reach[axis] = std::max(level.Reach[axis], (b.Max[axis] - b.Min[axis]) * 0.5f);
     }
     // A hair more, so that rounding in a centre or a query bound never loses a cell.
-    for (int axis = 0; axis < 3; ++axis)
-        if (g.Cells[axis] > 1) g.Reach[axis] += g.CellSize / 64;
-    for (size_t c = 0; c < cellCount; ++c) g.CellStart[c + 1] += g.CellStart[c];
-    const size_t slots = g.CellStart[cellCount] + oversized;
+    for (GridLevel& level : g.Levels)
+        for (int axis = 0; axis < 3; ++axis)
+            if (level.Cells[axis] > 1) level.Reach[axis] += level.CellSize / 64;
+    for (size_t c = 0; c < cellTotal; ++c) g.CellStart[c + 1] += g.CellStart[c];
+    const size_t slots = members.size();
     g.Members.resize(slots);
     for (int axis = 0; axis < 3; ++axis) {
         g.Min[axis].resize(slots);
         g.Max[axis].resize(slots);
     }
-    w.GridCursor.assign(g.CellStart.begin(), g.CellStart.end());
-    for (int32_t m : members) {
+    w.GridCursor.assign(g.CellStart.begin(), g.CellStart.end() - 1);
+    for (size_t i = 0; i < members.size(); ++i) {
+        const int32_t m = members[i];
         Proxy& p = w.Proxies[static_cast<size_t>(m)];
-        const size_t slot =
-            fitsCells(p.Bounds) ? w.GridCursor[CellOfCentre(g, p.Bounds)]++ : w.GridCursor[cellCount]++;
+        const size_t slot = w.GridCursor[w.GridCellOf[i]]++;
         g.Members[slot] = {m, p.Serial, p.Layer, p.Params.IsTrigger};
         for (int axis = 0; axis < 3; ++axis) {
             g.Min[axis][slot] = p.Bounds.Min[axis];

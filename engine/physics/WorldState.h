@@ -127,25 +127,30 @@ struct GridMember {
     bool Trigger = false;
 };
 
-// A dense grid over the settled static colliders. Each member sits in exactly one cell, the one holding its
-// bounds' centre, so a pair is found once; queries grow by Reach (the largest half size of a member in the
-// cells) to meet every member that can overlap them. Cell (x, y, z) is number (z * Cells[1] + y) *
-// Cells[0] + x; its members are slots CellStart[cell] up to CellStart[cell + 1], so a row of cells along x
-// is one run. The members too large for cells follow the last cell and are tested against every query.
-// Slots hold the bounds axis by axis (a query's test is a tight loop over floats) and Members beside them;
-// a member that leaves gets empty bounds, so queries skip it without a check.
-struct Grid {
+// One level of the static grid: cells of one size over the members' bounds. Cell (x, y, z) is number
+// FirstCell + (z * Cells[1] + y) * Cells[0] + x of the grid's cells, so a row of cells along x is one run of
+// slots. Members no larger than two cells along any axis of several cells live here; queries grow by Reach
+// (the largest half size of this level's members along each such axis) to meet every one that can overlap.
+struct GridLevel {
     float CellSize = 1;
-    Vector3 InverseCellSize{1, 1, 1};      // per axis: 0 along an axis of one cell
-    Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
+    Vector3 InverseCellSize{1, 1, 1}; // per axis: 0 along an axis of one cell
     Vector3 Reach{0, 0, 0};
-    int32_t Cells[3] = {0, 0, 0};
+    int32_t Cells[3] = {1, 1, 1};
+    size_t FirstCell = 0;
+};
+
+// A hierarchy of dense grids over the settled static colliders, each level's cells four times the size of
+// the last, the top one a single cell. Each member sits in exactly one cell, the one holding its bounds'
+// centre on the finest level it fits, so a pair is found once. Cell c's members are slots CellStart[c] up to
+// CellStart[c + 1]. Slots hold the bounds axis by axis (a query's test is a tight loop over floats) and
+// Members beside them; a member that leaves gets empty bounds, so queries skip it without a check.
+struct Grid {
+    Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
+    std::vector<GridLevel> Levels;
     std::vector<uint32_t> CellStart;
     std::array<std::vector<float>, 3> Min, Max; // per axis, per slot
     std::vector<GridMember> Members;            // per slot
     size_t Stale = 0;                           // members that left the grid since it was built
-
-    size_t OversizedStart() const { return CellStart.empty() ? 0 : CellStart.back(); }
 };
 
 // A loose proxy as the sweep reads it.
@@ -190,6 +195,7 @@ struct WorldState {
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
     std::vector<uint32_t> GridCursor;
     std::vector<int32_t> GridScratch;
+    std::vector<uint32_t> GridCellOf; // per member being placed: its cell
 
     std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;
