@@ -113,10 +113,11 @@ struct PairRecord {
     Vector3 RelativeVelocity{0, 0, 0}; // A's velocity minus B's
 };
 
+// An event names its pair: in the current pairs, or for an end in the last step's, both kept until the
+// next step.
 struct ContactEvent {
     EventKind Kind;
-    int32_t Current; // index in the current pairs; -1 for end events
-    PairRecord Pair;
+    int32_t Pair;
 };
 
 // What the pair rules need of a grid member, kept in the grid so that a query reads no proxy.

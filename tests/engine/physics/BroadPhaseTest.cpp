@@ -101,7 +101,8 @@ TEST(PhysicsBroadPhase, EveryTouchingPairIsReportedOnceWhateverTheMixOfSizes) {
             for (size_t i = 0; i < movers.size(); ++i) {
                 const float a = 0.07f * static_cast<float>(step) + static_cast<float>(i);
                 scene::Transform& t = movers[i]->GetTransform();
-                t.SetPosition(t.Position() + Vector3(std::cos(a), 0.3f * std::sin(2 * a), std::sin(a)) * 0.3f);
+                t.SetPosition(t.Position() +
+                              Vector3(std::cos(a), 0.3f * std::sin(2 * a), std::sin(a)) * 0.3f);
             }
             reported.clear();
             engine.Frame(engine.Time().FixedDeltaTime);
