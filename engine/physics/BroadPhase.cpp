@@ -92,6 +92,34 @@ void ScanSlots(WorldState& w, int32_t query, const Aabb& box, size_t begin, size
     }
 }
 
+// Sorts the candidates by key. Past a handful, a radix sort by bytes, skipping the bytes every key shares
+// (the serials' high ones, mostly): a few passes with no comparison to mispredict. Keys are unique, so any
+// sort gives the same order.
+void SortCandidates(WorldState& w) {
+    std::vector<Candidate>& list = w.Candidates;
+    if (list.size() < 48) {
+        std::sort(list.begin(), list.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.Key < b.Key; });
+        return;
+    }
+    std::vector<Candidate>& spare = w.CandidateSpare;
+    spare.resize(list.size());
+    uint64_t common = ~uint64_t(0), any = 0;
+    for (const Candidate& c : list) {
+        common &= c.Key;
+        any |= c.Key;
+    }
+    const uint64_t varying = common ^ any;
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        std::array<uint32_t, 257> start{};
+        for (const Candidate& c : list) ++start[((c.Key >> shift) & 0xFF) + 1];
+        for (size_t i = 0; i < 256; ++i) start[i + 1] += start[i];
+        for (const Candidate& c : list) spare[start[(c.Key >> shift) & 0xFF]++] = c;
+        list.swap(spare);
+    }
+}
+
 void QueryLevel(WorldState& w, int32_t query, const Aabb& box, const GridLevel& level) {
     const Grid& g = w.StaticGrid;
     const size_t first = g.CellStart[level.FirstCell], last = g.CellStart[level.FirstCell + CellCount(level)];
@@ -380,8 +408,7 @@ void FindCandidates(WorldState& w) {
     for (const SweepEntry& e : w.Sweep)
         if (e.HasBody) QueryGrid(w, e.Proxy);
     w.SweepOrder.swap(w.Sweep);
-    std::sort(w.Candidates.begin(), w.Candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.Key < b.Key; });
+    SortCandidates(w);
 }
 
 } // namespace wh::physics::detail

@@ -188,7 +188,7 @@ struct WorldState {
     std::vector<float> SortKeys;
     std::vector<SweepEntry> Sweep, SweepOrder; // this step's sweep list and the last one's
     uint32_t SweepStamp = 0;
-    std::vector<Candidate> Candidates;
+    std::vector<Candidate> Candidates, CandidateSpare;
     std::vector<JointRow> JointRows;
     std::vector<ContactRow> ContactRows;
     std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
