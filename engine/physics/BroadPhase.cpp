@@ -72,25 +72,28 @@ bool ClassifyWithStatic(const WorldState& w, const Proxy& body, const GridMember
     return true;
 }
 
-// Tests the query box against grid slots [begin, end); a branch only for the few that overlap.
-void ScanSlots(WorldState& w, int32_t query, const Aabb& box, size_t begin, size_t end) {
-    const Grid& g = w.StaticGrid;
-    const float* minX = g.Min[0].data();
-    const float* minY = g.Min[1].data();
-    const float* minZ = g.Min[2].data();
-    const float* maxX = g.Max[0].data();
-    const float* maxY = g.Max[1].data();
-    const float* maxZ = g.Max[2].data();
-    for (size_t i = begin; i < end; ++i) {
-        const bool overlap = (minX[i] <= box.Max.x) & (box.Min.x <= maxX[i]) & (minZ[i] <= box.Max.z) &
-                             (box.Min.z <= maxZ[i]) & (minY[i] <= box.Max.y) & (box.Min.y <= maxY[i]);
-        if (!overlap) continue;
-        const GridMember& m = g.Members[i];
-        const Proxy& q = w.Proxies[static_cast<size_t>(query)];
-        PairKind kind;
-        if (ClassifyWithStatic(w, q, m, kind)) PushCandidate(w, query, q.Serial, m.Proxy, m.Serial, kind);
+// The slots whose bounds overlap a query box, gathered without a branch per slot (most do not overlap).
+struct SlotScan {
+    const float *MinX, *MinY, *MinZ, *MaxX, *MaxY, *MaxZ;
+    Aabb Box;
+    uint32_t* Hits; // room for every slot: a query scans each at most once
+    size_t Count = 0;
+
+    SlotScan(Grid& g, const Aabb& box)
+        : MinX(g.Min[0].data()), MinY(g.Min[1].data()), MinZ(g.Min[2].data()), MaxX(g.Max[0].data()),
+          MaxY(g.Max[1].data()), MaxZ(g.Max[2].data()), Box(box), Hits(g.Hits.data()) {}
+
+    void Scan(size_t begin, size_t end) {
+        size_t n = Count;
+        for (size_t i = begin; i < end; ++i) {
+            Hits[n] = static_cast<uint32_t>(i);
+            n +=
+                static_cast<size_t>((MinX[i] <= Box.Max.x) & (Box.Min.x <= MaxX[i]) & (MinZ[i] <= Box.Max.z) &
+                                    (Box.Min.z <= MaxZ[i]) & (MinY[i] <= Box.Max.y) & (Box.Min.y <= MaxY[i]));
+        }
+        Count = n;
     }
-}
+};
 
 // Sorts the candidates by key. Past a handful, a radix sort by bytes, skipping the bytes every key shares
 // (the serials' high ones, mostly): a few passes with no comparison to mispredict. Keys are unique, so any
@@ -120,36 +123,42 @@ void SortCandidates(WorldState& w) {
     }
 }
 
-void QueryLevel(WorldState& w, int32_t query, const Aabb& box, const GridLevel& level) {
-    const Grid& g = w.StaticGrid;
+void QueryLevel(const Grid& g, const GridLevel& level, SlotScan& scan) {
     const size_t first = g.CellStart[level.FirstCell], last = g.CellStart[level.FirstCell + CellCount(level)];
     if (first == last) return;
     int32_t lo[3], hi[3];
     int64_t count = 1;
     for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = CellOf(g, level, box.Min[axis] - level.Reach[axis], axis);
-        hi[axis] = CellOf(g, level, box.Max[axis] + level.Reach[axis], axis);
+        lo[axis] = CellOf(g, level, scan.Box.Min[axis] - level.Reach[axis], axis);
+        hi[axis] = CellOf(g, level, scan.Box.Max[axis] + level.Reach[axis], axis);
         count *= int64_t(hi[axis]) - lo[axis] + 1;
     }
     if (count > MaxQueryCells) {
-        ScanSlots(w, query, box, first, last);
+        scan.Scan(first, last);
         return;
     }
     for (int32_t z = lo[2]; z <= hi[2]; ++z)
         for (int32_t y = lo[1]; y <= hi[1]; ++y) {
             const size_t row = CellIndex(level, 0, y, z);
-            ScanSlots(w, query, box, g.CellStart[row + static_cast<size_t>(lo[0])],
+            scan.Scan(g.CellStart[row + static_cast<size_t>(lo[0])],
                       g.CellStart[row + static_cast<size_t>(hi[0]) + 1]);
         }
 }
 
 void QueryGrid(WorldState& w, int32_t query) {
-    const Grid& g = w.StaticGrid;
+    Grid& g = w.StaticGrid;
     if (g.Members.empty()) return;
-    const Aabb box = w.Proxies[static_cast<size_t>(query)].SweptBounds;
+    const Proxy& q = w.Proxies[static_cast<size_t>(query)];
+    const Aabb& box = q.SweptBounds;
     for (int axis = 0; axis < 3; ++axis)
         if (box.Max[axis] < g.Origin[axis] || box.Min[axis] > g.Top[axis]) return;
-    for (const GridLevel& level : g.Levels) QueryLevel(w, query, box, level);
+    SlotScan scan(g, box);
+    for (const GridLevel& level : g.Levels) QueryLevel(g, level, scan);
+    for (size_t k = 0; k < scan.Count; ++k) {
+        const GridMember& m = g.Members[scan.Hits[k]];
+        PairKind kind;
+        if (ClassifyWithStatic(w, q, m, kind)) PushCandidate(w, query, q.Serial, m.Proxy, m.Serial, kind);
+    }
 }
 
 } // namespace
@@ -329,6 +338,7 @@ void RebuildGrid(WorldState& w) {
     for (size_t c = 0; c < cellTotal; ++c) g.CellStart[c + 1] += g.CellStart[c];
     const size_t slots = members.size();
     g.Members.resize(slots);
+    g.Hits.resize(slots);
     for (int axis = 0; axis < 3; ++axis) {
         g.Min[axis].resize(slots);
         g.Max[axis].resize(slots);

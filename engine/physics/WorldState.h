@@ -151,6 +151,7 @@ struct Grid {
     std::vector<uint32_t> CellStart;
     std::array<std::vector<float>, 3> Min, Max; // per axis, per slot
     std::vector<GridMember> Members;            // per slot
+    std::vector<uint32_t> Hits;                 // a query's scratch: the slots it overlaps
     size_t Stale = 0;                           // members that left the grid since it was built
 };
 
