@@ -80,7 +80,20 @@ void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
 } // namespace
 
 void ComputePairs(WorldState& w, float dt) {
-    for (const Candidate& c : w.Candidates) {
+    const size_t count = w.Candidates.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Candidate& c = w.Candidates[i];
+#if defined(__GNUC__)
+        // The candidates' proxies lie all over memory: fetch those of a few candidates ahead meanwhile.
+        if (i + 4 < count) {
+            const Candidate& ahead = w.Candidates[i + 4];
+            for (const int32_t p : {ahead.A, ahead.B}) {
+                const char* start = reinterpret_cast<const char*>(&w.Proxies[static_cast<size_t>(p)]);
+                __builtin_prefetch(start);
+                __builtin_prefetch(start + 64);
+            }
+        }
+#endif
         const Proxy& pa = w.Proxies[static_cast<size_t>(c.A)];
         const Proxy& pb = w.Proxies[static_cast<size_t>(c.B)];
         const Separation s = Separate(pa.Shape, pb.Shape);

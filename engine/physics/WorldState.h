@@ -37,21 +37,22 @@ enum class Tier : uint8_t { None, Loose, Grid };
 enum class PairKind : uint8_t { Trigger, Collision };
 enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, CollisionBegin };
 
+// What the narrow phase reads of a proxy comes first, in two cache lines.
 struct Proxy {
+    WorldShape Shape;
+    int32_t Body = -1;
+    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     Collider* Owner = nullptr;                  // null: a free slot
     const scene::SceneObject* Object = nullptr; // the owner's, kept here for the pair rules
-    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     uint32_t Serial = 0;
     ShapeParams Params;
-    WorldShape Shape;
     Vector3 Linear[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // the matrix columns Shape was made with
     Aabb Bounds;
     Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
-    int32_t Body = -1;
-    int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
-    int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
-    int32_t GridSlot = -1;     // position in the grid's slots while Where is Grid
+    int32_t NextOnObject = -1;     // the next proxy of a collider on the same object (the transform's watch)
+    int32_t LooseIndex = -1;       // position in WorldState::Loose, -1 when not loose
+    int32_t GridSlot = -1;         // position in the grid's slots while Where is Grid
     Tier Where = Tier::None;
     uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
