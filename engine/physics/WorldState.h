@@ -5,11 +5,12 @@
 // scene graph, so a moving parent counts), its shape setters and its registration mark its proxy dirty;
 // a step refreshes only the dirty proxies (a layer change marks them too).
 //
-// Broad phase: static colliders (no body) that have kept still for a few steps sit in a dense uniform grid
-// that is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
-// moving static colliders) is "loose", kept in a list of its own, and is swept-and-pruned each step in last
-// step's order. Loose colliders of bodies query the grid. Nothing loops over every collider in a step. Two
-// static colliders are never paired, since no rule lets them report or push.
+// Broad phase: static colliders (no body) that have kept still for a few steps sit in a static grid (dense
+// levels of cells, each member in one cell) that is rebuilt only when enough of them have come or gone;
+// everything else (colliders of bodies, new or moving static colliders) is "loose", kept in a list of its
+// own, and is swept-and-pruned each step in last step's order. Loose colliders of bodies query the grid,
+// which keeps what the pair rules need of its members beside their bounds. Nothing loops over every
+// collider in a step. Two static colliders are never paired, since no rule lets them report or push.
 #pragma once
 
 #include "engine/physics/Collider.h"
