@@ -2,9 +2,12 @@
 // transforms, as walkers and cars are; half carry a contact trigger like the player's) and 50 are static
 // pickup triggers. The movers' triggers touch what they pass, so contacts begin, continue and end.
 //
-// `Step/N` is our world; `BulletStep/N`, when the benchmark is built with Bullet, is the same scene in a
-// btCollisionWorld over a btDbvtBroadphase, its touching pairs diffed into begin / continue / end the same
-// way. Both run in one program, so the ratio printed at the end is free of the machine's load.
+// `Step/N` is our world on a road of one length, so more colliders stand closer together and the movers
+// touch more; `StepLongRoad/N` lengthens the road with N, the standing colliders as dense as in
+// `Step/5000`, so what grows is only what stands. `BulletStep/N` and `BulletStepLongRoad/N`, when the
+// benchmark is built with Bullet, are the same scenes in a btCollisionWorld over a btDbvtBroadphase, their
+// touching pairs diffed into begin / continue / end the same way. All run in one program, so the ratios
+// printed at the end are free of the machine's load.
 #include "bench/physics/BenchScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -60,9 +63,8 @@ physics::Collider& AddCollider(scene::SceneObject& o, const bench::physics::Coll
     return *c;
 }
 
-void Step(benchmark::State& state) {
+void RunOurs(benchmark::State& state, const SceneDesc& desc) {
     Log::SetConsoleEnabled(false);
-    const SceneDesc desc = bench::physics::MakeScene(static_cast<int>(state.range(0)));
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     physics::PhysicsWorld& world = physics::Install(engine);
@@ -86,7 +88,7 @@ void Step(benchmark::State& state) {
     auto advance = [&] {
         for (size_t i = 0; i < movers.size(); ++i) {
             scene::Transform& t = movers[i]->GetTransform();
-            t.SetPosition(bench::physics::Advance(t.Position(), i, step));
+            t.SetPosition(bench::physics::Advance(t.Position(), i, step, desc.RoadLength));
         }
         world.Step(bench::physics::StepSeconds);
         ++step;
@@ -101,9 +103,15 @@ void Step(benchmark::State& state) {
     state.counters["events/step"] = static_cast<double>(seen) / static_cast<double>(state.iterations());
 }
 
+void Step(benchmark::State& state) {
+    RunOurs(state, bench::physics::MakeScene(static_cast<int>(state.range(0))));
+}
+void StepLongRoad(benchmark::State& state) {
+    RunOurs(state, bench::physics::MakeLongRoadScene(static_cast<int>(state.range(0))));
+}
+
 #if WH_BENCH_BULLET
-void BulletStep(benchmark::State& state) {
-    const SceneDesc desc = bench::physics::MakeScene(static_cast<int>(state.range(0)));
+void RunBullet(benchmark::State& state, const SceneDesc& desc) {
     bench::physics::BulletScene scene(desc);
     int64_t step = 0;
     for (int i = 0; i < bench::physics::WarmUpSteps; ++i) scene.Advance(step++);
@@ -113,10 +121,18 @@ void BulletStep(benchmark::State& state) {
     state.counters["events/step"] =
         static_cast<double>(scene.Events() - eventsBefore) / static_cast<double>(state.iterations());
 }
+void BulletStep(benchmark::State& state) {
+    RunBullet(state, bench::physics::MakeScene(static_cast<int>(state.range(0))));
+}
+void BulletStepLongRoad(benchmark::State& state) {
+    RunBullet(state, bench::physics::MakeLongRoadScene(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BulletStep)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BulletStepLongRoad)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 #endif
 
 BENCHMARK(Step)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StepLongRoad)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // Reports as the console does and keeps each run's time per step for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -135,17 +151,27 @@ void PrintRatios(const std::map<std::string, double>& micros) {
         auto it = micros.find(name);
         return it == micros.end() ? -1.0 : it->second;
     };
-    std::printf("\n%-8s %12s %12s %14s\n", "N", "ours (us)", "Bullet (us)", "Bullet / ours");
-    for (const char* n : {"1000", "5000", "20000"}) {
-        const double ours = find(std::string("Step/") + n), bullet = find(std::string("BulletStep/") + n);
-        if (ours < 0) continue;
-        if (bullet < 0)
-            std::printf("%-8s %12.1f %12s %14s\n", n, ours, "-", "-");
-        else
-            std::printf("%-8s %12.1f %12.1f %13.2fx\n", n, ours, bullet, bullet / ours);
+    struct Family {
+        const char* Ours;
+        const char* Bullet;
+        std::vector<const char*> Sizes;
+    };
+    for (const Family& f : {Family{"Step", "BulletStep", {"1000", "5000", "20000"}},
+                            Family{"StepLongRoad", "BulletStepLongRoad", {"5000", "20000"}}}) {
+        std::printf("\n%-20s %12s %12s %14s\n", f.Ours, "ours (us)", "Bullet (us)", "Bullet / ours");
+        for (const char* n : f.Sizes) {
+            const double ours = find(std::string(f.Ours) + "/" + n);
+            const double bullet = find(std::string(f.Bullet) + "/" + n);
+            if (ours < 0) continue;
+            if (bullet < 0)
+                std::printf("%-20s %12.1f %12s %14s\n", n, ours, "-", "-");
+            else
+                std::printf("%-20s %12.1f %12.1f %13.2fx\n", n, ours, bullet, bullet / ours);
+        }
+        const std::string small = std::string(f.Ours) + "/5000", large = std::string(f.Ours) + "/20000";
+        if (find(small) > 0 && find(large) > 0)
+            std::printf("%s / %s: %.2f\n", large.c_str(), small.c_str(), find(large) / find(small));
     }
-    const double small = find("Step/5000"), large = find("Step/20000");
-    if (small > 0 && large > 0) std::printf("Step/20000 / Step/5000: %.2f\n", large / small);
 }
 
 } // namespace

@@ -49,10 +49,12 @@ struct BulletScene::Parts {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<btCollisionObject*> movers;
     std::vector<Vector3> moverPositions;
+    float roadLength = 0;
 };
 
 BulletScene::BulletScene(const SceneDesc& desc) : _parts(std::make_unique<Parts>()) {
     Parts& p = *_parts;
+    p.roadLength = desc.RoadLength;
     p.world.getPairCache()->setOverlapFilterCallback(&p.filter);
     // Only the movers' bounds are refreshed each step, as a tuned Bullet scene does.
     p.world.setForceUpdateAllAabbs(false);
@@ -92,7 +94,7 @@ BulletScene::~BulletScene() {
 void BulletScene::Advance(int64_t step) {
     Parts& p = *_parts;
     for (size_t i = 0; i < p.movers.size(); ++i) {
-        p.moverPositions[i] = physics::Advance(p.moverPositions[i], i, step);
+        p.moverPositions[i] = physics::Advance(p.moverPositions[i], i, step, p.roadLength);
         p.movers[i]->setWorldTransform(At(p.moverPositions[i]));
     }
     p.world.performDiscreteCollisionDetection();

@@ -27,10 +27,6 @@ bool StillInWorld(scene::SlotId collider) {
     return c && c->InWorld() && !c->IsDestroyed();
 }
 
-void Push(WorldState& w, EventKind kind, int32_t current, const PairRecord& pair) {
-    w.Events.push_back({kind, current, pair});
-}
-
 template <class Fn> void NotifyObject(scene::SlotId objectId, Fn&& call) {
     // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
     for (size_t i = 0;; ++i) {
@@ -42,8 +38,7 @@ template <class Fn> void NotifyObject(scene::SlotId objectId, Fn&& call) {
 }
 
 // Tells one side (its collider's object, then its body's object if that is another one) about the other.
-void NotifySide(const ContactEvent& e, bool sideA) {
-    const PairRecord& p = e.Pair;
+void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
     const scene::SlotId self = sideA ? p.ObjectA : p.ObjectB;
     const scene::SlotId selfBody = sideA ? p.BodyObjectA : p.BodyObjectB;
     const scene::SlotId otherCollider = sideA ? p.ColliderB : p.ColliderA;
@@ -51,7 +46,7 @@ void NotifySide(const ContactEvent& e, bool sideA) {
     scene::TriggerContact trigger;
     scene::CollisionContact collision;
     auto call = [&](scene::Behaviour& b) {
-        switch (e.Kind) {
+        switch (kind) {
         case EventKind::TriggerBegin:
             b.OnTriggerBegin(trigger);
             break;
@@ -85,7 +80,20 @@ void NotifySide(const ContactEvent& e, bool sideA) {
 } // namespace
 
 void ComputePairs(WorldState& w, float dt) {
-    for (const Candidate& c : w.Candidates) {
+    const size_t count = w.Candidates.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Candidate& c = w.Candidates[i];
+#if defined(__GNUC__)
+        // The candidates' proxies lie all over memory: fetch those of a few candidates ahead meanwhile.
+        if (i + 4 < count) {
+            const Candidate& ahead = w.Candidates[i + 4];
+            for (const int32_t p : {ahead.A, ahead.B}) {
+                const char* start = reinterpret_cast<const char*>(&w.Proxies[static_cast<size_t>(p)]);
+                __builtin_prefetch(start);
+                __builtin_prefetch(start + 64);
+            }
+        }
+#endif
         const Proxy& pa = w.Proxies[static_cast<size_t>(c.A)];
         const Proxy& pb = w.Proxies[static_cast<size_t>(c.B)];
         const Separation s = Separate(pa.Shape, pb.Shape);
@@ -108,30 +116,31 @@ void ComputePairs(WorldState& w, float dt) {
 }
 
 void DiffPairs(WorldState& w) {
+    auto push = [&](EventKind kind, size_t pair) { w.Events.push_back({kind, static_cast<int32_t>(pair)}); };
     auto begin = [&](size_t j) {
         PairRecord& r = w.Current[j];
         r.Live = true;
-        Push(w, r.Kind == PairKind::Trigger ? EventKind::TriggerBegin : EventKind::CollisionBegin,
-             static_cast<int32_t>(j), r);
+        push(r.Kind == PairKind::Trigger ? EventKind::TriggerBegin : EventKind::CollisionBegin, j);
     };
-    auto end = [&](const PairRecord& r) {
-        if (r.Live && r.Kind == PairKind::Trigger) Push(w, EventKind::TriggerEnd, -1, r);
+    auto end = [&](size_t i) {
+        const PairRecord& r = w.Previous[i];
+        if (r.Live && r.Kind == PairKind::Trigger) push(EventKind::TriggerEnd, i);
     };
     size_t i = 0, j = 0;
     const size_t np = w.Previous.size(), nc = w.Current.size();
     while (i < np || j < nc) {
         if (j == nc || (i < np && w.Previous[i].Key < w.Current[j].Key)) {
-            end(w.Previous[i++]);
+            end(i++);
         } else if (i == np || w.Current[j].Key < w.Previous[i].Key) {
             begin(j++);
         } else {
-            const PairRecord& before = w.Previous[i++];
+            const PairRecord& before = w.Previous[i];
             if (before.Kind != w.Current[j].Kind || !before.Live) {
-                end(before); // a trigger flag flipped: the old contact ends, a new one begins
+                end(i++); // a trigger flag flipped: the old contact ends, a new one begins
                 begin(j++);
             } else {
-                if (before.Kind == PairKind::Trigger)
-                    Push(w, EventKind::TriggerContinue, static_cast<int32_t>(j), w.Current[j]);
+                if (before.Kind == PairKind::Trigger) push(EventKind::TriggerContinue, j);
+                ++i;
                 ++j;
             }
         }
@@ -141,16 +150,17 @@ void DiffPairs(WorldState& w) {
 void Deliver(WorldState& w) {
     w.Delivering = true;
     for (size_t i = 0; i < w.Events.size(); ++i) {
-        const ContactEvent& e = w.Events[i];
-        if (e.Kind != EventKind::TriggerEnd &&
-            (!StillInWorld(e.Pair.ColliderA) || !StillInWorld(e.Pair.ColliderB))) {
+        const ContactEvent e = w.Events[i];
+        const bool ending = e.Kind == EventKind::TriggerEnd;
+        PairRecord& pair = (ending ? w.Previous : w.Current)[static_cast<size_t>(e.Pair)];
+        if (!ending && (!StillInWorld(pair.ColliderA) || !StillInWorld(pair.ColliderB))) {
             // Switched off or destroyed by an earlier callback of this step: stale, and a dropped begin
             // leaves no contact behind to end.
-            if (e.Kind != EventKind::TriggerContinue) w.Current[static_cast<size_t>(e.Current)].Live = false;
+            if (e.Kind != EventKind::TriggerContinue) pair.Live = false;
             continue;
         }
-        NotifySide(e, true);
-        NotifySide(e, false);
+        NotifySide(e.Kind, pair, true);
+        NotifySide(e.Kind, pair, false);
     }
     w.Events.clear();
     w.Delivering = false;

@@ -159,7 +159,7 @@ void PhysicsWorld::Remove(Collider& c) {
             i = w.Proxies[static_cast<size_t>(i)].NextOnObject;
         w.Proxies[static_cast<size_t>(i)].NextOnObject = p.NextOnObject;
     }
-    if (p.Where == Tier::Grid) ++w.StaticGrid.Stale;
+    LeaveGrid(w, index);
     DropLoose(w, index);
     p = Proxy{};
     w.FreeProxies.push_back(index);
@@ -372,7 +372,8 @@ void SyncProxies(WorldState& w) {
                 Format("physics: object \"%s\" is on layer %d, outside 0..31; its colliders meet nothing",
                        p.Object->Name().c_str(), layer));
         }
-        if (p.Moved && p.Where == Tier::Grid) MakeLoose(w, i);
+        // A grid member keeps a copy of its layer and trigger flag for the queries.
+        if (p.Where == Tier::Grid && (p.Moved || !GridCopyCurrent(w, p))) MakeLoose(w, i);
     }
     w.Dirty.clear();
     int settled = 0;

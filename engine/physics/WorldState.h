@@ -5,11 +5,12 @@
 // scene graph, so a moving parent counts), its shape setters and its registration mark its proxy dirty;
 // a step refreshes only the dirty proxies (a layer change marks them too).
 //
-// Broad phase: static colliders (no body) that have kept still for a few steps sit in a dense uniform grid
-// that is rebuilt only when enough of them have come or gone; everything else (colliders of bodies, new or
-// moving static colliders) is "loose", kept in a list of its own, and is swept-and-pruned each step in last
-// step's order. Loose colliders of bodies query the grid. Nothing loops over every collider in a step. Two
-// static colliders are never paired, since no rule lets them report or push.
+// Broad phase: static colliders (no body) that have kept still for a few steps sit in a static grid (dense
+// levels of cells, each member in one cell) that is rebuilt only when enough of them have come or gone;
+// everything else (colliders of bodies, new or moving static colliders) is "loose", kept in a list of its
+// own, and is swept-and-pruned each step in last step's order. Loose colliders of bodies query the grid,
+// which keeps what the pair rules need of its members beside their bounds. Nothing loops over every
+// collider in a step. Two static colliders are never paired, since no rule lets them report or push.
 #pragma once
 
 #include "engine/physics/Collider.h"
@@ -37,20 +38,22 @@ enum class Tier : uint8_t { None, Loose, Grid };
 enum class PairKind : uint8_t { Trigger, Collision };
 enum class EventKind : uint8_t { TriggerBegin, TriggerContinue, TriggerEnd, CollisionBegin };
 
+// What the narrow phase reads of a proxy comes first, in two cache lines.
 struct Proxy {
+    WorldShape Shape;
+    int32_t Body = -1;
+    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     Collider* Owner = nullptr;                  // null: a free slot
     const scene::SceneObject* Object = nullptr; // the owner's, kept here for the pair rules
-    scene::SlotId ColliderId, ObjectId;         // the owner's and its object's, for contact records
     uint32_t Serial = 0;
     ShapeParams Params;
-    WorldShape Shape;
     Vector3 Linear[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}; // the matrix columns Shape was made with
     Aabb Bounds;
     Aabb SweptBounds;              // broad-phase bounds: grown by a dynamic body's motion over the step
     uint32_t TransformVersion = 0; // 0: never computed
-    int32_t Body = -1;
-    int32_t NextOnObject = -1; // the next proxy of a collider on the same object (the transform's watch)
-    int32_t LooseIndex = -1;   // position in WorldState::Loose, -1 when not loose
+    int32_t NextOnObject = -1;     // the next proxy of a collider on the same object (the transform's watch)
+    int32_t LooseIndex = -1;       // position in WorldState::Loose, -1 when not loose
+    int32_t GridSlot = -1;         // position in the grid's slots while Where is Grid
     Tier Where = Tier::None;
     uint8_t Dirty = 0; // Dirty* bits; non-zero while listed in WorldState::Dirty
     bool Moved = true;
@@ -112,31 +115,46 @@ struct PairRecord {
     Vector3 RelativeVelocity{0, 0, 0}; // A's velocity minus B's
 };
 
+// An event names its pair: in the current pairs, or for an end in the last step's, both kept until the
+// next step.
 struct ContactEvent {
     EventKind Kind;
-    int32_t Current; // index in the current pairs; -1 for end events
-    PairRecord Pair;
+    int32_t Pair;
 };
 
-// A grid member as queries read it: its bounds beside its slot, so that a query touches a proxy only when
-// the bounds overlap.
-struct GridItem {
-    Aabb Bounds;
-    int32_t Proxy;
+// What the pair rules need of a grid member, kept in the grid so that a query reads no proxy.
+struct GridMember {
+    int32_t Proxy = -1; // -1 once it left the grid
+    uint32_t Serial = 0;
+    int32_t Layer = 0;
+    bool Trigger = false;
 };
 
-// A dense grid over the members' bounds; cell (x, y, z) is number (z * Cells[1] + y) * Cells[0] + x, and its
-// items are Items[CellStart[cell]] up to Items[CellStart[cell + 1]], so a row of cells along x is one run.
-struct Grid {
+// One level of the static grid: cells of one size over the members' bounds. Cell (x, y, z) is number
+// FirstCell + (z * Cells[1] + y) * Cells[0] + x of the grid's cells, so a row of cells along x is one run of
+// slots. Members no larger than two cells along any axis of several cells live here; queries grow by Reach
+// (the largest half size of this level's members along each such axis) to meet every one that can overlap.
+struct GridLevel {
     float CellSize = 1;
-    Vector3 InverseCellSize{1, 1, 1};      // per axis: 0 along an axis of one cell
+    Vector3 InverseCellSize{1, 1, 1}; // per axis: 0 along an axis of one cell
+    Vector3 Reach{0, 0, 0};
+    int32_t Cells[3] = {1, 1, 1};
+    size_t FirstCell = 0;
+};
+
+// A hierarchy of dense grids over the settled static colliders, each level's cells four times the size of
+// the last, the top one a single cell. Each member sits in exactly one cell, the one holding its bounds'
+// centre on the finest level it fits, so a pair is found once. Cell c's members are slots CellStart[c] up to
+// CellStart[c + 1]. Slots hold the bounds axis by axis (a query's test is a tight loop over floats) and
+// Members beside them; a member that leaves gets empty bounds, so queries skip it without a check.
+struct Grid {
     Vector3 Origin{0, 0, 0}, Top{0, 0, 0}; // the members' bounds
-    int32_t Cells[3] = {0, 0, 0};
+    std::vector<GridLevel> Levels;
     std::vector<uint32_t> CellStart;
-    std::vector<GridItem> Items;
-    std::vector<GridItem> Oversized; // too large for cells: tested against every query
-    std::vector<int32_t> Members;
-    size_t Stale = 0; // members that left the grid since it was built
+    std::array<std::vector<float>, 3> Min, Max; // per axis, per slot
+    std::vector<GridMember> Members;            // per slot
+    std::vector<uint32_t> Hits;                 // a query's scratch: the slots it overlaps
+    size_t Stale = 0;                           // members that left the grid since it was built
 };
 
 // A loose proxy as the sweep reads it.
@@ -173,13 +191,15 @@ struct WorldState {
     std::vector<float> SortKeys;
     std::vector<SweepEntry> Sweep, SweepOrder; // this step's sweep list and the last one's
     uint32_t SweepStamp = 0;
-    std::vector<Candidate> Candidates;
+    std::vector<Candidate> Candidates, CandidateSpare;
     std::vector<JointRow> JointRows;
     std::vector<ContactRow> ContactRows;
     std::vector<uint64_t> JoinedBodies; // body pairs that must not collide, sorted
     std::vector<int32_t> DynamicBodies;
     std::vector<std::pair<int32_t, int32_t>> WriteOrder; // (depth, body)
     std::vector<uint32_t> GridCursor;
+    std::vector<int32_t> GridScratch;
+    std::vector<uint32_t> GridCellOf; // per member being placed: its cell
 
     std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;
@@ -187,13 +207,16 @@ struct WorldState {
 
     WorldState() { Masks.fill(AllLayers); }
 
-    bool Meet(const Proxy& a, const Proxy& b) const;
+    bool Meet(int32_t layerA, int32_t layerB) const;
     Motion MotionOf(const Proxy& p) const { return p.Body < 0 ? Motion::Static : Bodies[p.Body].Kind; }
 };
 
-// Loose list upkeep (BroadPhase.cpp).
+// Loose list and grid upkeep (BroadPhase.cpp).
 void MakeLoose(WorldState& w, int32_t proxy);
 void DropLoose(WorldState& w, int32_t proxy);
+void LeaveGrid(WorldState& w, int32_t proxy);
+// Whether a grid member's copy of what the pair rules read still holds.
+bool GridCopyCurrent(const WorldState& w, const Proxy& p);
 // Sets the proxy's world shape for its parameters under `m`. When only the translation differs from the
 // matrix it was last made with, only the centre is recomputed (by the same expression MakeShape uses).
 inline void ShapeFromMatrix(Proxy& p, const Matrix4& m, bool paramsChanged) {

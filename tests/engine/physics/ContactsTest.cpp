@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include <cstdint>
+#include <string>
 
 namespace wh::physics::test {
 namespace {
@@ -114,6 +115,38 @@ TEST_F(PhysicsFixture, TwoContactsBeginningInOneStepArriveInRegistrationOrder) {
     }
     StepFrame();
     EXPECT_EQ(Take(), (Lines{"Player begin B", "Player begin A", "Player begin C"}));
+}
+
+// Hundreds of contacts in one step, found in an order of space (loose at first, then from the static grid)
+// that is not registration order, still arrive in the order of their pairs: the lower serial first.
+TEST_F(PhysicsFixture, ManyContactsInOneStepArriveInRegistrationOrder) {
+    constexpr int Statics = 600;
+    std::vector<std::string> movers;
+    for (int m = 0; m < 3; ++m) { // thin slabs one above the other, each across every static
+        movers.push_back("M" + std::to_string(m));
+        scene::SceneObject& o = Make(movers.back(), {0, static_cast<float>(m - 1) * 3, 0});
+        Body(o, true);
+        Box(o, {Statics + 10, 1, 1}, true);
+        Record(o);
+    }
+    std::vector<std::string> statics;
+    for (int i = 0; i < Statics; ++i) { // registered in an order that is not the order along x
+        statics.push_back("S" + std::to_string(i));
+        const int slot = (i * 7) % Statics;
+        Box(Make(statics.back(), {static_cast<float>(slot - Statics / 2), 0, 0}), {0.5f, 10, 0.5f});
+    }
+    auto expected = [&](const char* what) {
+        Lines out;
+        for (const std::string& m : movers)
+            for (const std::string& s : statics) out.push_back(m + " " + what + " " + s);
+        return out;
+    };
+    StepFrame();
+    EXPECT_EQ(Take(), expected("begin"));
+    for (int i = 0; i < 10; ++i) StepFrame(); // the statics settle into the grid
+    Take();
+    StepFrame();
+    EXPECT_EQ(Take(), expected("continue"));
 }
 
 // Switches its own trigger off at the first contact, as a barrier does.

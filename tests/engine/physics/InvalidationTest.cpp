@@ -222,26 +222,11 @@ TEST(PhysicsInvalidation, AWorldGoneLeavesNoTransformWatched) {
 }
 
 // Every collider records the colliders it hears begin or continue with, as ordered pairs of serials.
-class PairRecorder : public scene::Behaviour {
-public:
-    std::set<std::pair<uint32_t, uint32_t>>* Out = nullptr;
-    void OnTriggerBegin(const scene::TriggerContact& c) override { Write(c); }
-    void OnTriggerContinue(const scene::TriggerContact& c) override { Write(c); }
-
-private:
-    void Write(const scene::TriggerContact& c) {
-        const auto* self = Object().GetComponent<Collider>();
-        const auto* other = dynamic_cast<const Collider*>(c.OtherCollider.Get());
-        ASSERT_TRUE(self && other);
-        Out->emplace(std::min(self->Serial(), other->Serial()), std::max(self->Serial(), other->Serial()));
-    }
-};
-
 TEST(PhysicsInvalidation, EveryStepReportsExactlyTheTouchingPairsWhileStaticCollidersAreEdited) {
     Engine engine;
     scene::Runtime& runtime = scene::Runtime::Install(engine);
     Install(engine);
-    std::set<std::pair<uint32_t, uint32_t>> reported;
+    PairSet reported;
     uint32_t seed = 99;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -329,24 +314,7 @@ TEST(PhysicsInvalidation, EveryStepReportsExactlyTheTouchingPairsWhileStaticColl
         reported.clear();
         engine.Frame(engine.Time().FixedDeltaTime);
         // Only pairs with a body can report, and every body here is a mover's.
-        std::vector<detail::WorldShape> shapes;
-        for (const Collider* c : all) shapes.push_back(c->WorldShape());
-        std::set<std::pair<uint32_t, uint32_t>> expected;
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Collider& a = *all[i];
-            if (!a.InWorld() || !a.AttachedRigidbody()) continue;
-            const detail::Aabb bounds = detail::BoundsOf(shapes[i]);
-            for (size_t j = 0; j < all.size(); ++j) {
-                const Collider& b = *all[j];
-                if (i == j || !b.InWorld() || (!a.IsTrigger() && !b.IsTrigger())) continue;
-                if (!bounds.Overlaps(detail::BoundsOf(shapes[j]))) continue; // touching shapes overlap there
-                const bool aFirst = a.Serial() < b.Serial();
-                const detail::Separation s =
-                    aFirst ? detail::Separate(shapes[i], shapes[j]) : detail::Separate(shapes[j], shapes[i]);
-                if (s.Distance <= 0)
-                    expected.emplace(std::min(a.Serial(), b.Serial()), std::max(a.Serial(), b.Serial()));
-            }
-        }
+        const PairSet expected = TouchingTriggerPairs(all);
         EXPECT_EQ(reported, expected) << "step " << step;
         compared += static_cast<int>(expected.size());
     }

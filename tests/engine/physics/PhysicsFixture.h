@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wh::physics::test {
@@ -30,6 +34,50 @@ private:
                            (other ? other->Name() : std::string("null")));
     }
 };
+
+// Colliders' serials, lower first.
+using PairSet = std::set<std::pair<uint32_t, uint32_t>>;
+
+// Writes down the pair of every trigger begin and continue its object hears.
+class PairRecorder : public scene::Behaviour {
+public:
+    PairSet* Out = nullptr;
+    void OnTriggerBegin(const scene::TriggerContact& c) override { Write(c); }
+    void OnTriggerContinue(const scene::TriggerContact& c) override { Write(c); }
+
+private:
+    void Write(const scene::TriggerContact& c) {
+        const auto* self = Object().GetComponent<Collider>();
+        const auto* other = dynamic_cast<const Collider*>(c.OtherCollider.Get());
+        ASSERT_TRUE(self && other);
+        Out->emplace(std::min(self->Serial(), other->Serial()), std::max(self->Serial(), other->Serial()));
+    }
+};
+
+// By brute force: the pairs of `all` that touch and report as triggers, for scenes whose bodies are all
+// kinematic.
+inline PairSet TouchingTriggerPairs(const std::vector<Collider*>& all) {
+    std::vector<detail::WorldShape> shapes;
+    for (const Collider* c : all) shapes.push_back(c->WorldShape());
+    PairSet expected;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Collider& a = *all[i];
+        if (!a.InWorld() || !a.AttachedRigidbody()) continue;
+        const detail::Aabb bounds = detail::BoundsOf(shapes[i]);
+        for (size_t j = 0; j < all.size(); ++j) {
+            const Collider& b = *all[j];
+            if (i == j || !b.InWorld() || (!a.IsTrigger() && !b.IsTrigger())) continue;
+            if (b.AttachedRigidbody() == a.AttachedRigidbody()) continue;
+            if (!bounds.Overlaps(detail::BoundsOf(shapes[j]))) continue; // touching shapes overlap there
+            const bool aFirst = a.Serial() < b.Serial();
+            const detail::Separation s =
+                aFirst ? detail::Separate(shapes[i], shapes[j]) : detail::Separate(shapes[j], shapes[i]);
+            if (s.Distance <= 0)
+                expected.emplace(std::min(a.Serial(), b.Serial()), std::max(a.Serial(), b.Serial()));
+        }
+    }
+    return expected;
+}
 
 class PhysicsFixture : public ::testing::Test {
 protected:
