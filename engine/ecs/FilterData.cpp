@@ -2,6 +2,7 @@
 #include "engine/ecs/World.h"
 
 #include <algorithm>
+#include <string>
 
 namespace wh::ecs::detail {
 
@@ -65,6 +66,8 @@ void FilterData::DropAll() {
     _leavers.clear();
     _leaverCount = 0;
     _dirty = false;
+    _runsStale = false;
+    _packStale = true;
     InvalidateView();
 }
 
@@ -87,6 +90,7 @@ void FilterData::Enter(uint32_t entity) {
             Repoint(static_cast<std::size_t>(std::lower_bound(_entities.begin(), _entities.end(), entity) -
                                              _entities.begin()));
         _dirty = true;
+        _packStale = true;
         return;
     }
     if (entity >= _state.size())
@@ -110,6 +114,7 @@ void FilterData::Enter(uint32_t entity) {
                                          _entities.begin()));
     }
     _dirty = true;
+    _packStale = true;
 }
 
 void FilterData::Leave(uint32_t entity) {
@@ -118,6 +123,7 @@ void FilterData::Leave(uint32_t entity) {
         ++_leaverCount;
         InvalidateView();
         _dirty = true;
+        _packStale = true;
         return;
     }
     if (entity >= _state.size()) return;
@@ -132,6 +138,7 @@ void FilterData::Leave(uint32_t entity) {
     // An iteration steps over it from now on; outside iterations the list changes.
     InvalidateView();
     _dirty = true;
+    _packStale = true;
 }
 
 void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count,
@@ -204,6 +211,7 @@ void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCurso
 
 void FilterData::Settle() {
     WH_ASSERT(_locks == 0, "a filter list is settled while it is iterated");
+    if (_runsStale) RebuildRuns();
     if (_single) return SettleSingle();
     // Every leaver goes out of the list (one that came back is also a joiner); joiners that left again
     // before the settle are dropped.
@@ -435,6 +443,125 @@ void FilterData::Unlock() {
     WH_ASSERT(_locks > 0, "unbalanced filter unlock");
     --_locks;
     _world->UnlockIteration();
+}
+
+void FilterData::RebuildRuns() {
+    _runsStale = false;
+    _runs.clear();
+    bool joinable = false;
+    for (uint32_t i = 0; i < _entities.size(); ++i) {
+        const uint32_t entity = _entities[i];
+        Run run{i, 1, {0, 0, 0}};
+        bool present = true;
+        for (uint32_t s = 0; s < _storedCount; ++s) {
+            const uint32_t k = _stored[s];
+            run.Slot[k] = _included[k]->SlotOf(entity);
+            present = present && run.Slot[k] != kNone;
+        }
+        if (!present) {
+            // A listed leaver that lost the component: the settle takes it out, so its run is never read,
+            // and nothing may join it.
+            _runs.push_back(Run{i, 1, {0, 0, 0}});
+            joinable = false;
+        } else if (joinable) {
+            EmitRun(_runs, i, 1, run.Slot);
+        } else {
+            _runs.push_back(run);
+            joinable = true;
+        }
+    }
+    InvalidateView();
+}
+
+void FilterData::BuildPackedRuns() {
+    _runs.clear();
+    const uint32_t count = static_cast<uint32_t>(_entities.size());
+    for (uint32_t first = 0; first < count;) {
+        uint32_t end = count;
+        for (uint32_t s = 0; s < _storedCount; ++s)
+            end = std::min(end, _included[_stored[s]]->NextPageStart(first));
+        Run run{first, end - first, {0, 0, 0}};
+        for (uint32_t s = 0; s < _storedCount; ++s) run.Slot[_stored[s]] = first;
+        _runs.push_back(run);
+        first = end;
+    }
+    InvalidateView();
+}
+
+void FilterData::Pack() {
+    Settle();
+    _packStale = false;
+    if (_storedCount == 0) return;
+    std::vector<uint32_t>& freed = _sortScratch; // scratch: no sort runs during the pack
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const uint32_t k = _stored[s];
+        PoolBase& pool = *_included[k];
+        // Only the stretches of the list that are not in place yet: runs whose slots differ from their
+        // entries (a settled run table lists every entry's slot, so the rest is already packed).
+        uint32_t moved = 0;
+        freed.clear();
+        std::size_t r = 0;
+        while (r < _runs.size()) {
+            if (_runs[r].Slot[k] == _runs[r].First) {
+                ++r;
+                continue;
+            }
+            const uint32_t from = _runs[r].First;
+            while (r < _runs.size() && _runs[r].Slot[k] != _runs[r].First) ++r;
+            const uint32_t to = r < _runs.size() ? _runs[r].First : static_cast<uint32_t>(_entities.size());
+            moved += pool.PackRange(_entities.data(), from, to, freed);
+        }
+        if (moved == 0) continue;
+        pool.SettleFreeSlots(freed);
+        for (FilterData* other : pool._includedBy)
+            if (other != this) other->MarkRunsStale();
+    }
+    BuildPackedRuns();
+}
+
+void FilterData::KeepPacked() {
+    if (_keptPacked) return;
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const PoolBase& pool = *_included[_stored[s]];
+        WH_ASSERT(pool._packedBy == nullptr,
+                  ("a pool is kept packed for one filter only: " + pool.TypeNameText() + " is packed for " +
+                   (pool._packedBy ? pool._packedBy->Describe() : std::string()) + ", asked again for " +
+                   Describe())
+                      .c_str());
+    }
+    for (uint32_t s = 0; s < _storedCount; ++s) _included[_stored[s]]->_packedBy = this;
+    _keptPacked = true;
+    _packStale = true;
+    _world->_packedFilters.push_back(this);
+}
+
+std::string FilterData::Describe() const {
+    std::string text = "Inc<";
+    for (std::size_t k = 0; k < _included.size(); ++k) text += (k ? ", " : "") + _included[k]->TypeNameText();
+    text += ">";
+    if (!_excluded.empty()) {
+        text += ", Exc<";
+        for (std::size_t k = 0; k < _excluded.size(); ++k)
+            text += (k ? ", " : "") + _excluded[k]->TypeNameText();
+        text += ">";
+    }
+    return text;
+}
+
+void PoolBase::SettleFreeSlots(std::vector<uint32_t>& freed) {
+    if (freed.empty()) return;
+    // Every freed slot took the place of a free one that is now filled.
+    _free.erase(
+        std::remove_if(_free.begin(), _free.end(), [this](uint32_t slot) { return _owners[slot] != kNone; }),
+        _free.end());
+    // A freed slot may have been filled again later in the pack.
+    freed.erase(
+        std::remove_if(freed.begin(), freed.end(), [this](uint32_t slot) { return _owners[slot] != kNone; }),
+        freed.end());
+    // The lowest slots on top of the stack (its end), as after a one-frame removal.
+    std::sort(freed.begin(), freed.end(), [](uint32_t a, uint32_t b) { return a > b; });
+    _free.insert(_free.end(), freed.begin(), freed.end());
+    freed.clear();
 }
 
 } // namespace wh::ecs::detail

@@ -6,6 +6,9 @@
 // component is removed, a type held by a handful of entities costs little, and a large pool is a few long
 // stretches of memory that a walk crosses rarely), and a removed component's slot goes onto a free stack
 // for reuse. `_owners[slot]` maps back to the entity.
+// The one exception is a pool kept packed for a filter (Filter::KeepPacked): at World::Repack, a safe point
+// between frames, its components are moved (not removed: no reset routine runs) so that the filter's members
+// hold its first slots in the filter's order. Between two repacks addresses are as stable as anywhere else.
 // Empty types (tags) have no storage: every entity's tag is one shared object, and a tag pool is just its
 // holders: `_owners` lists them densely (a removal moves the last holder into the hole) and
 // `_sparse[entity]` is the entity's position in that list, so adding, removing and clearing touch no slot.
@@ -20,6 +23,9 @@
 // share runs. Membership changes are recorded at once in a per-entity state byte and the list is brought up
 // to date lazily (before the next count, access or iteration) by copying the runs between the changes, never
 // while an iteration holds it locked: that is how changes made during an iteration are deferred to its end.
+// A filter kept packed owns the pools of its stored types: after a repack its run table is one run per page
+// stretch, entry i at slot i of every one of them. The other filters over a repacked pool rebuild their run
+// tables from the sparse arrays at their next settle.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -29,7 +35,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Checks on the per-entity iteration paths, compiled out of release builds; every other contract check is
@@ -59,8 +67,10 @@ class FilterData;
 
 class PoolBase {
 public:
-    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift)
-        : _world(&world), _typeId(typeId), _elementSize(elementSize), _firstPageShift(firstPageShift) {}
+    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift,
+             std::string (*typeName)())
+        : _world(&world), _typeId(typeId), _elementSize(elementSize), _firstPageShift(firstPageShift),
+          _typeName(typeName) {}
     virtual ~PoolBase() = default;
     PoolBase(const PoolBase&) = delete;
     PoolBase& operator=(const PoolBase&) = delete;
@@ -81,6 +91,13 @@ public:
     }
     uint32_t PageOf(uint32_t slot) const { return PageOf(slot, _firstPageShift); }
     uint32_t ElementSize() const { return _elementSize; }
+    // The first slot of the page after the one holding `slot`.
+    uint32_t NextPageStart(uint32_t slot) const {
+        const uint64_t page = PageOf(slot);
+        return static_cast<uint32_t>(
+            std::min<uint64_t>(((uint64_t{2} << page) - 1) << _firstPageShift, kNone));
+    }
+    std::string TypeNameText() const { return _typeName(); }
     // The address of a slot's component (types with storage only).
     void* AddressOf(uint32_t slot) const {
         return reinterpret_cast<void*>(_pageBases[PageOf(slot)] + std::uintptr_t{slot} * _elementSize);
@@ -90,6 +107,13 @@ protected:
     // Gives the entity's component back to the pool: the reset routine (or value-initialisation) runs on it.
     virtual void ClearSlot(uint32_t slot) = 0;
     virtual void ClearSlots(const uint32_t* slots, std::size_t count) = 0;
+    // Moves the components of entities[from, to) into slots from, from + 1, ...: each swaps places with
+    // whatever holds its target slot (a member further on, a non-member or a free slot, whose cleared value
+    // goes along). Appends the slots that became free to `freed`; returns how many components moved.
+    virtual uint32_t PackRange(const uint32_t* entities, uint32_t from, uint32_t to,
+                               std::vector<uint32_t>& freed) = 0;
+    // After PackRange: the free stack loses the slots that were filled and gains the freed ones.
+    void SettleFreeSlots(std::vector<uint32_t>& freed);
 
     void Bind(uint32_t entity, uint32_t slot) {
         if (entity >= _sparse.size()) GrowSparse(entity);
@@ -103,6 +127,7 @@ protected:
     uint32_t _typeId;
     uint32_t _elementSize; // 0 for tags
     uint32_t _firstPageShift;
+    std::string (*_typeName)(); // for messages
     // The typed pool owns the pages; per page, its address less its first slot times the element size
     // (wrapping arithmetic), so that a slot's address is its page's base plus the slot times the size.
     std::vector<std::uintptr_t> _pageBases;
@@ -112,6 +137,7 @@ protected:
     uint32_t _count = 0;
     std::vector<FilterData*> _includedBy; // filters that include this type
     std::vector<FilterData*> _excludedBy; // filters that exclude this type
+    FilterData* _packedBy = nullptr;      // the filter this pool is kept packed for, if any
 
     friend class ::wh::ecs::World;
     friend class FilterData;
@@ -127,7 +153,8 @@ public:
         return shift;
     }();
 
-    Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kFirstPageShift) {}
+    Pool(World& world, uint32_t typeId)
+        : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kFirstPageShift, &TypeName<T>) {}
 
     T& At(uint32_t slot) {
         if constexpr (kIsTag) {
@@ -192,6 +219,30 @@ private:
         } else if constexpr (!kIsTag) {
             for (std::size_t i = 0; i < count; ++i) At(slots[i]) = T{};
         }
+    }
+
+    uint32_t PackRange(const uint32_t* entities, uint32_t from, uint32_t to,
+                       std::vector<uint32_t>& freed) override {
+        uint32_t moved = 0;
+        if constexpr (!kIsTag) {
+            for (uint32_t target = from; target < to; ++target) {
+                const uint32_t entity = entities[target];
+                const uint32_t slot = _sparse[entity];
+                if (slot == target) continue;
+                const uint32_t other = _owners[target];
+                using std::swap;
+                swap(At(target), At(slot));
+                _owners[target] = entity;
+                _sparse[entity] = target;
+                _owners[slot] = other;
+                if (other != kNone)
+                    _sparse[other] = slot;
+                else
+                    freed.push_back(slot);
+                ++moved;
+            }
+        }
+        return moved;
     }
 
     std::vector<std::unique_ptr<T[]>> _ownedPages;
@@ -284,6 +335,7 @@ public:
     void EnterSingle(uint32_t entity) {
         if (_entities.empty() && _joiners.empty() && _leavers.empty()) {
             _dirty = true;
+            _packStale = true;
             return;
         }
         Enter(entity);
@@ -301,6 +353,13 @@ public:
     }
     World& GetWorld() const { return *_world; }
 
+    // From now on the world's repacks keep this filter's members in the first slots of its stored types'
+    // pools; a pool can be kept packed for one filter only.
+    void KeepPacked();
+    bool IsKeptPacked() const { return _keptPacked; }
+    // "Inc<A, B>, Exc<C>", for messages.
+    std::string Describe() const;
+
 private:
     static constexpr uint8_t kMember = 1;  // matches the filter now
     static constexpr uint8_t kInList = 2;  // present in _entities
@@ -309,6 +368,19 @@ private:
 
     void Settle();
     void Populate();
+    // The repack of a filter kept packed (World::Repack): settles the list, moves the members' components
+    // of every stored type to slots 0, 1, ... in list order, and tells the other filters over a pool that
+    // moved to rebuild their run tables.
+    void Pack();
+    // The run table of a packed list: entry i at slot i of every stored type, cut at the pages' ends.
+    void BuildPackedRuns();
+    // The run table from the sparse arrays, after a repack moved components of an included type.
+    void RebuildRuns();
+    void MarkRunsStale() {
+        _runsStale = true;
+        _dirty = true;
+        InvalidateView();
+    }
     // Every member leaves at once (its one type is removed from every entity); not while locked.
     void DropAll();
     // Appends entity entries with their runs to a list under construction.
@@ -338,6 +410,9 @@ private:
     bool _dirty = false;
     bool _single = false;
     bool _dropped = false; // emptied by DropAll during the current removal of its type
+    bool _keptPacked = false;
+    bool _packStale = false; // kept packed: the membership changed since the last repack
+    bool _runsStale = false; // a repack moved components of an included type: the run table is rebuilt
     std::size_t _viewRun = 0;
 
     World* _world;
