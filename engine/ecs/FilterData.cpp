@@ -496,22 +496,20 @@ void FilterData::Pack() {
     for (uint32_t s = 0; s < _storedCount; ++s) {
         const uint32_t k = _stored[s];
         PoolBase& pool = *_included[k];
-        // Only the stretches of the list that are not in place yet: runs whose slots differ from their
-        // entries (a settled run table lists every entry's slot, so the rest is already packed).
-        uint32_t moved = 0;
+        // Only the stretch of the list from the first run whose slots differ from its entries to the last
+        // one (the settled run table gives every entry's slot; the rest is already packed).
+        std::size_t first = 0, last = _runs.size();
+        while (first < last && _runs[first].Slot[k] == _runs[first].First) ++first;
+        while (last > first && _runs[last - 1].Slot[k] == _runs[last - 1].First) --last;
+        if (first == last) continue;
+        const uint32_t from = _runs[first].First;
+        const uint32_t to = _runs[last - 1].First + _runs[last - 1].Count;
+        _packSources.clear();
+        for (std::size_t r = first; r < last; ++r) _packSources.push_back({_runs[r].Slot[k], _runs[r].Count});
         freed.clear();
-        std::size_t r = 0;
-        while (r < _runs.size()) {
-            if (_runs[r].Slot[k] == _runs[r].First) {
-                ++r;
-                continue;
-            }
-            const uint32_t from = _runs[r].First;
-            while (r < _runs.size() && _runs[r].Slot[k] != _runs[r].First) ++r;
-            const uint32_t to = r < _runs.size() ? _runs[r].First : static_cast<uint32_t>(_entities.size());
-            moved += pool.PackRange(_entities.data(), from, to, freed);
-        }
-        if (moved == 0) continue;
+        if (pool.PackRange(_entities.data(), _packSources.data(), _packSources.size(), from, to, freed,
+                           _packMarks) == 0)
+            continue;
         pool.SettleFreeSlots(freed);
         for (FilterData* other : pool._includedBy)
             if (other != this) other->MarkRunsStale();

@@ -65,6 +65,12 @@ inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 class FilterData;
 
+// Consecutive slots of one page.
+struct SlotSpan {
+    uint32_t First;
+    uint32_t Count;
+};
+
 class PoolBase {
 public:
     PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift,
@@ -107,11 +113,15 @@ protected:
     // Gives the entity's component back to the pool: the reset routine (or value-initialisation) runs on it.
     virtual void ClearSlot(uint32_t slot) = 0;
     virtual void ClearSlots(const uint32_t* slots, std::size_t count) = 0;
-    // Moves the components of entities[from, to) into slots from, from + 1, ...: each swaps places with
-    // whatever holds its target slot (a member further on, a non-member or a free slot, whose cleared value
-    // goes along). Appends the slots that became free to `freed`; returns how many components moved.
-    virtual uint32_t PackRange(const uint32_t* entities, uint32_t from, uint32_t to,
-                               std::vector<uint32_t>& freed) = 0;
+    // Moves the components of entries [from, to) of a filter's list into slots from, from + 1, ...; the
+    // spans give the entries' current slots in order (each span consecutive slots of one page). Every
+    // source is read before anything is written: the components go through a scratch list a span at a
+    // time, and whatever held a target slot without being a source (a non-member, or a free slot with its
+    // cleared value) takes a source slot outside the range. Appends the slots that became free to `freed`;
+    // returns how many components changed slot.
+    virtual uint32_t PackRange(const uint32_t* entities, const SlotSpan* spans, std::size_t spanCount,
+                               uint32_t from, uint32_t to, std::vector<uint32_t>& freed,
+                               std::vector<uint8_t>& isSource) = 0;
     // After PackRange: the free stack loses the slots that were filled and gains the freed ones.
     void SettleFreeSlots(std::vector<uint32_t>& freed);
 
@@ -221,31 +231,59 @@ private:
         }
     }
 
-    uint32_t PackRange(const uint32_t* entities, uint32_t from, uint32_t to,
-                       std::vector<uint32_t>& freed) override {
-        uint32_t moved = 0;
-        if constexpr (!kIsTag) {
-            for (uint32_t target = from; target < to; ++target) {
-                const uint32_t entity = entities[target];
-                const uint32_t slot = _sparse[entity];
-                if (slot == target) continue;
-                const uint32_t other = _owners[target];
-                using std::swap;
-                swap(At(target), At(slot));
-                _owners[target] = entity;
-                _sparse[entity] = target;
-                _owners[slot] = other;
-                if (other != kNone)
-                    _sparse[other] = slot;
-                else
-                    freed.push_back(slot);
-                ++moved;
+    uint32_t PackRange(const uint32_t* entities, const SlotSpan* spans, std::size_t spanCount, uint32_t from,
+                       uint32_t to, std::vector<uint32_t>& freed, std::vector<uint8_t>& isSource) override {
+        if constexpr (kIsTag) {
+            return 0;
+        } else {
+            const uint32_t count = to - from;
+            if (_packScratch.size() < count) _packScratch.resize(count);
+            isSource.assign(count, 0);
+            uint32_t moved = 0;
+            uint32_t entry = 0;
+            for (std::size_t r = 0; r < spanCount; ++r) {
+                const SlotSpan span = spans[r];
+                T* const base = &At(span.First);
+                std::move(base, base + span.Count, _packScratch.data() + entry);
+                if (span.First != from + entry) moved += span.Count;
+                const uint32_t low = std::max(span.First, from), high = std::min(span.First + span.Count, to);
+                if (low < high)
+                    std::fill(isSource.begin() + (low - from), isSource.begin() + (high - from), 1);
+                entry += span.Count;
             }
+            // Each source outside the range takes what a target that is no source holds.
+            uint32_t hole = 0;
+            const auto takeHole = [&](uint32_t source) {
+                while (isSource[hole]) ++hole;
+                WH_ECS_DEBUG_CHECK(hole < count, "more sources outside the packed range than holes in it");
+                const uint32_t target = from + hole++;
+                const uint32_t owner = _owners[target];
+                At(source) = std::move(At(target));
+                _owners[source] = owner;
+                if (owner != kNone)
+                    _sparse[owner] = source;
+                else
+                    freed.push_back(source);
+            };
+            for (std::size_t r = 0; r < spanCount; ++r) {
+                const uint32_t first = spans[r].First, end = first + spans[r].Count;
+                for (uint32_t source = first; source < std::min(end, from); ++source) takeHole(source);
+                for (uint32_t source = std::max(first, to); source < end; ++source) takeHole(source);
+            }
+            for (uint32_t target = from; target < to;) {
+                const uint32_t pageEnd = std::min(to, NextPageStart(target));
+                std::move(_packScratch.data() + (target - from), _packScratch.data() + (pageEnd - from),
+                          &At(target));
+                target = pageEnd;
+            }
+            std::copy(entities + from, entities + to, _owners.data() + from);
+            for (uint32_t target = from; target < to; ++target) _sparse[entities[target]] = target;
+            return moved;
         }
-        return moved;
     }
 
     std::vector<std::unique_ptr<T[]>> _ownedPages;
+    std::vector<T> _packScratch; // kept packed: the components on their way to their new slots
     [[no_unique_address]] T _tag{};
     uint32_t _highWater = 0; // tags with a reset routine: the most holders so far
 };
@@ -429,6 +467,8 @@ private:
     std::vector<uint32_t> _joiners; // entered, not yet in the list
     std::vector<uint32_t> _leavers; // in the list, left since the last settle (possibly entered again)
     std::vector<uint32_t> _nextEntities, _sortScratch;
+    std::vector<SlotSpan> _packSources; // kept packed: the current slots of the entries being packed
+    std::vector<uint8_t> _packMarks;
     std::vector<Run> _nextRuns;
 
     friend class ::wh::ecs::World;

@@ -152,12 +152,24 @@ TEST_F(PackedWorld, MembershipChurnThenRepackStaysExactAcrossPages) {
                 continue;
             }
             switch (next(6)) {
-            case 0: e.Has<Off>() ? e.Del<Off>() : static_cast<void>(e.Get<Off>()); break;
-            case 1: e.Del<B>(); break; // a hole in the packed range of B
-            case 2: e.Get<B>().Value = next(1000); break;
-            case 3: e.Del<A>(); break;
-            case 4: e.Destroy(); break;
-            default: e.Get<A>().Value += 1; break;
+            case 0:
+                e.Has<Off>() ? e.Del<Off>() : static_cast<void>(e.Get<Off>());
+                break;
+            case 1:
+                e.Del<B>();
+                break; // a hole in the packed range of B
+            case 2:
+                e.Get<B>().Value = next(1000);
+                break;
+            case 3:
+                e.Del<A>();
+                break;
+            case 4:
+                e.Destroy();
+                break;
+            default:
+                e.Get<A>().Value += 1;
+                break;
             }
         }
         world.Repack();
@@ -200,7 +212,8 @@ TEST_F(PackedWorld, AHoleInThePackedRangeClosesAtTheNextRepack) {
 // entity's own components.
 TEST_F(PackedWorld, OtherFiltersOverAMovedPoolSeeTheRightComponents) {
     Make(3000);
-    for (std::size_t i = 0; i < entities.size(); i += 2) entities[i].Get<C>().Value = 100 * static_cast<int>(i);
+    for (std::size_t i = 0; i < entities.size(); i += 2)
+        entities[i].Get<C>().Value = 100 * static_cast<int>(i);
     auto onlyA = world.GetFilter<Inc<A>>();
     auto withC = world.GetFilter<Inc<C, A>>();
     auto withB = world.GetFilter<Inc<B>, Exc<C>>();
@@ -225,7 +238,8 @@ TEST_F(PackedWorld, OtherFiltersOverAMovedPoolSeeTheRightComponents) {
         EXPECT_EQ(f.Get1(i).Value, 100 * static_cast<int>(e.Index));
         EXPECT_EQ(&f.Get2(i), &e.Get<A>());
     });
-    check(withB, "Inc<B>, Exc<C>", [](Entity e, const auto& f, int i) { EXPECT_EQ(&f.Get1(i), &e.Get<B>()); });
+    check(withB, "Inc<B>, Exc<C>",
+          [](Entity e, const auto& f, int i) { EXPECT_EQ(&f.Get1(i), &e.Get<B>()); });
     EXPECT_EQ(onlyA.Count(), 2999);
     EXPECT_EQ(withC.Count(), 1498); // entity 10 lost A, entity 12 lost C
     // ForEach takes the rebuilt run tables: entity i has A = i and C = 100 i.
@@ -291,7 +305,7 @@ TEST(PackedFilterDeathTest, ASecondFilterKeepingAPackedPoolAssertsNamingBoth) {
     World world;
     world.GetFilter<Inc<A, B>, Exc<Off>>().KeepPacked();
     world.GetFilter<Inc<A, B>, Exc<Off>>().KeepPacked(); // the same shared filter: fine
-    world.GetFilter<Inc<C>>().KeepPacked();               // no pool in common: fine
+    world.GetFilter<Inc<C>>().KeepPacked();              // no pool in common: fine
     EXPECT_DEATH((world.GetFilter<Inc<B, C>>().KeepPacked()),
                  "B is packed for Inc<.*A, .*B>, Exc<.*Off>, asked again for Inc<.*B, .*C>");
 }
