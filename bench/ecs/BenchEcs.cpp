@@ -160,9 +160,12 @@ BENCHMARK(SparseFilterPacked)->Arg(1000000);
 
 // The cost of keeping it packed: each iteration 1 % of the matches' number of health holders (spread,
 // starting one further each time) gain or lose the frozen tag, so about as many join as leave; then the
-// repack and the walk.
-void SparseFilterPackedChurn(benchmark::State& state) {
+// repack and the walk. With `withMovers` the world also holds the movers' filter over the same pools (not
+// walked here): each repack patches its run table where components moved.
+void SparseChurnWith(benchmark::State& state, bool withMovers) {
     SparseWorld sparse(static_cast<int>(state.range(0)));
+    Filter<Inc<Position, Velocity>> movers;
+    if (withMovers) movers = sparse.world.GetFilter<Inc<Position, Velocity>>();
     sparse.filter.KeepPacked();
     sparse.world.Repack();
     const int toggles = sparse.matches / 100;
@@ -184,7 +187,14 @@ void SparseFilterPackedChurn(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * sparse.matches);
 }
+void SparseFilterPackedChurn(benchmark::State& state) {
+    SparseChurnWith(state, false);
+}
+void SparseFilterPackedChurnOverMovers(benchmark::State& state) {
+    SparseChurnWith(state, true);
+}
 BENCHMARK(SparseFilterPackedChurn)->Arg(1000000);
+BENCHMARK(SparseFilterPackedChurnOverMovers)->Arg(1000000);
 
 // The floor for SparseFilter while components stay where they are: the same matches and update over plain
 // arrays, each match's index and health position read from a list. Every match still reaches two cache

@@ -24,8 +24,8 @@
 // to date lazily (before the next count, access or iteration) by copying the runs between the changes, never
 // while an iteration holds it locked: that is how changes made during an iteration are deferred to its end.
 // A filter kept packed owns the pools of its stored types: after a repack its run table is one run per page
-// stretch, entry i at slot i of every one of them. The other filters over a repacked pool rebuild their run
-// tables from the sparse arrays at their next settle.
+// stretch, entry i at slot i of every one of them. The other filters over a repacked pool take apart the runs
+// over the slots that changed, at once.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -254,7 +254,7 @@ private:
             // Each source outside the range takes what a target that is no source holds.
             uint32_t hole = 0;
             const auto takeHole = [&](uint32_t source) {
-                while (isSource[hole]) ++hole;
+                while (hole < count && isSource[hole]) ++hole;
                 WH_ECS_DEBUG_CHECK(hole < count, "more sources outside the packed range than holes in it");
                 const uint32_t target = from + hole++;
                 const uint32_t owner = _owners[target];
@@ -299,6 +299,18 @@ public:
         uint32_t First;
         uint32_t Count;
         uint32_t Slot[kMaxIncluded];
+    };
+    // A component the repack moved: its entity and its new slot.
+    struct SlotMove {
+        uint32_t Entity;
+        uint32_t Slot;
+    };
+    // What a repack moved in one pool: slots [From, To) got new contents; Moves lists every moved component
+    // by entity; Outside the entities (sorted) whose components left or reached a slot outside the range.
+    struct SlotChange {
+        uint32_t From = 0, To = 0;
+        std::vector<SlotMove> Moves;
+        std::vector<uint32_t> Outside;
     };
 
     // Runs shorter than this are walked through the sparse arrays by the range-for (a view per entry or
@@ -407,18 +419,15 @@ private:
     void Settle();
     void Populate();
     // The repack of a filter kept packed (World::Repack): settles the list, moves the members' components
-    // of every stored type to slots 0, 1, ... in list order, and tells the other filters over a pool that
-    // moved to rebuild their run tables.
+    // of every stored type to slots 0, 1, ... in list order, and has the other filters over a pool that
+    // moved patch their run tables.
     void Pack();
     // The run table of a packed list: entry i at slot i of every stored type, cut at the pages' ends.
     void BuildPackedRuns();
-    // The run table from the sparse arrays, after a repack moved components of an included type.
-    void RebuildRuns();
-    void MarkRunsStale() {
-        _runsStale = true;
-        _dirty = true;
-        InvalidateView();
-    }
+    // After a repack moved components: changes[k] tells what moved in included type k's pool (null when
+    // nothing did); the runs over the moved components get their new slots, or are cut where they came
+    // apart.
+    void PatchRuns(const SlotChange* const* changes);
     // Every member leaves at once (its one type is removed from every entity); not while locked.
     void DropAll();
     // Appends entity entries with their runs to a list under construction.
@@ -450,7 +459,6 @@ private:
     bool _dropped = false; // emptied by DropAll during the current removal of its type
     bool _keptPacked = false;
     bool _packStale = false; // kept packed: the membership changed since the last repack
-    bool _runsStale = false; // a repack moved components of an included type: the run table is rebuilt
     std::size_t _viewRun = 0;
 
     World* _world;
@@ -469,6 +477,11 @@ private:
     std::vector<uint32_t> _nextEntities, _sortScratch;
     std::vector<SlotSpan> _packSources; // kept packed: the current slots of the entries being packed
     std::vector<uint8_t> _packMarks;
+    // Kept packed: per included type, what the last repack moved; the filters to patch.
+    SlotChange _packChanges[kMaxIncluded];
+    std::vector<SlotMove> _packOutside;
+    std::vector<uint32_t> _patchRuns; // the runs a patch takes apart for moves outside the packed range
+    std::vector<FilterData*> _packOthers;
     std::vector<Run> _nextRuns;
 
     friend class ::wh::ecs::World;

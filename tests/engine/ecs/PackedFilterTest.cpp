@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -134,9 +135,21 @@ TEST_F(PackedWorld, ARepackWithoutMembershipChangesMovesNothing) {
     EXPECT_EQ(filter.Get1(0).Value, 77);
 }
 
-// Rounds of random membership changes, each followed by a repack; the members span several pages.
+// Every listed entity's components through the filter are the ones its lookups reach.
+template <class F> void ExpectFilterReachesOwnComponents(const F& filter, const char* name) {
+    SCOPED_TRACE(name);
+    for (int i : filter) {
+        const Entity e = filter.GetEntity(i);
+        ASSERT_EQ(&filter.Get1(i), &e.Get<std::remove_reference_t<decltype(filter.Get1(i))>>()) << e.Index;
+    }
+}
+
+// Rounds of random membership changes, each followed by a repack; the members span several pages. Other
+// filters over the moved pools, walked in some rounds only, keep up.
 TEST_F(PackedWorld, MembershipChurnThenRepackStaysExactAcrossPages) {
     Make(20000); // about 5,700 members: past the first page of every pool
+    auto allA = world.GetFilter<Inc<A>>();
+    auto bWithoutC = world.GetFilter<Inc<B>, Exc<C>>();
     uint32_t random = 99;
     const auto next = [&random](int below) {
         random = random * 1664525u + 1013904223u;
@@ -151,7 +164,7 @@ TEST_F(PackedWorld, MembershipChurnThenRepackStaysExactAcrossPages) {
                 e.Get<A>().Value = next(1000);
                 continue;
             }
-            switch (next(6)) {
+            switch (next(7)) {
             case 0:
                 e.Has<Off>() ? e.Del<Off>() : static_cast<void>(e.Get<Off>());
                 break;
@@ -167,6 +180,9 @@ TEST_F(PackedWorld, MembershipChurnThenRepackStaysExactAcrossPages) {
             case 4:
                 e.Destroy();
                 break;
+            case 5:
+                e.Has<C>() ? e.Del<C>() : static_cast<void>(e.Get<C>());
+                break;
             default:
                 e.Get<A>().Value += 1;
                 break;
@@ -176,6 +192,10 @@ TEST_F(PackedWorld, MembershipChurnThenRepackStaysExactAcrossPages) {
         ASSERT_EQ(Walk(filter), Expected());
         EXPECT_LE(AddressBreaks(filter), 4); // at most one page end in each pool
         ExpectSameAddressesAsLookups();
+        if (round % 3 != 1) {
+            ExpectFilterReachesOwnComponents(allA, "Inc<A>");
+            ExpectFilterReachesOwnComponents(bWithoutC, "Inc<B>, Exc<C>");
+        }
     }
 }
 
@@ -246,6 +266,37 @@ TEST_F(PackedWorld, OtherFiltersOverAMovedPoolSeeTheRightComponents) {
     int mismatches = 0;
     withC.ForEach([&](const C& c, const A& a) { mismatches += c.Value != 100 * a.Value; });
     EXPECT_EQ(mismatches, 0);
+}
+
+// A filter over one type takes its members from its pool (its own settle path): packing it compacts the
+// pool in entity order.
+TEST(PackedFilter, ASingleTypeFilterPacksItsWholePoolInEntityOrder) {
+    World world;
+    std::vector<Entity> entities;
+    for (int i = 0; i < 600; ++i) {
+        Entity e = world.NewEntity();
+        e.Get<A>();
+        entities.push_back(e);
+    }
+    // Created in reverse, so the slots run against entity order.
+    for (int i = 599; i >= 0; --i) entities[static_cast<std::size_t>(i)].Get<C>().Value = 100 * i;
+    auto filter = world.GetFilter<Inc<C>>();
+    filter.KeepPacked();
+    const auto expectPacked = [&](int count) {
+        ASSERT_EQ(filter.Count(), count);
+        for (int i = 0; i < filter.Count(); ++i) {
+            EXPECT_EQ(filter.Get1(i).Value, 100 * static_cast<int>(filter.GetEntity(i).Index));
+            if (i > 0) {
+                EXPECT_EQ(&filter.Get1(i), &filter.Get1(i - 1) + 1);
+            }
+        }
+    };
+    world.Repack();
+    expectPacked(600);
+    for (std::size_t i = 0; i < entities.size(); i += 3) entities[i].Del<C>();
+    entities[3].Get<C>().Value = 300;
+    world.Repack();
+    expectPacked(401);
 }
 
 TEST(PackedFilter, MovingComponentsRunsNoResetRoutine) {
