@@ -513,6 +513,8 @@ void FilterData::PatchRuns(const SlotChange* const* changes) {
     InvalidateView();
     if (!split) return;
     // Then the runs that came apart are cut into pieces; the stretches between are copied as they are.
+    // A run patched in place above may be found touched again: taking an entry's slot from its move (by
+    // entity), not from its old slot, gives it the same slot again.
     std::fill(std::begin(cursor), std::end(cursor), 0);
     patchCursor = 0;
     auto copiedTo = _runs.begin();
