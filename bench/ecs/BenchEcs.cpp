@@ -105,30 +105,96 @@ BENCHMARK(PlainArrays)->Arg(1000000);
 
 // Three included types and one excluded over 1 M entities, 1 % matching: every entity moves, every 50th
 // has a health, every other one of those is frozen. The matches are scattered over the movers' pools.
-void SparseFilter(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
+struct SparseWorld {
     World world;
-    std::vector<Entity> entities = MakeMovers(world, count);
+    std::vector<Entity> entities;
+    std::vector<Entity> healthy; // the holders of a health, frozen or not
     int matches = 0;
-    for (int i = 0; i < count; i += 50) {
-        entities[static_cast<std::size_t>(i)].Get<Health>().Value = 0.5f;
-        if (i % 100 == 0)
-            entities[static_cast<std::size_t>(i)].Get<Frozen>();
-        else
-            ++matches;
+    Filter<Inc<Position, Velocity, Health>, Exc<Frozen>> filter;
+
+    explicit SparseWorld(int count) : entities(MakeMovers(world, count)) {
+        for (int i = 0; i < count; i += 50) {
+            Entity e = entities[static_cast<std::size_t>(i)];
+            e.Get<Health>().Value = 0.5f;
+            healthy.push_back(e);
+            if (i % 100 == 0)
+                e.Get<Frozen>();
+            else
+                ++matches;
+        }
+        filter = world.GetFilter<Inc<Position, Velocity, Health>, Exc<Frozen>>();
     }
-    auto filter = world.GetFilter<Inc<Position, Velocity, Health>, Exc<Frozen>>();
-    for (auto _ : state) {
+    void Walk() const {
         filter.ForEach([](Position& p, const Velocity& v, const Health& h) {
             p.X += v.X * h.Value;
             p.Y += v.Y * h.Value;
             p.Z += v.Z * h.Value;
         });
+    }
+};
+
+void SparseFilter(benchmark::State& state) {
+    SparseWorld sparse(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        sparse.Walk();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * matches);
+    state.SetItemsProcessed(state.iterations() * sparse.matches);
 }
 BENCHMARK(SparseFilter)->Arg(1000000);
+
+// The same world with the filter kept packed: its members' components are the first slots of their pools.
+// Repack runs every iteration as the frame loop runs it; nothing changed, so nothing moves.
+void SparseFilterPacked(benchmark::State& state) {
+    SparseWorld sparse(static_cast<int>(state.range(0)));
+    sparse.filter.KeepPacked();
+    sparse.world.Repack();
+    for (auto _ : state) {
+        sparse.world.Repack();
+        sparse.Walk();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * sparse.matches);
+}
+BENCHMARK(SparseFilterPacked)->Arg(1000000);
+
+// The cost of keeping it packed: each iteration 1 % of the matches' number of health holders (spread,
+// starting one further each time) gain or lose the frozen tag, so about as many join as leave; then the
+// repack and the walk. With `withMovers` the world also holds the movers' filter over the same pools (not
+// walked here): each repack patches its run table where components moved.
+void SparseChurnWith(benchmark::State& state, bool withMovers) {
+    SparseWorld sparse(static_cast<int>(state.range(0)));
+    Filter<Inc<Position, Velocity>> movers;
+    if (withMovers) movers = sparse.world.GetFilter<Inc<Position, Velocity>>();
+    sparse.filter.KeepPacked();
+    sparse.world.Repack();
+    const int toggles = sparse.matches / 100;
+    const int holders = static_cast<int>(sparse.healthy.size());
+    const int stride = holders / toggles;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int k = 0; k < toggles; ++k) {
+            Entity e = sparse.healthy[static_cast<std::size_t>((k * stride + frame % stride) % holders)];
+            if (e.Has<Frozen>())
+                e.Del<Frozen>();
+            else
+                e.Get<Frozen>();
+        }
+        sparse.world.Repack();
+        sparse.Walk();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * sparse.matches);
+}
+void SparseFilterPackedChurn(benchmark::State& state) {
+    SparseChurnWith(state, false);
+}
+void SparseFilterPackedChurnOverMovers(benchmark::State& state) {
+    SparseChurnWith(state, true);
+}
+BENCHMARK(SparseFilterPackedChurn)->Arg(1000000);
+BENCHMARK(SparseFilterPackedChurnOverMovers)->Arg(1000000);
 
 // The floor for SparseFilter while components stay where they are: the same matches and update over plain
 // arrays, each match's index and health position read from a list. Every match still reaches two cache

@@ -80,6 +80,13 @@ public:
     }
 
     bool IsBound() const { return _data != nullptr; }
+    // Keeps the members' components next to each other, like an owning group: from the next
+    // World::Repack on (the end of every top-level Systems run), the members hold the first slots of each
+    // included type's pool, in the filter's order, so a walk is one long run. The walk order stays entity
+    // order. A reference to a component of these types stays valid until it is removed or the next repack
+    // that moves it. A pool can be kept packed for one filter only (shared filters are one filter).
+    void KeepPacked() const { _data->KeepPacked(); }
+    bool IsKeptPacked() const { return _data->IsKeptPacked(); }
     World& GetWorld() const { return _data->GetWorld(); }
 
     int Count() const { return static_cast<int>(_data->Count()); }

@@ -2,6 +2,7 @@
 #include "engine/ecs/World.h"
 
 #include <algorithm>
+#include <string>
 
 namespace wh::ecs::detail {
 
@@ -65,6 +66,7 @@ void FilterData::DropAll() {
     _leavers.clear();
     _leaverCount = 0;
     _dirty = false;
+    _packStale = true;
     InvalidateView();
 }
 
@@ -87,6 +89,7 @@ void FilterData::Enter(uint32_t entity) {
             Repoint(static_cast<std::size_t>(std::lower_bound(_entities.begin(), _entities.end(), entity) -
                                              _entities.begin()));
         _dirty = true;
+        _packStale = true;
         return;
     }
     if (entity >= _state.size())
@@ -110,6 +113,7 @@ void FilterData::Enter(uint32_t entity) {
                                          _entities.begin()));
     }
     _dirty = true;
+    _packStale = true;
 }
 
 void FilterData::Leave(uint32_t entity) {
@@ -118,6 +122,7 @@ void FilterData::Leave(uint32_t entity) {
         ++_leaverCount;
         InvalidateView();
         _dirty = true;
+        _packStale = true;
         return;
     }
     if (entity >= _state.size()) return;
@@ -132,6 +137,7 @@ void FilterData::Leave(uint32_t entity) {
     // An iteration steps over it from now on; outside iterations the list changes.
     InvalidateView();
     _dirty = true;
+    _packStale = true;
 }
 
 void FilterData::EmitRun(std::vector<Run>& runs, uint32_t first, uint32_t count,
@@ -435,6 +441,238 @@ void FilterData::Unlock() {
     WH_ASSERT(_locks > 0, "unbalanced filter unlock");
     --_locks;
     _world->UnlockIteration();
+}
+
+void FilterData::PatchRuns(const SlotChange* const* changes) {
+    if (_runs.empty()) return;
+    // A run is touched when its slots of a moved type meet the range, or when it holds an entity that
+    // moved into or out of a slot outside the range (a few: found by search). Only the touched runs' entries
+    // are read; an entry's new slot is its move's (the moves and this list are both sorted by entity, so
+    // one cursor per type finds them), or else the run's: no sparse array is read.
+    _patchRuns.clear();
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const SlotChange* change = changes[_stored[s]];
+        if (change == nullptr) continue;
+        for (uint32_t entity : change->Outside) {
+            const auto at = std::lower_bound(_entities.begin(), _entities.end(), entity);
+            if (at != _entities.end() && *at == entity)
+                _patchRuns.push_back(
+                    static_cast<uint32_t>(RunOf(static_cast<uint32_t>(at - _entities.begin()))));
+        }
+    }
+    std::sort(_patchRuns.begin(), _patchRuns.end());
+    std::size_t cursor[kMaxIncluded] = {0, 0, 0};
+    std::size_t patchCursor = 0;
+    const auto advance = [&](uint32_t k, uint32_t entity) {
+        const std::vector<SlotMove>& list = changes[k]->Moves;
+        while (cursor[k] < list.size() && list[cursor[k]].Entity < entity) ++cursor[k];
+        return cursor[k] < list.size() ? list[cursor[k]].Entity : kNone;
+    };
+    const auto touched = [&](const Run& run) {
+        const std::size_t r = static_cast<std::size_t>(&run - _runs.data());
+        while (patchCursor < _patchRuns.size() && _patchRuns[patchCursor] < r) ++patchCursor;
+        if (patchCursor < _patchRuns.size() && _patchRuns[patchCursor] == r) return true;
+        for (uint32_t s = 0; s < _storedCount; ++s) {
+            const uint32_t k = _stored[s];
+            const SlotChange* change = changes[k];
+            if (change != nullptr && run.Slot[k] < change->To && change->From < run.Slot[k] + run.Count)
+                return true;
+        }
+        return false;
+    };
+    const auto slotsOf = [&](const Run& run, uint32_t i, uint32_t* slots) {
+        for (uint32_t s = 0; s < _storedCount; ++s) {
+            const uint32_t k = _stored[s];
+            slots[k] = run.Slot[k] + (i - run.First);
+            if (changes[k] != nullptr && advance(k, _entities[i]) == _entities[i])
+                slots[k] = changes[k]->Moves[cursor[k]].Slot;
+        }
+    };
+    // First in place: a touched run whose entries still sit in consecutive slots of one page (a single
+    // entry, or a stretch that moved together) only gets its new first slots.
+    bool split = false;
+    for (Run& run : _runs) {
+        if (!touched(run)) continue;
+        uint32_t first[kMaxIncluded] = {0, 0, 0}, slots[kMaxIncluded] = {0, 0, 0};
+        slotsOf(run, run.First, first);
+        bool together = true;
+        for (uint32_t i = run.First + 1; i < run.First + run.Count && together; ++i) {
+            slotsOf(run, i, slots);
+            for (uint32_t s = 0; s < _storedCount; ++s) {
+                const uint32_t k = _stored[s];
+                together = together && slots[k] == first[k] + (i - run.First) &&
+                           _included[k]->PageOf(slots[k]) == _included[k]->PageOf(first[k]);
+            }
+        }
+        if (!together) {
+            split = true;
+            continue;
+        }
+        for (uint32_t s = 0; s < _storedCount; ++s) run.Slot[_stored[s]] = first[_stored[s]];
+    }
+    InvalidateView();
+    if (!split) return;
+    // Then the runs that came apart are cut into pieces; the stretches between are copied as they are.
+    // A run patched in place above may be found touched again: taking an entry's slot from its move (by
+    // entity), not from its old slot, gives it the same slot again.
+    std::fill(std::begin(cursor), std::end(cursor), 0);
+    patchCursor = 0;
+    auto copiedTo = _runs.begin();
+    auto run = std::find_if(_runs.begin(), _runs.end(), touched);
+    _nextRuns.clear();
+    _nextRuns.reserve(_runs.size() + 64);
+    while (run != _runs.end()) {
+        _nextRuns.insert(_nextRuns.end(), copiedTo, run);
+        for (uint32_t i = run->First; i < run->First + run->Count; ++i) {
+            uint32_t slots[kMaxIncluded] = {0, 0, 0};
+            slotsOf(*run, i, slots);
+            // A listed leaver keeps a slot that may be stale: the settle takes it out, so it is never read,
+            // and its neighbours' slots stay right whatever run it joins.
+            EmitRun(_nextRuns, i, 1, slots);
+        }
+        copiedTo = run + 1;
+        run = std::find_if(copiedTo, _runs.end(), touched);
+    }
+    _nextRuns.insert(_nextRuns.end(), copiedTo, _runs.end());
+    _runs.swap(_nextRuns);
+}
+
+void FilterData::BuildPackedRuns() {
+    _runs.clear();
+    const uint32_t count = static_cast<uint32_t>(_entities.size());
+    for (uint32_t first = 0; first < count;) {
+        uint32_t end = count;
+        for (uint32_t s = 0; s < _storedCount; ++s)
+            end = std::min(end, _included[_stored[s]]->NextPageStart(first));
+        Run run{first, end - first, {0, 0, 0}};
+        for (uint32_t s = 0; s < _storedCount; ++s) run.Slot[_stored[s]] = first;
+        _runs.push_back(run);
+        first = end;
+    }
+    InvalidateView();
+}
+
+void FilterData::Pack() {
+    Settle();
+    _packStale = false;
+    if (_storedCount == 0) return;
+    std::vector<uint32_t>& freed = _sortScratch; // scratch: no sort runs during the pack
+    bool movedAny[kMaxIncluded] = {false, false, false};
+    _packOthers.clear();
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const uint32_t k = _stored[s];
+        PoolBase& pool = *_included[k];
+        // Only the stretch of the list from the first run whose slots differ from its entries to the last
+        // one (the settled run table gives every entry's slot; the rest is already packed).
+        std::size_t first = 0, last = _runs.size();
+        while (first < last && _runs[first].Slot[k] == _runs[first].First) ++first;
+        while (last > first && _runs[last - 1].Slot[k] == _runs[last - 1].First) --last;
+        if (first == last) continue;
+        const uint32_t from = _runs[first].First;
+        const uint32_t to = _runs[last - 1].First + _runs[last - 1].Count;
+        _packSources.clear();
+        for (std::size_t r = first; r < last; ++r) _packSources.push_back({_runs[r].Slot[k], _runs[r].Count});
+        freed.clear();
+        if (pool.PackRange(_entities.data(), _packSources.data(), _packSources.size(), from, to, freed,
+                           _packMarks) == 0)
+            continue;
+        pool.SettleFreeSlots(freed);
+        if (pool._includedBy.size() == 1) continue; // no other filter to tell
+        // What the other filters need: the range, every moved component's entity and new slot (the members
+        // in the range, and the holders of the sources outside it, the ones that took the holes' places),
+        // and the entities that moved into or out of slots outside the range.
+        SlotChange& change = _packChanges[k];
+        change.From = from;
+        change.To = to;
+        change.Outside.clear();
+        _packOutside.clear();
+        uint32_t entry = from;
+        for (const SlotSpan& span : _packSources) {
+            const uint32_t end = span.First + span.Count;
+            for (uint32_t slot = span.First; slot < end; ++slot, ++entry) {
+                if (slot >= from && slot < to) continue;
+                change.Outside.push_back(_entities[entry]);
+                const uint32_t owner = pool._owners[slot];
+                if (owner != kNone) {
+                    _packOutside.push_back({owner, slot});
+                    change.Outside.push_back(owner);
+                }
+            }
+        }
+        const auto byEntity = [](const SlotMove& a, const SlotMove& b) { return a.Entity < b.Entity; };
+        std::sort(_packOutside.begin(), _packOutside.end(), byEntity);
+        std::sort(change.Outside.begin(), change.Outside.end());
+        std::vector<SlotMove>& moves = change.Moves;
+        moves.clear();
+        std::size_t o = 0;
+        for (uint32_t member = from; member < to; ++member) {
+            while (o < _packOutside.size() && _packOutside[o].Entity < _entities[member])
+                moves.push_back(_packOutside[o++]);
+            moves.push_back({_entities[member], member});
+        }
+        moves.insert(moves.end(), _packOutside.begin() + static_cast<std::ptrdiff_t>(o), _packOutside.end());
+        movedAny[k] = true;
+        for (FilterData* other : pool._includedBy)
+            if (other != this &&
+                std::find(_packOthers.begin(), _packOthers.end(), other) == _packOthers.end())
+                _packOthers.push_back(other);
+    }
+    // Each other filter over a moved pool patches its run table once, with the changes of every pool it
+    // includes.
+    for (FilterData* other : _packOthers) {
+        const SlotChange* changes[kMaxIncluded] = {nullptr, nullptr, nullptr};
+        for (std::size_t otherK = 0; otherK < other->_included.size(); ++otherK)
+            for (uint32_t k = 0; k < _included.size(); ++k)
+                if (movedAny[k] && _included[k] == other->_included[otherK])
+                    changes[otherK] = &_packChanges[k];
+        other->PatchRuns(changes);
+    }
+    BuildPackedRuns();
+}
+
+void FilterData::KeepPacked() {
+    if (_keptPacked) return;
+    for (uint32_t s = 0; s < _storedCount; ++s) {
+        const PoolBase& pool = *_included[_stored[s]];
+        WH_ASSERT(pool._packedBy == nullptr,
+                  ("a pool is kept packed for one filter only: " + pool.TypeNameText() + " is packed for " +
+                   (pool._packedBy ? pool._packedBy->Describe() : std::string()) + ", asked again for " +
+                   Describe())
+                      .c_str());
+    }
+    for (uint32_t s = 0; s < _storedCount; ++s) _included[_stored[s]]->_packedBy = this;
+    _keptPacked = true;
+    _packStale = true;
+    _world->_packedFilters.push_back(this);
+}
+
+std::string FilterData::Describe() const {
+    std::string text = "Inc<";
+    for (std::size_t k = 0; k < _included.size(); ++k) text += (k ? ", " : "") + _included[k]->TypeNameText();
+    text += ">";
+    if (!_excluded.empty()) {
+        text += ", Exc<";
+        for (std::size_t k = 0; k < _excluded.size(); ++k)
+            text += (k ? ", " : "") + _excluded[k]->TypeNameText();
+        text += ">";
+    }
+    return text;
+}
+
+void PoolBase::SettleFreeSlots(std::vector<uint32_t>& freed) {
+    if (freed.empty()) return;
+    // Every freed slot took the place of a free one that is now filled.
+    _free.erase(
+        std::remove_if(_free.begin(), _free.end(), [this](uint32_t slot) { return _owners[slot] != kNone; }),
+        _free.end());
+    // A freed slot may have been filled again later in the pack.
+    freed.erase(
+        std::remove_if(freed.begin(), freed.end(), [this](uint32_t slot) { return _owners[slot] != kNone; }),
+        freed.end());
+    // The lowest slots on top of the stack (its end), as after a one-frame removal.
+    std::sort(freed.begin(), freed.end(), [](uint32_t a, uint32_t b) { return a > b; });
+    _free.insert(_free.end(), freed.begin(), freed.end());
+    freed.clear();
 }
 
 } // namespace wh::ecs::detail

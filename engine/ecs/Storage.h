@@ -6,6 +6,9 @@
 // component is removed, a type held by a handful of entities costs little, and a large pool is a few long
 // stretches of memory that a walk crosses rarely), and a removed component's slot goes onto a free stack
 // for reuse. `_owners[slot]` maps back to the entity.
+// The one exception is a pool kept packed for a filter (Filter::KeepPacked): at World::Repack, a safe point
+// between frames, its components are moved (not removed: no reset routine runs) so that the filter's members
+// hold its first slots in the filter's order. Between two repacks addresses are as stable as anywhere else.
 // Empty types (tags) have no storage: every entity's tag is one shared object, and a tag pool is just its
 // holders: `_owners` lists them densely (a removal moves the last holder into the hole) and
 // `_sparse[entity]` is the entity's position in that list, so adding, removing and clearing touch no slot.
@@ -20,6 +23,9 @@
 // share runs. Membership changes are recorded at once in a per-entity state byte and the list is brought up
 // to date lazily (before the next count, access or iteration) by copying the runs between the changes, never
 // while an iteration holds it locked: that is how changes made during an iteration are deferred to its end.
+// A filter kept packed owns the pools of its stored types: after a repack its run table is one run per page
+// stretch, entry i at slot i of every one of them. The other filters over a repacked pool take apart the runs
+// over the slots that changed, at once.
 #pragma once
 
 #include "engine/core/Assert.h"
@@ -29,7 +35,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // Checks on the per-entity iteration paths, compiled out of release builds; every other contract check is
@@ -57,10 +65,18 @@ inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 class FilterData;
 
+// Consecutive slots of one page.
+struct SlotSpan {
+    uint32_t First;
+    uint32_t Count;
+};
+
 class PoolBase {
 public:
-    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift)
-        : _world(&world), _typeId(typeId), _elementSize(elementSize), _firstPageShift(firstPageShift) {}
+    PoolBase(World& world, uint32_t typeId, uint32_t elementSize, uint32_t firstPageShift,
+             std::string (*typeName)())
+        : _world(&world), _typeId(typeId), _elementSize(elementSize), _firstPageShift(firstPageShift),
+          _typeName(typeName) {}
     virtual ~PoolBase() = default;
     PoolBase(const PoolBase&) = delete;
     PoolBase& operator=(const PoolBase&) = delete;
@@ -81,6 +97,13 @@ public:
     }
     uint32_t PageOf(uint32_t slot) const { return PageOf(slot, _firstPageShift); }
     uint32_t ElementSize() const { return _elementSize; }
+    // The first slot of the page after the one holding `slot`.
+    uint32_t NextPageStart(uint32_t slot) const {
+        const uint64_t page = PageOf(slot);
+        return static_cast<uint32_t>(
+            std::min<uint64_t>(((uint64_t{2} << page) - 1) << _firstPageShift, kNone));
+    }
+    std::string TypeNameText() const { return _typeName(); }
     // The address of a slot's component (types with storage only).
     void* AddressOf(uint32_t slot) const {
         return reinterpret_cast<void*>(_pageBases[PageOf(slot)] + std::uintptr_t{slot} * _elementSize);
@@ -90,6 +113,17 @@ protected:
     // Gives the entity's component back to the pool: the reset routine (or value-initialisation) runs on it.
     virtual void ClearSlot(uint32_t slot) = 0;
     virtual void ClearSlots(const uint32_t* slots, std::size_t count) = 0;
+    // Moves the components of entries [from, to) of a filter's list into slots from, from + 1, ...; the
+    // spans give the entries' current slots in order (each span consecutive slots of one page). Every
+    // source is read before anything is written: the components go through a scratch list a span at a
+    // time, and whatever held a target slot without being a source (a non-member, or a free slot with its
+    // cleared value) takes a source slot outside the range. Appends the slots that became free to `freed`;
+    // returns how many components changed slot.
+    virtual uint32_t PackRange(const uint32_t* entities, const SlotSpan* spans, std::size_t spanCount,
+                               uint32_t from, uint32_t to, std::vector<uint32_t>& freed,
+                               std::vector<uint8_t>& isSource) = 0;
+    // After PackRange: the free stack loses the slots that were filled and gains the freed ones.
+    void SettleFreeSlots(std::vector<uint32_t>& freed);
 
     void Bind(uint32_t entity, uint32_t slot) {
         if (entity >= _sparse.size()) GrowSparse(entity);
@@ -103,6 +137,7 @@ protected:
     uint32_t _typeId;
     uint32_t _elementSize; // 0 for tags
     uint32_t _firstPageShift;
+    std::string (*_typeName)(); // for messages
     // The typed pool owns the pages; per page, its address less its first slot times the element size
     // (wrapping arithmetic), so that a slot's address is its page's base plus the slot times the size.
     std::vector<std::uintptr_t> _pageBases;
@@ -112,6 +147,7 @@ protected:
     uint32_t _count = 0;
     std::vector<FilterData*> _includedBy; // filters that include this type
     std::vector<FilterData*> _excludedBy; // filters that exclude this type
+    FilterData* _packedBy = nullptr;      // the filter this pool is kept packed for, if any
 
     friend class ::wh::ecs::World;
     friend class FilterData;
@@ -127,7 +163,8 @@ public:
         return shift;
     }();
 
-    Pool(World& world, uint32_t typeId) : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kFirstPageShift) {}
+    Pool(World& world, uint32_t typeId)
+        : PoolBase(world, typeId, kIsTag ? 0 : sizeof(T), kFirstPageShift, &TypeName<T>) {}
 
     T& At(uint32_t slot) {
         if constexpr (kIsTag) {
@@ -194,7 +231,59 @@ private:
         }
     }
 
+    uint32_t PackRange(const uint32_t* entities, const SlotSpan* spans, std::size_t spanCount, uint32_t from,
+                       uint32_t to, std::vector<uint32_t>& freed, std::vector<uint8_t>& isSource) override {
+        if constexpr (kIsTag) {
+            return 0;
+        } else {
+            const uint32_t count = to - from;
+            if (_packScratch.size() < count) _packScratch.resize(count);
+            isSource.assign(count, 0);
+            uint32_t moved = 0;
+            uint32_t entry = 0;
+            for (std::size_t r = 0; r < spanCount; ++r) {
+                const SlotSpan span = spans[r];
+                T* const base = &At(span.First);
+                std::move(base, base + span.Count, _packScratch.data() + entry);
+                if (span.First != from + entry) moved += span.Count;
+                const uint32_t low = std::max(span.First, from), high = std::min(span.First + span.Count, to);
+                if (low < high)
+                    std::fill(isSource.begin() + (low - from), isSource.begin() + (high - from), 1);
+                entry += span.Count;
+            }
+            // Each source outside the range takes what a target that is no source holds.
+            uint32_t hole = 0;
+            const auto takeHole = [&](uint32_t source) {
+                while (hole < count && isSource[hole]) ++hole;
+                WH_ECS_DEBUG_CHECK(hole < count, "more sources outside the packed range than holes in it");
+                const uint32_t target = from + hole++;
+                const uint32_t owner = _owners[target];
+                At(source) = std::move(At(target));
+                _owners[source] = owner;
+                if (owner != kNone)
+                    _sparse[owner] = source;
+                else
+                    freed.push_back(source);
+            };
+            for (std::size_t r = 0; r < spanCount; ++r) {
+                const uint32_t first = spans[r].First, end = first + spans[r].Count;
+                for (uint32_t source = first; source < std::min(end, from); ++source) takeHole(source);
+                for (uint32_t source = std::max(first, to); source < end; ++source) takeHole(source);
+            }
+            for (uint32_t target = from; target < to;) {
+                const uint32_t pageEnd = std::min(to, NextPageStart(target));
+                std::move(_packScratch.data() + (target - from), _packScratch.data() + (pageEnd - from),
+                          &At(target));
+                target = pageEnd;
+            }
+            std::copy(entities + from, entities + to, _owners.data() + from);
+            for (uint32_t target = from; target < to; ++target) _sparse[entities[target]] = target;
+            return moved;
+        }
+    }
+
     std::vector<std::unique_ptr<T[]>> _ownedPages;
+    std::vector<T> _packScratch; // kept packed: the components on their way to their new slots
     [[no_unique_address]] T _tag{};
     uint32_t _highWater = 0; // tags with a reset routine: the most holders so far
 };
@@ -210,6 +299,18 @@ public:
         uint32_t First;
         uint32_t Count;
         uint32_t Slot[kMaxIncluded];
+    };
+    // A component the repack moved: its entity and its new slot.
+    struct SlotMove {
+        uint32_t Entity;
+        uint32_t Slot;
+    };
+    // What a repack moved in one pool: slots [From, To) got new contents; Moves lists every moved component
+    // by entity; Outside the entities (sorted) whose components left or reached a slot outside the range.
+    struct SlotChange {
+        uint32_t From = 0, To = 0;
+        std::vector<SlotMove> Moves;
+        std::vector<uint32_t> Outside;
     };
 
     // Runs shorter than this are walked through the sparse arrays by the range-for (a view per entry or
@@ -284,6 +385,7 @@ public:
     void EnterSingle(uint32_t entity) {
         if (_entities.empty() && _joiners.empty() && _leavers.empty()) {
             _dirty = true;
+            _packStale = true;
             return;
         }
         Enter(entity);
@@ -301,6 +403,13 @@ public:
     }
     World& GetWorld() const { return *_world; }
 
+    // From now on the world's repacks keep this filter's members in the first slots of its stored types'
+    // pools; a pool can be kept packed for one filter only.
+    void KeepPacked();
+    bool IsKeptPacked() const { return _keptPacked; }
+    // "Inc<A, B>, Exc<C>", for messages.
+    std::string Describe() const;
+
 private:
     static constexpr uint8_t kMember = 1;  // matches the filter now
     static constexpr uint8_t kInList = 2;  // present in _entities
@@ -309,6 +418,16 @@ private:
 
     void Settle();
     void Populate();
+    // The repack of a filter kept packed (World::Repack): settles the list, moves the members' components
+    // of every stored type to slots 0, 1, ... in list order, and has the other filters over a pool that
+    // moved patch their run tables.
+    void Pack();
+    // The run table of a packed list: entry i at slot i of every stored type, cut at the pages' ends.
+    void BuildPackedRuns();
+    // After a repack moved components: changes[k] tells what moved in included type k's pool (null when
+    // nothing did); the runs over the moved components get their new slots, or are cut where they came
+    // apart.
+    void PatchRuns(const SlotChange* const* changes);
     // Every member leaves at once (its one type is removed from every entity); not while locked.
     void DropAll();
     // Appends entity entries with their runs to a list under construction.
@@ -338,6 +457,8 @@ private:
     bool _dirty = false;
     bool _single = false;
     bool _dropped = false; // emptied by DropAll during the current removal of its type
+    bool _keptPacked = false;
+    bool _packStale = false; // kept packed: the membership changed since the last repack
     std::size_t _viewRun = 0;
 
     World* _world;
@@ -354,6 +475,13 @@ private:
     std::vector<uint32_t> _joiners; // entered, not yet in the list
     std::vector<uint32_t> _leavers; // in the list, left since the last settle (possibly entered again)
     std::vector<uint32_t> _nextEntities, _sortScratch;
+    std::vector<SlotSpan> _packSources; // kept packed: the current slots of the entries being packed
+    std::vector<uint8_t> _packMarks;
+    // Kept packed: per included type, what the last repack moved; the filters to patch.
+    SlotChange _packChanges[kMaxIncluded];
+    std::vector<SlotMove> _packOutside;
+    std::vector<uint32_t> _patchRuns; // the runs a patch takes apart for moves outside the packed range
+    std::vector<FilterData*> _packOthers;
     std::vector<Run> _nextRuns;
 
     friend class ::wh::ecs::World;

@@ -105,6 +105,9 @@ void Systems::InitTree() {
 void Systems::Run() {
     WH_ASSERT(_initialized, "running a group that is not initialised or was destroyed");
     for (IRunSystem* system : _runSystems) system->Run();
+    // The end of a top-level run (after the end-of-frame removals) is the frame's safe point: no system is
+    // running, so no component reference is held.
+    if (_parent == nullptr) _world.Repack();
 }
 
 void Systems::Destroy() {

@@ -159,6 +159,13 @@ void World::RemoveAll(detail::PoolBase& pool) {
     for (detail::FilterData* filter : pool._includedBy) filter->_dropped = false;
 }
 
+void World::Repack() {
+    if (_packedFilters.empty()) return;
+    WH_ASSERT(_walks == 0, "the world is repacked during a filter walk: components would move under it");
+    for (detail::FilterData* filter : _packedFilters)
+        if (filter->_packStale) filter->Pack();
+}
+
 void World::FreeIndex(uint32_t entity) {
     ComponentsOf(entity) = 0;
     _records.FreeAt(entity);

@@ -52,7 +52,8 @@ public:
     Entity NewEntity();
 
     // Get-or-add: a reference to e's T, adding a value-initialised T first when e has none. The reference
-    // stays valid until that component is removed. e must be alive.
+    // stays valid until that component is removed, or, for a type kept packed by a filter
+    // (Filter::KeepPacked), until the next Repack that moves it. e must be alive.
     template <class T> T& Get(Entity e);
     // False for a stale handle.
     template <class T> bool Has(Entity e) const;
@@ -78,6 +79,13 @@ public:
         const detail::PoolBase* pool = FindPool(detail::TypeId<T>());
         return pool ? pool->Count() : 0;
     }
+    // The safe point of the filters kept packed (Filter::KeepPacked): each one whose membership changed
+    // since its last repack gets its members' components moved into the first slots of its types' pools,
+    // in its order; the other filters over a moved pool follow. Nothing moves, and it costs next to nothing,
+    // when no membership changed. A moved component is not removed (no reset routine runs), but references
+    // to it are no longer valid. Not during a filter walk. A top-level Systems group calls it at the end of
+    // every run.
+    void Repack();
     // The filter of this world for the type combination (created on first request, then shared).
     template <class IncList, class ExcList = Exc<>> Filter<IncList, ExcList> GetFilter();
 
@@ -129,8 +137,14 @@ private:
     void FreeIndex(uint32_t entity);
     // An index freed while a filter is iterated is not reused before the iteration ends, so a list entry
     // of the iteration never comes to name a different entity.
-    void LockIteration() { _records.HoldReuse(); }
-    void UnlockIteration() { _records.ReleaseReuse(); }
+    void LockIteration() {
+        _records.HoldReuse();
+        ++_walks;
+    }
+    void UnlockIteration() {
+        _records.ReleaseReuse();
+        --_walks;
+    }
 
     // First member: the world stays listed (its handles resolve) until the very end of its destruction.
     OwnerSerial _serial{this};
@@ -140,6 +154,8 @@ private:
     std::vector<detail::PoolBase*> _poolsById;             // by type id; null where unused
     std::vector<std::unique_ptr<detail::PoolBase>> _pools; // in creation order (destroy walks it)
     std::vector<std::unique_ptr<detail::FilterData>> _filters;
+    std::vector<detail::FilterData*> _packedFilters; // the filters kept packed, in the order asked
+    int _walks = 0;                                  // filter locks held (walks and iterators)
 
     friend class detail::FilterData;
     friend class detail::PoolBase;
