@@ -211,6 +211,7 @@ void FilterData::EmitOld(std::size_t from, std::size_t to, std::size_t& runCurso
 void FilterData::Settle() {
     WH_ASSERT(_locks == 0, "a filter list is settled while it is iterated");
     if (_single) return SettleSingle();
+    KeepLargerBuffers();
     // Every leaver goes out of the list (one that came back is also a joiner); joiners that left again
     // before the settle are dropped.
     for (uint32_t entity : _leavers) _state[entity] &= static_cast<uint8_t>(~(kLeaving | kInList));
@@ -262,7 +263,7 @@ void FilterData::Settle() {
 // type now goes in, once.
 // A merge builds the new lists in the scratch ones and swaps them in, so an emptied list can be a scratch
 // buffer that never held much while its old buffer sits unused: the larger one is put to use, so that a
-// filter that empties and fills again allocates nothing.
+// filter (of one type or several) that empties and fills again allocates nothing.
 void FilterData::KeepLargerBuffers() {
     // The scratch buffers still hold the lists of before the last merge: emptied once in use.
     if (_entities.empty() && _entities.capacity() < _nextEntities.capacity()) {

@@ -27,20 +27,16 @@ void LossWarmUpSystem::Run() {
         if (player.Has<CrashDamageSignal>() || player.Has<DelayRagdollEnable>() || player.Has<Loser>() ||
             player.Has<StunEffectSignal>())
             continue;
-        // Twice: a filter that empties builds its new list in a scratch buffer and swaps the two, so each
-        // of its two buffers has to have held the player once.
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            player.Get<CrashDamageSignal>();
-            player.Get<DelayRagdollEnable>();
-            player.Get<Loser>();
-            player.Get<StunEffectSignal>();
-            SettleLossFilters();
-            player.Del<CrashDamageSignal>();
-            player.Del<DelayRagdollEnable>();
-            player.Del<Loser>();
-            player.Del<StunEffectSignal>();
-            SettleLossFilters();
-        }
+        player.Get<CrashDamageSignal>();
+        player.Get<DelayRagdollEnable>();
+        player.Get<Loser>();
+        player.Get<StunEffectSignal>();
+        SettleLossFilters();
+        player.Del<CrashDamageSignal>();
+        player.Del<DelayRagdollEnable>();
+        player.Del<Loser>();
+        player.Del<StunEffectSignal>();
+        SettleLossFilters();
     }
 }
 

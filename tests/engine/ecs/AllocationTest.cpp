@@ -140,6 +140,45 @@ TEST(Allocation, NoneInGetOfAnExistingComponentOrInIteration) {
               0);
 }
 
+// A loss puts a few components on the player and the round takes them off again: a filter over them
+// empties and fills again. The freed slots come back in the reverse order, so the second fill lays the
+// components out differently from the first (one run per entity, not one in all); once both layouts have
+// been seen, nothing more is allocated.
+struct RefillWorld {
+    World world;
+    std::vector<Entity> entities;
+    Filter<Inc<Hit>> hits{world};
+    Filter<Inc<Position, Hit>, Exc<Frozen>> hitMovers{world};
+    RefillWorld() {
+        for (int i = 0; i < 300; ++i) {
+            Entity e = world.NewEntity();
+            e.Get<Position>();
+            entities.push_back(e);
+        }
+    }
+    void FillAndEmpty() {
+        for (Entity e : entities) e.Get<Hit>();
+        EXPECT_EQ(hits.Count(), 300);
+        EXPECT_EQ(hitMovers.Count(), 300);
+        for (int i : hitMovers) static_cast<void>(hitMovers.Get2(i));
+        for (Entity e : entities) e.Del<Hit>();
+        EXPECT_EQ(hitMovers.Count(), 0);
+        for (int i : hits) static_cast<void>(i);
+    }
+};
+
+TEST(Allocation, NoneWhenAFilterEmptiesAndFillsAgain) {
+    RefillWorld w;
+    w.FillAndEmpty(); // pools and lists reach their size
+    w.FillAndEmpty();
+    EXPECT_EQ(CountAllocations(
+                  [](void* c) {
+                      for (int i = 0; i < 4; ++i) static_cast<RefillWorld*>(c)->FillAndEmpty();
+                  },
+                  &w),
+              0);
+}
+
 TEST(Allocation, CounterSeesAllocations) {
     // The counter itself works: a growing vector allocates.
     EXPECT_GT(CountAllocations(
