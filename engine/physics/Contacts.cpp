@@ -7,7 +7,9 @@
 // Algorithm: the broad phase's candidates come sorted by pair key (the two colliders' registration serials,
 // lower first). The narrow phase keeps those that touch, so this step's pairs are sorted too; merging them
 // with the last step's sorted pairs yields begins, continues and ends in key order. Delivery walks that list,
-// re-finding every collider and object through its handle, so nothing destroyed meanwhile is called.
+// re-finding every collider and object before each use, so nothing destroyed meanwhile is called: through
+// the pointers the pair took when it was made while nothing in the scene was freed since, else through its
+// handles.
 #include "engine/physics/WorldState.h"
 
 #include "engine/scene/SceneObject.h"
@@ -21,16 +23,37 @@ Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
     return b.Kind == Motion::Dynamic ? b.Owner->Velocity : b.KinematicVelocity;
 }
 
-bool StillInWorld(scene::SlotId collider) {
+// What delivery reads of a pair, through the pointers the pair keeps while nothing was freed since they were
+// taken, through the handles otherwise. Both give the same answers: a pointer is kept only while its handle
+// would find that very target.
+bool Resolved(const PairRecord& p) {
+    return p.ResolvedAt == scene::detail::DestroyCount;
+}
+
+const Collider* ColliderOf(const PairRecord& p, bool sideA) {
+    if (Resolved(p)) return sideA ? p.ColliderPtrA : p.ColliderPtrB;
     // A live id names the very behaviour it was taken from (generations make ids unique), a collider.
-    const auto* c = static_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
+    return static_cast<const Collider*>(scene::detail::LookupBehaviour(sideA ? p.ColliderA : p.ColliderB));
+}
+
+bool StillInWorld(const WorldState& w, const PairRecord& p, bool sideA) {
+    // A collider enters the world live and leaves it when disabled or marked destroyed, so a pair whose
+    // colliders neither left nor were destroyed since it was made has both still in the world.
+    if (p.ExitsAt == w.ColliderExits && Resolved(p)) return true;
+    const Collider* c = ColliderOf(p, sideA);
     return c && c->InWorld() && !c->IsDestroyed();
 }
 
-template <class Fn> void NotifyObject(scene::SlotId objectId, Fn&& call) {
+// One of the pair's objects: the pointer kept at keptAt while nothing was freed since, else its handle's.
+const scene::SceneObject* Find(scene::SlotId id, const scene::SceneObject* kept, uint64_t keptAt) {
+    return keptAt == scene::detail::DestroyCount ? kept : scene::detail::LookupObject(id);
+}
+
+template <class Fn>
+void NotifyObject(scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt, Fn&& call) {
     // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
     for (size_t i = 0;; ++i) {
-        scene::SceneObject* o = scene::detail::LookupObject(objectId);
+        const scene::SceneObject* o = Find(objectId, kept, keptAt);
         if (!o || i >= o->Behaviours().size()) return;
         scene::Behaviour* b = o->Behaviours()[i].get();
         if (b->IsActiveAndEnabled()) call(*b);
@@ -43,6 +66,9 @@ void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
     const scene::SlotId selfBody = sideA ? p.BodyObjectA : p.BodyObjectB;
     const scene::SlotId otherCollider = sideA ? p.ColliderB : p.ColliderA;
     const scene::SlotId otherObject = sideA ? p.ObjectB : p.ObjectA;
+    const scene::SceneObject* selfPtr = sideA ? p.ObjectPtrA : p.ObjectPtrB;
+    const scene::SceneObject* selfBodyPtr = sideA ? p.BodyObjectPtrA : p.BodyObjectPtrB;
+    const scene::SceneObject* otherObjectPtr = sideA ? p.ObjectPtrB : p.ObjectPtrA;
     scene::TriggerContact trigger;
     scene::CollisionContact collision;
     auto call = [&](scene::Behaviour& b) {
@@ -65,15 +91,15 @@ void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
         const scene::SlotId target = pass == 0 ? self : selfBody;
         if (target.IsNull() || (pass == 1 && target == self)) continue;
         // Rebuilt for each receiver, since a callback may have destroyed the other side meanwhile.
-        trigger.OtherCollider = scene::Ref<scene::Behaviour>::FromId(otherCollider);
-        trigger.Other = scene::ObjectRef(scene::detail::LookupObject(otherObject));
-        if (!trigger.OtherCollider) trigger.OtherCollider = {};
+        trigger.OtherCollider = ColliderOf(p, !sideA) ? scene::Ref<scene::Behaviour>::FromId(otherCollider)
+                                                      : scene::Ref<scene::Behaviour>();
+        trigger.Other = scene::ObjectRef(Find(otherObject, otherObjectPtr, p.ResolvedAt));
         collision.OtherCollider = trigger.OtherCollider;
         collision.Other = trigger.Other;
         collision.Point = p.Point;
         collision.Normal = sideA ? p.Normal : -p.Normal;
         collision.RelativeVelocity = sideA ? p.RelativeVelocity : -p.RelativeVelocity;
-        NotifyObject(target, call);
+        NotifyObject(target, pass == 0 ? selfPtr : selfBodyPtr, p.ResolvedAt, call);
     }
 }
 
@@ -106,8 +132,22 @@ void ComputePairs(WorldState& w, float dt) {
         r.ColliderB = pb.ColliderId;
         r.ObjectA = pa.ObjectId;
         r.ObjectB = pb.ObjectId;
-        if (pa.Body >= 0) r.BodyObjectA = w.Bodies[static_cast<size_t>(pa.Body)].Object;
-        if (pb.Body >= 0) r.BodyObjectB = w.Bodies[static_cast<size_t>(pb.Body)].Object;
+        r.ResolvedAt = scene::detail::DestroyCount;
+        r.ExitsAt = w.ColliderExits;
+        r.ColliderPtrA = pa.Owner;
+        r.ColliderPtrB = pb.Owner;
+        r.ObjectPtrA = pa.Object;
+        r.ObjectPtrB = pb.Object;
+        if (pa.Body >= 0) {
+            const Body& b = w.Bodies[static_cast<size_t>(pa.Body)];
+            r.BodyObjectA = b.Object;
+            r.BodyObjectPtrA = &b.Owner->Object();
+        }
+        if (pb.Body >= 0) {
+            const Body& b = w.Bodies[static_cast<size_t>(pb.Body)];
+            r.BodyObjectB = b.Object;
+            r.BodyObjectPtrB = &b.Owner->Object();
+        }
         r.Point = s.Point;
         r.Normal = s.Normal;
         r.RelativeVelocity = VelocityOf(w, pa) - VelocityOf(w, pb);
@@ -153,7 +193,7 @@ void Deliver(WorldState& w) {
         const ContactEvent e = w.Events[i];
         const bool ending = e.Kind == EventKind::TriggerEnd;
         PairRecord& pair = (ending ? w.Previous : w.Current)[static_cast<size_t>(e.Pair)];
-        if (!ending && (!StillInWorld(pair.ColliderA) || !StillInWorld(pair.ColliderB))) {
+        if (!ending && (!StillInWorld(w, pair, true) || !StillInWorld(w, pair, false))) {
             // Switched off or destroyed by an earlier callback of this step: stale, and a dropped begin
             // leaves no contact behind to end.
             if (e.Kind != EventKind::TriggerContinue) pair.Live = false;

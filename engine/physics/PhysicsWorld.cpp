@@ -166,6 +166,7 @@ void PhysicsWorld::Remove(Collider& c) {
     c._world = nullptr;
     c._proxy = -1;
     --w.ColliderCount;
+    ++w.ColliderExits;
 }
 
 void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {

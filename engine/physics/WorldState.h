@@ -110,6 +110,17 @@ struct PairRecord {
     scene::SlotId ColliderA, ColliderB;
     scene::SlotId ObjectA, ObjectB;
     scene::SlotId BodyObjectA, BodyObjectB; // the bodies' objects; null for static colliders
+    // The same colliders and objects as pointers, good while scene::detail::DestroyCount still equals
+    // ResolvedAt (nothing was destroyed since): delivery then needs no handle look-up. While, besides,
+    // WorldState::ColliderExits equals ExitsAt, both colliders are still in the world.
+    uint64_t ResolvedAt = 0;
+    uint64_t ExitsAt = 0;
+    const Collider* ColliderPtrA = nullptr;
+    const Collider* ColliderPtrB = nullptr;
+    const scene::SceneObject* ObjectPtrA = nullptr;
+    const scene::SceneObject* ObjectPtrB = nullptr;
+    const scene::SceneObject* BodyObjectPtrA = nullptr;
+    const scene::SceneObject* BodyObjectPtrB = nullptr;
     Vector3 Point{0, 0, 0};
     Vector3 Normal{0, 1, 0};           // from B towards A
     Vector3 RelativeVelocity{0, 0, 0}; // A's velocity minus B's
@@ -175,6 +186,7 @@ struct WorldState {
     std::vector<Joint> Joints;
     std::vector<int32_t> FreeJoints;
     size_t ColliderCount = 0, BodyCount = 0;
+    uint64_t ColliderExits = 0; // grows whenever a collider leaves the world
     uint32_t NextSerial = 0;
 
     // Which object carries which body, sorted by object key; rebuilt when bodies come or go.

@@ -207,6 +207,35 @@ TEST_F(PhysicsFixture, BehavioursDestroyedInACallbackGetNoFurtherCalls) {
     EXPECT_EQ(world.ColliderCount(), 1u); // C stays
 }
 
+// Frees the other object at once from inside a callback, as a tear-down path might.
+class Eater : public scene::Behaviour {
+public:
+    void OnTriggerBegin(const scene::TriggerContact& c) override {
+        if (c.Other) Object().GetRuntime().DestroyImmediate(*c.Other.Get());
+    }
+};
+
+// Delivery keeps pointers to the pairs' colliders and objects while nothing is destroyed; one freed by a
+// callback must be neither called nor named by any later event (the sanitizer build would see a freed object
+// being read), while the one still alive hears its begins and, next step, its ends with a null other.
+TEST_F(PhysicsFixture, ObjectsFreedByAnEarlierCallbackAreNeitherCalledNorNamed) {
+    scene::SceneObject& player = Make("Player", {0, 0, 0});
+    Body(player, true);
+    Sphere(player, 0.5f, true);
+    Record(player);
+    player.AddComponent<Eater>();
+    for (const char* name : {"A", "B", "C"}) {
+        scene::SceneObject& o = Make(name, {0, 0, 0});
+        Box(o, {1, 1, 1}, true);
+        Record(o);
+    }
+    StepFrame();
+    EXPECT_EQ(Take(), (Lines{"Player begin A", "Player begin B", "Player begin C"}));
+    EXPECT_EQ(world.ColliderCount(), 1u);
+    StepFrame();
+    EXPECT_EQ(Take(), (Lines{"Player end null", "Player end null", "Player end null"}));
+}
+
 TEST_F(PhysicsFixture, WhoReports) {
     struct Row {
         const char* Case;
