@@ -14,6 +14,10 @@
 
 #include "engine/scene/SceneObject.h"
 
+#include <climits>
+#include <cstdint>
+#include <typeinfo>
+
 namespace wh::physics::detail {
 namespace {
 
@@ -49,10 +53,43 @@ const scene::SceneObject* Find(scene::SlotId id, const scene::SceneObject* kept,
     return keptAt == scene::detail::DestroyCount ? kept : scene::detail::LookupObject(id);
 }
 
+// Whether the behaviour is one of the physics module's own, whose contact callbacks do nothing (the types
+// are final, so an exact match is the whole test).
+bool HearsNothing(const scene::Behaviour& b) {
+    const std::type_info& t = typeid(b);
+    return t == typeid(BoxCollider) || t == typeid(SphereCollider) || t == typeid(CapsuleCollider) ||
+           t == typeid(Rigidbody) || t == typeid(DistanceJoint);
+}
+
+bool Current(const Listeners& l, scene::SlotId objectId) {
+    return l.Object == objectId && l.AddsAt == scene::detail::BehaviourAdds &&
+           l.DestroysAt == scene::detail::DestroyCount;
+}
+
+void Fill(Listeners& l, scene::SlotId objectId, const scene::SceneObject& o) {
+    l.Object = objectId;
+    l.AddsAt = scene::detail::BehaviourAdds;
+    l.DestroysAt = scene::detail::DestroyCount;
+    l.Count = 0;
+    l.Overflow = false;
+    const auto& list = o.Behaviours();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (HearsNothing(*list[i])) continue;
+        if (l.Count == Listeners::Capacity || i > UINT8_MAX) {
+            l.Overflow = true;
+            return;
+        }
+        l.Index[l.Count] = static_cast<uint8_t>(i);
+        l.Items[l.Count++] = list[i].get();
+    }
+}
+
+// Calls every active and enabled behaviour of the object from list position `first` on.
 template <class Fn>
-void NotifyObject(scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt, Fn&& call) {
+void NotifyObject(scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt, size_t first,
+                  Fn&& call) {
     // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
-    for (size_t i = 0;; ++i) {
+    for (size_t i = first;; ++i) {
         const scene::SceneObject* o = Find(objectId, kept, keptAt);
         if (!o || i >= o->Behaviours().size()) return;
         scene::Behaviour* b = o->Behaviours()[i].get();
@@ -60,8 +97,28 @@ void NotifyObject(scene::SlotId objectId, const scene::SceneObject* kept, uint64
     }
 }
 
+// The same calls as NotifyObject, through the object's kept listeners while its list stays the same.
+template <class Fn>
+void NotifyObject(Listeners& l, scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt,
+                  Fn&& call) {
+    if (!Current(l, objectId)) {
+        const scene::SceneObject* o = Find(objectId, kept, keptAt);
+        if (!o) return;
+        Fill(l, objectId, *o);
+    }
+    if (l.Overflow) return NotifyObject(objectId, kept, keptAt, 0, call);
+    size_t next = 0; // the list position after the last listener called
+    for (size_t k = 0; k < l.Count; ++k) {
+        if (!Current(l, objectId)) break;
+        if (l.Items[k]->IsActiveAndEnabled()) call(*l.Items[k]);
+        next = l.Index[k] + 1u;
+    }
+    // A callback added or destroyed behaviours: the rest of the list is walked as it now stands.
+    if (!Current(l, objectId)) NotifyObject(objectId, kept, keptAt, next, call);
+}
+
 // Tells one side (its collider's object, then its body's object if that is another one) about the other.
-void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
+void NotifySide(WorldState& w, EventKind kind, const PairRecord& p, bool sideA) {
     const scene::SlotId self = sideA ? p.ObjectA : p.ObjectB;
     const scene::SlotId selfBody = sideA ? p.BodyObjectA : p.BodyObjectB;
     const scene::SlotId otherCollider = sideA ? p.ColliderB : p.ColliderA;
@@ -99,7 +156,11 @@ void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
         collision.Point = p.Point;
         collision.Normal = sideA ? p.Normal : -p.Normal;
         collision.RelativeVelocity = sideA ? p.RelativeVelocity : -p.RelativeVelocity;
-        NotifyObject(target, pass == 0 ? selfPtr : selfBodyPtr, p.ResolvedAt, call);
+        const int32_t proxy = sideA ? p.ProxyA : p.ProxyB;
+        const int32_t body = sideA ? p.BodyA : p.BodyB;
+        Listeners& l = pass == 0 ? w.ProxyListeners[static_cast<size_t>(proxy)]
+                                 : w.BodyListeners[static_cast<size_t>(body)];
+        NotifyObject(l, target, pass == 0 ? selfPtr : selfBodyPtr, p.ResolvedAt, call);
     }
 }
 
@@ -132,6 +193,10 @@ void ComputePairs(WorldState& w, float dt) {
         r.ColliderB = pb.ColliderId;
         r.ObjectA = pa.ObjectId;
         r.ObjectB = pb.ObjectId;
+        r.ProxyA = c.A;
+        r.ProxyB = c.B;
+        r.BodyA = pa.Body;
+        r.BodyB = pb.Body;
         r.ResolvedAt = scene::detail::DestroyCount;
         r.ExitsAt = w.ColliderExits;
         r.ColliderPtrA = pa.Owner;
@@ -189,6 +254,9 @@ void DiffPairs(WorldState& w) {
 
 void Deliver(WorldState& w) {
     w.Delivering = true;
+    // Slots the pairs name; a slot's listeners say which object they were taken for.
+    if (w.ProxyListeners.size() < w.Proxies.size()) w.ProxyListeners.resize(w.Proxies.size());
+    if (w.BodyListeners.size() < w.Bodies.size()) w.BodyListeners.resize(w.Bodies.size());
     for (size_t i = 0; i < w.Events.size(); ++i) {
         const ContactEvent e = w.Events[i];
         const bool ending = e.Kind == EventKind::TriggerEnd;
@@ -199,8 +267,8 @@ void Deliver(WorldState& w) {
             if (e.Kind != EventKind::TriggerContinue) pair.Live = false;
             continue;
         }
-        NotifySide(e.Kind, pair, true);
-        NotifySide(e.Kind, pair, false);
+        NotifySide(w, e.Kind, pair, true);
+        NotifySide(w, e.Kind, pair, false);
     }
     w.Events.clear();
     w.Delivering = false;

@@ -399,6 +399,7 @@ SceneObject::~SceneObject() = default;
 Behaviour& SceneObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
     WH_ASSERT(behaviour != nullptr, "null behaviour");
     Behaviour& ref = *behaviour;
+    ++detail::BehaviourAdds;
     _behaviours.push_back(std::move(behaviour));
     Runtime& runtime = *_runtime;
     runtime.RegisterBehaviour(*this, ref);
