@@ -206,12 +206,12 @@ void ComputePairs(WorldState& w, float dt) {
         if (pa.Body >= 0) {
             const Body& b = w.Bodies[static_cast<size_t>(pa.Body)];
             r.BodyObjectA = b.Object;
-            r.BodyObjectPtrA = &b.Owner->Object();
+            r.BodyObjectPtrA = b.ObjectPtr;
         }
         if (pb.Body >= 0) {
             const Body& b = w.Bodies[static_cast<size_t>(pb.Body)];
             r.BodyObjectB = b.Object;
-            r.BodyObjectPtrB = &b.Owner->Object();
+            r.BodyObjectPtrB = b.ObjectPtr;
         }
         r.Point = s.Point;
         r.Normal = s.Normal;

@@ -219,6 +219,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     body = Body{};
     body.Owner = &b;
     body.Object = b.Object().Id();
+    body.ObjectPtr = &b.Object();
     body.Kind = b.IsKinematic ? Motion::Kinematic : Motion::Dynamic;
     b._world = this;
     b._body = index;

@@ -66,6 +66,7 @@ struct Proxy {
 struct Body {
     Rigidbody* Owner = nullptr; // null: a free slot
     scene::SlotId Object;
+    const scene::SceneObject* ObjectPtr = nullptr; // the same object, for contact records
     Motion Kind = Motion::Kinematic;
     float InverseMass = 1;
     Vector3 Position{0, 0, 0};
