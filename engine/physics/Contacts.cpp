@@ -125,7 +125,6 @@ void NotifySide(WorldState& w, EventKind kind, const PairRecord& p, bool sideA) 
     const scene::SlotId otherObject = sideA ? p.ObjectB : p.ObjectA;
     const scene::SceneObject* selfPtr = sideA ? p.ObjectPtrA : p.ObjectPtrB;
     const scene::SceneObject* selfBodyPtr = sideA ? p.BodyObjectPtrA : p.BodyObjectPtrB;
-    const scene::SceneObject* otherObjectPtr = sideA ? p.ObjectPtrB : p.ObjectPtrA;
     scene::TriggerContact trigger;
     scene::CollisionContact collision;
     auto call = [&](scene::Behaviour& b) {
@@ -150,7 +149,9 @@ void NotifySide(WorldState& w, EventKind kind, const PairRecord& p, bool sideA) 
         // Rebuilt for each receiver, since a callback may have destroyed the other side meanwhile.
         trigger.OtherCollider = ColliderOf(p, !sideA) ? scene::Ref<scene::Behaviour>::FromId(otherCollider)
                                                       : scene::Ref<scene::Behaviour>();
-        trigger.Other = scene::ObjectRef(Find(otherObject, otherObjectPtr, p.ResolvedAt));
+        // While nothing was destroyed the other object is alive, so its handle is its id, unread.
+        trigger.Other = Resolved(p) ? scene::ObjectRef::FromId(otherObject)
+                                    : scene::ObjectRef(scene::detail::LookupObject(otherObject));
         collision.OtherCollider = trigger.OtherCollider;
         collision.Other = trigger.Other;
         collision.Point = p.Point;

@@ -46,6 +46,12 @@ public:
     SceneObject* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     SlotId Id() const { return _id; }
+    // A handle to whatever the id names; for code that holds ids, not objects.
+    static ObjectRef FromId(SlotId id) {
+        ObjectRef r;
+        r._id = id;
+        return r;
+    }
     friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 
 private:
