@@ -14,7 +14,6 @@
 
 #include "engine/scene/SceneObject.h"
 
-#include <climits>
 #include <cstdint>
 #include <typeinfo>
 
@@ -27,9 +26,9 @@ Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
     return b.Kind == Motion::Dynamic ? b.Owner->Velocity : b.KinematicVelocity;
 }
 
-// What delivery reads of a pair, through the pointers the pair keeps while nothing was freed since they were
-// taken, through the handles otherwise. Both give the same answers: a pointer is kept only while its handle
-// would find that very target.
+// What delivery reads of a pair: through the pointers the pair keeps while nothing was destroyed since they
+// were taken, through the handles otherwise. Both give the same answers: a pointer is used only while its
+// handle would find that very target.
 bool Resolved(const PairRecord& p) {
     return p.ResolvedAt == scene::detail::DestroyCount;
 }
@@ -48,7 +47,7 @@ bool StillInWorld(const WorldState& w, const PairRecord& p, bool sideA) {
     return c && c->InWorld() && !c->IsDestroyed();
 }
 
-// One of the pair's objects: the pointer kept at keptAt while nothing was freed since, else its handle's.
+// One of the pair's objects: the pointer kept at keptAt while nothing was destroyed since, else its handle's.
 const scene::SceneObject* Find(scene::SlotId id, const scene::SceneObject* kept, uint64_t keptAt) {
     return keptAt == scene::detail::DestroyCount ? kept : scene::detail::LookupObject(id);
 }
