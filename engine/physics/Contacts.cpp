@@ -7,10 +7,15 @@
 // Algorithm: the broad phase's candidates come sorted by pair key (the two colliders' registration serials,
 // lower first). The narrow phase keeps those that touch, so this step's pairs are sorted too; merging them
 // with the last step's sorted pairs yields begins, continues and ends in key order. Delivery walks that list,
-// re-finding every collider and object through its handle, so nothing destroyed meanwhile is called.
+// re-finding every collider and object before each use, so nothing destroyed meanwhile is called: through
+// the pointers the pair took when it was made while nothing in the scene was freed since, else through its
+// handles.
 #include "engine/physics/WorldState.h"
 
 #include "engine/scene/SceneObject.h"
+
+#include <cstdint>
+#include <typeinfo>
 
 namespace wh::physics::detail {
 namespace {
@@ -21,28 +26,104 @@ Vector3 VelocityOf(const WorldState& w, const Proxy& p) {
     return b.Kind == Motion::Dynamic ? b.Owner->Velocity : b.KinematicVelocity;
 }
 
-bool StillInWorld(scene::SlotId collider) {
+// What delivery reads of a pair: through the pointers the pair keeps while nothing was destroyed since they
+// were taken, through the handles otherwise. Both give the same answers: a pointer is used only while its
+// handle would find that very target.
+bool Resolved(const PairRecord& p) {
+    return p.ResolvedAt == scene::detail::DestroyCount;
+}
+
+const Collider* ColliderOf(const PairRecord& p, bool sideA) {
+    if (Resolved(p)) return sideA ? p.ColliderPtrA : p.ColliderPtrB;
     // A live id names the very behaviour it was taken from (generations make ids unique), a collider.
-    const auto* c = static_cast<const Collider*>(scene::detail::LookupBehaviour(collider));
+    return static_cast<const Collider*>(scene::detail::LookupBehaviour(sideA ? p.ColliderA : p.ColliderB));
+}
+
+bool StillInWorld(const WorldState& w, const PairRecord& p, bool sideA) {
+    // A collider enters the world live and leaves it when disabled or marked destroyed, so a pair whose
+    // colliders neither left nor were destroyed since it was made has both still in the world.
+    if (p.ExitsAt == w.ColliderExits && Resolved(p)) return true;
+    const Collider* c = ColliderOf(p, sideA);
     return c && c->InWorld() && !c->IsDestroyed();
 }
 
-template <class Fn> void NotifyObject(scene::SlotId objectId, Fn&& call) {
+// One of the pair's objects: the pointer kept at keptAt while nothing was destroyed since, else its handle's.
+const scene::SceneObject* Find(scene::SlotId id, const scene::SceneObject* kept, uint64_t keptAt) {
+    return keptAt == scene::detail::DestroyCount ? kept : scene::detail::LookupObject(id);
+}
+
+// Whether the behaviour is one of the physics module's own, whose contact callbacks do nothing (the types
+// are final, so an exact match is the whole test).
+bool HearsNothing(const scene::Behaviour& b) {
+    const std::type_info& t = typeid(b);
+    return t == typeid(BoxCollider) || t == typeid(SphereCollider) || t == typeid(CapsuleCollider) ||
+           t == typeid(Rigidbody) || t == typeid(DistanceJoint);
+}
+
+bool Current(const Listeners& l, scene::SlotId objectId) {
+    return l.Object == objectId && l.AddsAt == scene::detail::BehaviourAdds &&
+           l.DestroysAt == scene::detail::DestroyCount;
+}
+
+void Fill(Listeners& l, scene::SlotId objectId, const scene::SceneObject& o) {
+    l.Object = objectId;
+    l.AddsAt = scene::detail::BehaviourAdds;
+    l.DestroysAt = scene::detail::DestroyCount;
+    l.Count = 0;
+    l.Overflow = false;
+    const auto& list = o.Behaviours();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (HearsNothing(*list[i])) continue;
+        if (l.Count == Listeners::Capacity || i > UINT8_MAX) {
+            l.Overflow = true;
+            return;
+        }
+        l.Index[l.Count] = static_cast<uint8_t>(i);
+        l.Items[l.Count++] = list[i].get();
+    }
+}
+
+// Calls every active and enabled behaviour of the object from list position `first` on.
+template <class Fn>
+void NotifyObject(scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt, size_t first,
+                  Fn&& call) {
     // Index loop with a fresh look-up each time: a callback may add behaviours to the object or destroy it.
-    for (size_t i = 0;; ++i) {
-        scene::SceneObject* o = scene::detail::LookupObject(objectId);
+    for (size_t i = first;; ++i) {
+        const scene::SceneObject* o = Find(objectId, kept, keptAt);
         if (!o || i >= o->Behaviours().size()) return;
         scene::Behaviour* b = o->Behaviours()[i].get();
         if (b->IsActiveAndEnabled()) call(*b);
     }
 }
 
+// The same calls as NotifyObject, through the object's kept listeners while its list stays the same.
+template <class Fn>
+void NotifyObject(Listeners& l, scene::SlotId objectId, const scene::SceneObject* kept, uint64_t keptAt,
+                  Fn&& call) {
+    if (!Current(l, objectId)) {
+        const scene::SceneObject* o = Find(objectId, kept, keptAt);
+        if (!o) return;
+        Fill(l, objectId, *o);
+    }
+    if (l.Overflow) return NotifyObject(objectId, kept, keptAt, 0, call);
+    size_t next = 0; // the list position after the last listener called
+    for (size_t k = 0; k < l.Count; ++k) {
+        if (!Current(l, objectId)) break;
+        if (l.Items[k]->IsActiveAndEnabled()) call(*l.Items[k]);
+        next = l.Index[k] + 1u;
+    }
+    // A callback added or destroyed behaviours: the rest of the list is walked as it now stands.
+    if (!Current(l, objectId)) NotifyObject(objectId, kept, keptAt, next, call);
+}
+
 // Tells one side (its collider's object, then its body's object if that is another one) about the other.
-void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
+void NotifySide(WorldState& w, EventKind kind, const PairRecord& p, bool sideA) {
     const scene::SlotId self = sideA ? p.ObjectA : p.ObjectB;
     const scene::SlotId selfBody = sideA ? p.BodyObjectA : p.BodyObjectB;
     const scene::SlotId otherCollider = sideA ? p.ColliderB : p.ColliderA;
     const scene::SlotId otherObject = sideA ? p.ObjectB : p.ObjectA;
+    const scene::SceneObject* selfPtr = sideA ? p.ObjectPtrA : p.ObjectPtrB;
+    const scene::SceneObject* selfBodyPtr = sideA ? p.BodyObjectPtrA : p.BodyObjectPtrB;
     scene::TriggerContact trigger;
     scene::CollisionContact collision;
     auto call = [&](scene::Behaviour& b) {
@@ -65,15 +146,21 @@ void NotifySide(EventKind kind, const PairRecord& p, bool sideA) {
         const scene::SlotId target = pass == 0 ? self : selfBody;
         if (target.IsNull() || (pass == 1 && target == self)) continue;
         // Rebuilt for each receiver, since a callback may have destroyed the other side meanwhile.
-        trigger.OtherCollider = scene::Ref<scene::Behaviour>::FromId(otherCollider);
-        trigger.Other = scene::ObjectRef(scene::detail::LookupObject(otherObject));
-        if (!trigger.OtherCollider) trigger.OtherCollider = {};
+        trigger.OtherCollider = ColliderOf(p, !sideA) ? scene::Ref<scene::Behaviour>::FromId(otherCollider)
+                                                      : scene::Ref<scene::Behaviour>();
+        // While nothing was destroyed the other object is alive, so its handle is its id, unread.
+        trigger.Other = Resolved(p) ? scene::ObjectRef::FromId(otherObject)
+                                    : scene::ObjectRef(scene::detail::LookupObject(otherObject));
         collision.OtherCollider = trigger.OtherCollider;
         collision.Other = trigger.Other;
         collision.Point = p.Point;
         collision.Normal = sideA ? p.Normal : -p.Normal;
         collision.RelativeVelocity = sideA ? p.RelativeVelocity : -p.RelativeVelocity;
-        NotifyObject(target, call);
+        const int32_t proxy = sideA ? p.ProxyA : p.ProxyB;
+        const int32_t body = sideA ? p.BodyA : p.BodyB;
+        Listeners& l = pass == 0 ? w.ProxyListeners[static_cast<size_t>(proxy)]
+                                 : w.BodyListeners[static_cast<size_t>(body)];
+        NotifyObject(l, target, pass == 0 ? selfPtr : selfBodyPtr, p.ResolvedAt, call);
     }
 }
 
@@ -106,8 +193,26 @@ void ComputePairs(WorldState& w, float dt) {
         r.ColliderB = pb.ColliderId;
         r.ObjectA = pa.ObjectId;
         r.ObjectB = pb.ObjectId;
-        if (pa.Body >= 0) r.BodyObjectA = w.Bodies[static_cast<size_t>(pa.Body)].Object;
-        if (pb.Body >= 0) r.BodyObjectB = w.Bodies[static_cast<size_t>(pb.Body)].Object;
+        r.ProxyA = c.A;
+        r.ProxyB = c.B;
+        r.BodyA = pa.Body;
+        r.BodyB = pb.Body;
+        r.ResolvedAt = scene::detail::DestroyCount;
+        r.ExitsAt = w.ColliderExits;
+        r.ColliderPtrA = pa.Owner;
+        r.ColliderPtrB = pb.Owner;
+        r.ObjectPtrA = pa.Object;
+        r.ObjectPtrB = pb.Object;
+        if (pa.Body >= 0) {
+            const Body& b = w.Bodies[static_cast<size_t>(pa.Body)];
+            r.BodyObjectA = b.Object;
+            r.BodyObjectPtrA = b.ObjectPtr;
+        }
+        if (pb.Body >= 0) {
+            const Body& b = w.Bodies[static_cast<size_t>(pb.Body)];
+            r.BodyObjectB = b.Object;
+            r.BodyObjectPtrB = b.ObjectPtr;
+        }
         r.Point = s.Point;
         r.Normal = s.Normal;
         r.RelativeVelocity = VelocityOf(w, pa) - VelocityOf(w, pb);
@@ -149,18 +254,21 @@ void DiffPairs(WorldState& w) {
 
 void Deliver(WorldState& w) {
     w.Delivering = true;
+    // Slots the pairs name; a slot's listeners say which object they were taken for.
+    if (w.ProxyListeners.size() < w.Proxies.size()) w.ProxyListeners.resize(w.Proxies.size());
+    if (w.BodyListeners.size() < w.Bodies.size()) w.BodyListeners.resize(w.Bodies.size());
     for (size_t i = 0; i < w.Events.size(); ++i) {
         const ContactEvent e = w.Events[i];
         const bool ending = e.Kind == EventKind::TriggerEnd;
         PairRecord& pair = (ending ? w.Previous : w.Current)[static_cast<size_t>(e.Pair)];
-        if (!ending && (!StillInWorld(pair.ColliderA) || !StillInWorld(pair.ColliderB))) {
+        if (!ending && (!StillInWorld(w, pair, true) || !StillInWorld(w, pair, false))) {
             // Switched off or destroyed by an earlier callback of this step: stale, and a dropped begin
             // leaves no contact behind to end.
             if (e.Kind != EventKind::TriggerContinue) pair.Live = false;
             continue;
         }
-        NotifySide(e.Kind, pair, true);
-        NotifySide(e.Kind, pair, false);
+        NotifySide(w, e.Kind, pair, true);
+        NotifySide(w, e.Kind, pair, false);
     }
     w.Events.clear();
     w.Delivering = false;

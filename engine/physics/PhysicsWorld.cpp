@@ -166,6 +166,7 @@ void PhysicsWorld::Remove(Collider& c) {
     c._world = nullptr;
     c._proxy = -1;
     --w.ColliderCount;
+    ++w.ColliderExits;
 }
 
 void PhysicsWorld::MarkDirty(int32_t proxy, uint8_t why) {
@@ -218,6 +219,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     body = Body{};
     body.Owner = &b;
     body.Object = b.Object().Id();
+    body.ObjectPtr = &b.Object();
     body.Kind = b.IsKinematic ? Motion::Kinematic : Motion::Dynamic;
     b._world = this;
     b._body = index;

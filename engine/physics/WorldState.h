@@ -66,6 +66,7 @@ struct Proxy {
 struct Body {
     Rigidbody* Owner = nullptr; // null: a free slot
     scene::SlotId Object;
+    const scene::SceneObject* ObjectPtr = nullptr; // the same object, for contact records
     Motion Kind = Motion::Kinematic;
     float InverseMass = 1;
     Vector3 Position{0, 0, 0};
@@ -110,9 +111,35 @@ struct PairRecord {
     scene::SlotId ColliderA, ColliderB;
     scene::SlotId ObjectA, ObjectB;
     scene::SlotId BodyObjectA, BodyObjectB; // the bodies' objects; null for static colliders
+    // The same colliders and objects as pointers, good while scene::detail::DestroyCount still equals
+    // ResolvedAt (nothing was destroyed since): delivery then needs no handle look-up. While, besides,
+    // WorldState::ColliderExits equals ExitsAt, both colliders are still in the world.
+    uint64_t ResolvedAt = 0;
+    uint64_t ExitsAt = 0;
+    int32_t ProxyA = -1, ProxyB = -1; // where the colliders' listeners are kept (checked against the ids)
+    int32_t BodyA = -1, BodyB = -1;
+    const Collider* ColliderPtrA = nullptr;
+    const Collider* ColliderPtrB = nullptr;
+    const scene::SceneObject* ObjectPtrA = nullptr;
+    const scene::SceneObject* ObjectPtrB = nullptr;
+    const scene::SceneObject* BodyObjectPtrA = nullptr;
+    const scene::SceneObject* BodyObjectPtrB = nullptr;
     Vector3 Point{0, 0, 0};
     Vector3 Normal{0, 1, 0};           // from B towards A
     Vector3 RelativeVelocity{0, 0, 0}; // A's velocity minus B's
+};
+
+// The behaviours of one object that may hear about contacts, in list order: all but the physics module's
+// own (colliders, bodies, joints), whose contact callbacks do nothing. Good for Object while the scene's
+// behaviour add and destroy counts keep the values they had when it was filled.
+struct Listeners {
+    static constexpr size_t Capacity = 4;
+    scene::SlotId Object; // null: never filled
+    uint64_t AddsAt = 0, DestroysAt = 0;
+    uint8_t Count = 0;
+    bool Overflow = false; // more than Capacity of them, or too far down the list: walk the list instead
+    uint8_t Index[Capacity] = {};
+    scene::Behaviour* Items[Capacity] = {};
 };
 
 // An event names its pair: in the current pairs, or for an end in the last step's, both kept until the
@@ -175,6 +202,7 @@ struct WorldState {
     std::vector<Joint> Joints;
     std::vector<int32_t> FreeJoints;
     size_t ColliderCount = 0, BodyCount = 0;
+    uint64_t ColliderExits = 0; // grows whenever a collider leaves the world
     uint32_t NextSerial = 0;
 
     // Which object carries which body, sorted by object key; rebuilt when bodies come or go.
@@ -202,6 +230,7 @@ struct WorldState {
     std::vector<uint32_t> GridCellOf; // per member being placed: its cell
 
     std::vector<PairRecord> Previous, Current;
+    std::vector<Listeners> ProxyListeners, BodyListeners; // per proxy slot (its object), per body slot
     std::vector<ContactEvent> Events;
     bool Delivering = false;
 

@@ -11,6 +11,12 @@ namespace wh::scene {
 
 class Transform;
 
+namespace detail {
+// Grows whenever a behaviour is added to an object, in any runtime. With DestroyCount (which grows whenever
+// one leaves), code that keeps something of an object's behaviour list knows while the list stays the same.
+inline constinit uint64_t BehaviourAdds = 0;
+} // namespace detail
+
 class Behaviour {
 public:
     // The kinds of behaviour a module picks out of an object's list on every frame: a number compared in

@@ -24,6 +24,11 @@ struct SlotId {
 };
 
 namespace detail {
+// Grows whenever a scene object or a behaviour is marked destroyed or freed, in any runtime, or a runtime
+// goes. While it keeps its value, a pointer once found through a handle still names that handle's live
+// target, and the target's IsDestroyed still reads as it did, so a hot loop may keep the pointer instead of
+// looking the handle up again. Main thread only, like every handle.
+inline constinit uint64_t DestroyCount = 0;
 SceneObject* LookupObject(SlotId id);
 Behaviour* LookupBehaviour(SlotId id);
 SlotId IdOf(const SceneObject* object);
@@ -41,6 +46,12 @@ public:
     SceneObject* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     SlotId Id() const { return _id; }
+    // A handle to whatever the id names; for code that holds ids, not objects.
+    static ObjectRef FromId(SlotId id) {
+        ObjectRef r;
+        r._id = id;
+        return r;
+    }
     friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 
 private:

@@ -49,6 +49,7 @@ Behaviour* Runtime::LookupBehaviour(SlotId id) const {
 Runtime::Runtime() : _kept(std::make_unique<Scene>("KeptAcrossLoads", -1)) {}
 
 Runtime::~Runtime() {
+    ++detail::DestroyCount; // every handle into this runtime reads null from now on
     // Tear down every scene with callbacks, newest first, then the kept objects.
     while (!_scenes.empty()) UnloadScene(*_scenes.back());
     std::vector<SceneObject*> kept = _kept->_roots;
@@ -224,6 +225,7 @@ void Runtime::AbortBuild() {
 // ---- destruction ----------------------------------------------------------------------------------
 
 void Runtime::MarkDestroyed(SceneObject& object) {
+    ++detail::DestroyCount;
     std::vector<SceneObject*> tree = _spareTrees.Take();
     CollectTree(object, tree);
     for (SceneObject* o : tree) {
@@ -243,6 +245,7 @@ void Runtime::Destroy(SceneObject& object) {
 
 void Runtime::Destroy(Behaviour& behaviour) {
     if (behaviour._destroyPending) return;
+    ++detail::DestroyCount;
     behaviour._destroyPending = true;
     Refresh(behaviour);
     _behaviourDestroyQueue.push_back(behaviour._id);
@@ -260,6 +263,7 @@ void Runtime::CollectTree(SceneObject& object, std::vector<SceneObject*>& out) {
 }
 
 void Runtime::ReleaseBehaviourSlot(Behaviour& b) {
+    ++detail::DestroyCount;
     _behaviours[b._listIndex] = nullptr;
     _hasNullBehaviours = true;
     _behaviourSlots.ValueAt(b._id.Index) = nullptr;
@@ -295,6 +299,7 @@ void Runtime::FreeTree(SceneObject& root) {
         o._children.clear();
         std::erase(_destroyQueue, &o);
         // Out of its slot before it dies: a destructor that creates an object may take the slot at once.
+        ++detail::DestroyCount;
         std::unique_ptr<SceneObject> dead = std::move(_objects.ValueAt(o._id.Index));
         _objects.FreeAt(o._id.Index);
         --_liveObjects;
@@ -394,6 +399,7 @@ SceneObject::~SceneObject() = default;
 Behaviour& SceneObject::AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
     WH_ASSERT(behaviour != nullptr, "null behaviour");
     Behaviour& ref = *behaviour;
+    ++detail::BehaviourAdds;
     _behaviours.push_back(std::move(behaviour));
     Runtime& runtime = *_runtime;
     runtime.RegisterBehaviour(*this, ref);

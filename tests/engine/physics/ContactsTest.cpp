@@ -1,7 +1,9 @@
 #include "PhysicsFixture.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace wh::physics::test {
 namespace {
@@ -205,6 +207,119 @@ TEST_F(PhysicsFixture, BehavioursDestroyedInACallbackGetNoFurtherCalls) {
     StepFrame();
     EXPECT_EQ(Take(), Lines{});
     EXPECT_EQ(world.ColliderCount(), 1u); // C stays
+}
+
+// Frees the other object at once from inside a callback, as a tear-down path might.
+class Eater : public scene::Behaviour {
+public:
+    void OnTriggerBegin(const scene::TriggerContact& c) override {
+        if (c.Other) Object().GetRuntime().DestroyImmediate(*c.Other.Get());
+    }
+};
+
+// Delivery keeps pointers to the pairs' colliders and objects while nothing is destroyed; one freed by a
+// callback must be neither called nor named by any later event (the sanitizer build would see a freed object
+// being read), while the one still alive hears its begins and, next step, its ends with a null other.
+TEST_F(PhysicsFixture, ObjectsFreedByAnEarlierCallbackAreNeitherCalledNorNamed) {
+    scene::SceneObject& player = Make("Player", {0, 0, 0});
+    Body(player, true);
+    Sphere(player, 0.5f, true);
+    Record(player);
+    player.AddComponent<Eater>();
+    for (const char* name : {"A", "B", "C"}) {
+        scene::SceneObject& o = Make(name, {0, 0, 0});
+        Box(o, {1, 1, 1}, true);
+        Record(o);
+    }
+    StepFrame();
+    EXPECT_EQ(Take(), (Lines{"Player begin A", "Player begin B", "Player begin C"}));
+    EXPECT_EQ(world.ColliderCount(), 1u);
+    StepFrame();
+    EXPECT_EQ(Take(), (Lines{"Player end null", "Player end null", "Player end null"}));
+}
+
+// Writes "<tag> <event>" and, once, does something to its object's list from inside the callback.
+class ListListener : public scene::Behaviour {
+public:
+    std::string Tag;
+    Lines* Out = nullptr;
+    std::function<void(ListListener&)> Once;
+    void OnTriggerBegin(const scene::TriggerContact&) override { Hear("begin"); }
+    void OnTriggerContinue(const scene::TriggerContact&) override { Hear("continue"); }
+
+private:
+    void Hear(const char* what) {
+        Out->push_back(Tag + " " + what);
+        if (Once) std::exchange(Once, nullptr)(*this);
+    }
+};
+
+ListListener& SecondListener(scene::SceneObject& o) {
+    std::vector<ListListener*> all;
+    o.GetComponents(all);
+    return *all.at(1);
+}
+
+// Delivery keeps each object's listeners between events; whatever a callback does to the list, every
+// behaviour that is active and enabled when its turn comes hears the event, in list order.
+TEST_F(PhysicsFixture, ListenersHearInListOrderHoweverTheListChanges) {
+    using Change = std::function<void(ListListener&)>;
+    struct Case {
+        const char* Name;
+        int Listeners;
+        Change First; // done by the first listener, once
+        Lines Begin, Continue;
+    };
+    auto add = [](ListListener& self) {
+        auto& late = self.Object().AddComponent<ListListener>();
+        late.Tag = "late";
+        late.Out = self.Out;
+    };
+    const Case cases[] = {
+        {"more listeners than are kept",
+         6,
+         nullptr,
+         {"0 begin", "1 begin", "2 begin", "3 begin", "4 begin", "5 begin"},
+         {"0 continue", "1 continue", "2 continue", "3 continue", "4 continue", "5 continue"}},
+        {"one added by a callback hears the same event",
+         2,
+         add,
+         {"0 begin", "1 begin", "late begin"},
+         {"0 continue", "1 continue", "late continue"}},
+        {"one switched off by a callback hears nothing",
+         3,
+         [](ListListener& self) { SecondListener(self.Object()).SetEnabled(false); },
+         {"0 begin", "2 begin"},
+         {"0 continue", "2 continue"}},
+        {"one destroyed by a callback hears nothing",
+         3,
+         [](ListListener& self) { scene::Destroy(SecondListener(self.Object())); },
+         {"0 begin", "2 begin"},
+         {"0 continue", "2 continue"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Lines heard;
+        scene::SceneObject& player = Make("Player", {0, 0, 0});
+        Body(player, true);
+        for (int i = 0; i < c.Listeners; ++i) {
+            auto& l = player.AddComponent<ListListener>();
+            l.Tag = std::to_string(i);
+            l.Out = &heard;
+            if (i == 0) l.Once = c.First;
+            if (i == 1) Sphere(player, 0.5f); // a collider amid the listeners
+        }
+        scene::SceneObject& coin = Make("Coin", {0, 0, 0});
+        Box(coin, {1, 1, 1}, true);
+        StepFrame();
+        EXPECT_EQ(heard, c.Begin);
+        heard.clear();
+        StepFrame();
+        EXPECT_EQ(heard, c.Continue);
+        runtime.DestroyImmediate(player);
+        runtime.DestroyImmediate(coin);
+        StepFrame();
+    }
 }
 
 TEST_F(PhysicsFixture, WhoReports) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,55 @@ TEST_F(RuntimeTest, HandlesFindTheirTargetInTheirOwnRuntime) {
     EXPECT_FALSE(thereRef);
     EXPECT_FALSE(coin);
     EXPECT_TRUE(ObjectRef(here));
+}
+
+// Code that keeps pointers found through handles trusts them while detail::DestroyCount holds, so every way
+// a handle can go null, or its target become destroyed, must move it; keeping a handle's answer must not.
+TEST_F(RuntimeTest, EveryWayOfEndingATargetMovesTheDestroyCount) {
+    using Step = void (*)(Runtime&, SceneObject&, Behaviour&);
+    const Step none = [](Runtime&, SceneObject&, Behaviour&) {};
+    const Step destroyObject = [](Runtime& r, SceneObject& o, Behaviour&) { r.Destroy(o); };
+    const Step destroyBehaviour = [](Runtime& r, SceneObject&, Behaviour& b) { r.Destroy(b); };
+    const Step runDestruction = [](Runtime& r, SceneObject&, Behaviour&) { r.RunDestruction(); };
+    struct Case {
+        const char* Name;
+        Step Before, End; // the count must move across End
+    };
+    const Case cases[] = {
+        {"destroy an object", none, destroyObject},
+        {"destroy a behaviour", none, destroyBehaviour},
+        {"free a destroyed object", destroyObject, runDestruction},
+        {"free a destroyed behaviour", destroyBehaviour, runDestruction},
+        {"free a destroyed object at once", destroyObject,
+         [](Runtime& r, SceneObject& o, Behaviour&) { r.DestroyImmediate(o); }},
+        {"unload its scene", none,
+         [](Runtime& r, SceneObject& o, Behaviour&) { r.UnloadScene(*o.GetScene()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SceneObject& o = runtime.CreateObject("o");
+        Behaviour& b = o.AddComponent<Recorder>("b");
+        c.Before(runtime, o, b);
+        const uint64_t before = detail::DestroyCount;
+        c.End(runtime, o, b);
+        EXPECT_NE(detail::DestroyCount, before);
+        runtime.RunDestruction();
+    }
+
+    SceneObject& kept = runtime.CreateObject("kept");
+    uint64_t before = detail::DestroyCount;
+    kept.SetActive(false);
+    kept.AddComponent<Recorder>("late").SetEnabled(false);
+    kept.SetActive(true);
+    engine.Frame(0.016f);
+    EXPECT_EQ(detail::DestroyCount, before) << "nothing ended";
+
+    auto other = std::make_unique<Runtime>();
+    const ObjectRef there = other->CreateObject("there");
+    before = detail::DestroyCount;
+    other.reset();
+    EXPECT_FALSE(there);
+    EXPECT_NE(detail::DestroyCount, before) << "a runtime that goes ends its handles";
 }
 
 TEST_F(RuntimeTest, ARefOfTheRightTypeMadeFromAnIdWorks) {
