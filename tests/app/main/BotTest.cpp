@@ -91,19 +91,25 @@ TEST_F(BotTest, StartsPlayRestartsAFailedLevelAndGoesOnAfterACompletedOne) {
     for (const std::string& l : lines) EXPECT_NE(l.find(", diamonds "), std::string::npos) << l;
 }
 
-// The program's bot plays its levels through, in either level mode (the shipped levels all have their
-// finish), and the two modes give the same results: a level's play is the same however it was loaded.
-std::vector<std::string> BotResults(const char* name, const std::string& gameScene, int& code) {
-    const auto prefs = std::filesystem::temp_directory_path() / name;
+// A headless bot run over `levels` levels with fresh preferences in `prefs` and the shipped assets.
+Options HeadlessBotOptions(const std::filesystem::path& prefs, int levels) {
     std::filesystem::remove_all(prefs);
     Options options;
     options.Headless = true;
     options.Bot = true;
-    options.Levels = 3;
-    options.Seed = 5;
-    options.GameScene = gameScene;
+    options.Levels = levels;
     options.PrefsDir = prefs.string();
     options.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
+    return options;
+}
+
+// The program's bot plays its levels through, in either level mode (the shipped levels all have their
+// finish), and the two modes give the same results: a level's play is the same however it was loaded.
+std::vector<std::string> BotResults(const char* name, const std::string& gameScene, int& code) {
+    const auto prefs = std::filesystem::temp_directory_path() / name;
+    Options options = HeadlessBotOptions(prefs, 3);
+    options.Seed = 5;
+    options.GameScene = gameScene;
     std::FILE* out = std::tmpfile();
     EXPECT_NE(out, nullptr);
     if (!out) return {};
@@ -130,14 +136,8 @@ TEST(BotRun, ThreeLevelsEndTheSameInTheAddressAndTheAdditiveMode) {
 // nothing to end it, the bot says so and stops with its own code). Memory is measured at each level end.
 TEST(BotRun, TheHeadlessBotReportsEveryLevelItPlays) {
     const auto prefs = std::filesystem::temp_directory_path() / "wh_bot_run";
-    std::filesystem::remove_all(prefs);
-    Options options;
-    options.Headless = true;
-    options.Bot = true;
-    options.Levels = 2;
+    Options options = HeadlessBotOptions(prefs, 2);
     options.MemoryEvery = 1;
-    options.PrefsDir = prefs.string();
-    options.AssetRoot = std::string(WH_SOURCE_DIR) + "/assets";
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     const int code = RunApplication(options, out);
